@@ -1,0 +1,38 @@
+#pragma once
+// The program's settings: the fixed addresses it reads and the hero database's access password.
+// They live in the settings file in ProgramDir and are read once at start.
+
+#include <string>
+#include <string_view>
+
+namespace talvane {
+
+// A text that must never reach a log, a message or the terminal. It has no stream output; the one
+// place that needs the value asks for it by name.
+class SecretText {
+ public:
+  SecretText() = default;
+  explicit SecretText(std::string value) : value_(std::move(value)) {}
+  const std::string& Reveal() const { return value_; }
+  bool empty() const { return value_.empty(); }
+
+ private:
+  std::string value_;
+};
+
+struct Settings {
+  // Publisher addresses. An empty one is valid: the program then goes on as without that page.
+  std::string remotePage;       // the remote configuration document
+  std::string stockListPage;    // the game's stock package list
+  std::string updatePage;       // the product site's update page
+  std::string productSite;      // the product web site's home address
+  std::string skinPictureSite;  // the site whose html/yxpic/ holds skin pictures
+  std::string itemShopPage;     // the publisher's item shop for the game
+  std::string freeHeroScript;   // the weekly free heroes script
+  SecretText heroDbPassword;    // the 8-character access password of cc.edb
+};
+
+// Reads the settings file (GBK values) of a ProgramDir; missing values read as empty.
+Settings LoadSettings(std::string_view programDir);
+
+}  // namespace talvane

@@ -1,0 +1,27 @@
+#pragma once
+// talvane-cli's commands: one table names them all (commands.cpp).
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvane::cli {
+
+// Arguments as the terminal gave them (UTF-8), without the program and command names.
+using Args = std::vector<std::string>;
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;    // the arguments, for --help
+  std::string_view summary;  // one line, for --help
+  int (*run)(const Args& args);
+};
+
+// Every command, in the order --help lists them.
+std::span<const Command> Commands();
+
+// Runs talvane-cli with its whole argument list (argv[1...]).
+int Main(const Args& args);
+
+}  // namespace talvane::cli

@@ -1,0 +1,21 @@
+#include "cli/terminal.h"
+
+#include <cstdio>
+
+#include "text/encoding.h"
+
+namespace talvane::cli {
+
+void PrintText(std::string_view gbk) {
+  const std::string utf8 = GbkToUtf8(gbk);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
+void PrintError(std::string_view gbk) {
+  const std::string utf8 = GbkToUtf8(gbk);
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+}
+
+std::string ArgText(std::string_view utf8) { return Utf8ToGbk(utf8); }
+
+}  // namespace talvane::cli

@@ -1,0 +1,76 @@
+#pragma once
+// Files and folders, named by program paths (GBK texts joined with '\'; see host_path.h).
+//
+// Failures are reported only through the results; nothing here logs or throws. Every whole-file
+// write is atomic: the bytes go to a temporary file in the same folder, reach the disk, and are
+// renamed over the target, so a crash at any moment leaves either the old file or the new one.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace talvane {
+
+// True for an existing file or folder.
+bool FileExists(std::string_view path);
+bool IsDirectory(std::string_view path);
+
+// The file's bytes up to its first zero byte; the empty text when it is missing or unreadable.
+std::string ReadFileText(std::string_view path);
+// The file's exact bytes; empty when it is missing or unreadable.
+std::string ReadFileBytes(std::string_view path);
+
+// Replaces (or creates) the file with these bytes, atomically. The folder must exist. A replaced
+// file keeps its permissions and its hidden and system attributes.
+bool WriteFileWhole(std::string_view path, std::string_view bytes);
+
+// Copies a file over `target` (replacing it), atomically.
+bool CopyFileReplacing(std::string_view source, std::string_view target);
+
+// Deletes one file (not a folder).
+bool DeleteFile(std::string_view path);
+// Deletes a folder with everything below it, or a single file. Links are removed, never followed.
+bool DeleteTree(std::string_view path);
+
+// The size of a file in bytes, or −1 when it is missing or not a file.
+std::int64_t FileSize(std::string_view path);
+
+// Creates one folder; its parent must exist. True when the folder exists afterwards.
+bool CreateDirectory(std::string_view path);
+
+// Sets the hidden and system attributes (clearing the others), stored in the user.DOSATTRIB
+// extended attribute that Wine and Samba read. Where the file system keeps no extended attributes
+// nothing is stored and the result is false.
+bool SetFileAttributes(std::string_view path, bool hidden, bool system);
+
+// The attribute bits stored for the path (0x2 hidden, 0x4 system), 0 when none are stored.
+int GetFileAttributes(std::string_view path);
+
+// A file written in chunks, for downloads and copies. The chunks go to a temporary file beside the
+// target; Commit() renames it over the target. A writer destroyed without a successful Commit()
+// removes its temporary file, so the target never holds a partial file.
+class ChunkedFileWriter {
+ public:
+  // Opens the temporary file; ok() tells whether that worked (the folder must exist).
+  explicit ChunkedFileWriter(std::string_view targetPath);
+  ~ChunkedFileWriter();
+  ChunkedFileWriter(const ChunkedFileWriter&) = delete;
+  ChunkedFileWriter& operator=(const ChunkedFileWriter&) = delete;
+
+  bool ok() const { return fd_ >= 0 && !failed_; }
+  bool Write(std::string_view chunk);
+  // Flushes to disk and renames over the target. False (and nothing replaced) after any failure.
+  bool Commit();
+  std::int64_t written() const { return written_; }
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::int64_t written_ = 0;
+};
+
+}  // namespace talvane

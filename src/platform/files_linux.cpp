@@ -1,0 +1,251 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "platform/host_path.h"
+
+namespace talvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDosAttribute = "user.DOSATTRIB";
+constexpr int kHidden = 0x2;
+constexpr int kSystem = 0x4;
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Makes a rename inside `folder` durable.
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A fresh temporary file beside `target`, opened for writing.
+int OpenTempBeside(const fs::path& target, fs::path& temp) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path folder = target.parent_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter.fetch_add(1));
+    temp = folder.empty() ? fs::path(name) : folder / name;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives the temporary file the permissions and DOS attributes of the file it is about to replace.
+void CarryOverFrom(const fs::path& target, int tempFd) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return;
+  ::fchmod(tempFd, st.st_mode & 07777);
+  char value[64];
+  const ssize_t n = ::getxattr(target.c_str(), kDosAttribute, value, sizeof value);
+  if (n > 0) ::fsetxattr(tempFd, kDosAttribute, value, static_cast<size_t>(n), 0);
+}
+
+// Flushes and renames a finished temporary file over the target.
+bool FinishTemp(int fd, const fs::path& temp, const fs::path& target) {
+  CarryOverFrom(target, fd);
+  const bool synced = ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolder(target.parent_path());
+  return true;
+}
+
+bool ReadHost(const fs::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  out.clear();
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+bool FileExists(std::string_view path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  return fs::exists(ToHostPath(path), ec);
+}
+
+bool IsDirectory(std::string_view path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  return fs::is_directory(ToHostPath(path), ec);
+}
+
+std::string ReadFileBytes(std::string_view path) {
+  std::string bytes;
+  if (path.empty() || !ReadHost(ToHostPath(path), bytes)) return {};
+  return bytes;
+}
+
+std::string ReadFileText(std::string_view path) {
+  std::string bytes = ReadFileBytes(path);
+  if (const size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+  return bytes;
+}
+
+bool WriteFileWhole(std::string_view path, std::string_view bytes) {
+  if (path.empty()) return false;
+  const fs::path target = ToHostPath(path);
+  fs::path temp;
+  const int fd = OpenTempBeside(target, temp);
+  if (fd < 0) return false;
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return FinishTemp(fd, temp, target);
+}
+
+bool CopyFileReplacing(std::string_view source, std::string_view target) {
+  if (source.empty() || target.empty()) return false;
+  const int in = ::open(ToHostPath(source).c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  ChunkedFileWriter out(target);
+  char buffer[65536];
+  bool ok = out.ok();
+  while (ok) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = out.Write(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+  ::close(in);
+  return ok && out.Commit();
+}
+
+bool DeleteFile(std::string_view path) {
+  if (path.empty()) return false;
+  const fs::path host = ToHostPath(path);
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(host, ec))) return false;
+  return ::unlink(host.c_str()) == 0;
+}
+
+bool DeleteTree(std::string_view path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  const auto removed = fs::remove_all(ToHostPath(path), ec);
+  return !ec && removed > 0;
+}
+
+std::int64_t FileSize(std::string_view path) {
+  if (path.empty()) return -1;
+  struct stat st {};
+  if (::stat(ToHostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool CreateDirectory(std::string_view path) {
+  if (path.empty()) return false;
+  const fs::path host = ToHostPath(path);
+  if (::mkdir(host.c_str(), 0755) == 0) return true;
+  std::error_code ec;
+  return errno == EEXIST && fs::is_directory(host, ec);
+}
+
+bool SetFileAttributes(std::string_view path, bool hidden, bool system) {
+  if (path.empty()) return false;
+  const fs::path host = ToHostPath(path);
+  const int bits = (hidden ? kHidden : 0) | (system ? kSystem : 0);
+  if (bits == 0) {
+    return ::removexattr(host.c_str(), kDosAttribute) == 0 || errno == ENODATA;
+  }
+  // Wine writes and reads the attributes as a hexadecimal text such as "0x6".
+  char value[16];
+  const int length = std::snprintf(value, sizeof value, "0x%x", bits);
+  return ::setxattr(host.c_str(), kDosAttribute, value, static_cast<size_t>(length), 0) == 0;
+}
+
+int GetFileAttributes(std::string_view path) {
+  if (path.empty()) return 0;
+  char value[64] = {};
+  const ssize_t n = ::getxattr(ToHostPath(path).c_str(), kDosAttribute, value, sizeof value - 1);
+  if (n <= 0) return 0;
+  return static_cast<int>(std::strtol(value, nullptr, 0)) & (kHidden | kSystem);
+}
+
+ChunkedFileWriter::ChunkedFileWriter(std::string_view targetPath) {
+  if (targetPath.empty()) return;
+  target_ = ToHostPath(targetPath);
+  fd_ = OpenTempBeside(target_, temp_);
+}
+
+ChunkedFileWriter::~ChunkedFileWriter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+bool ChunkedFileWriter::Write(std::string_view chunk) {
+  if (!ok()) return false;
+  if (!WriteAll(fd_, chunk.data(), chunk.size())) {
+    failed_ = true;
+    return false;
+  }
+  written_ += static_cast<std::int64_t>(chunk.size());
+  return true;
+}
+
+bool ChunkedFileWriter::Commit() {
+  if (!ok()) return false;
+  const int fd = fd_;
+  fd_ = -1;
+  return FinishTemp(fd, temp_, target_);
+}
+
+}  // namespace talvane

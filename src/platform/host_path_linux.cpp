@@ -1,0 +1,89 @@
+#include "platform/host_path.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "text/encoding.h"
+
+namespace talvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsDriveLetterPath(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' && ((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') &&
+         (p.size() == 2 || p[2] == '/');
+}
+
+// The entry of `folder` whose name matches `name` without case; empty when there is none. Entries are
+// taken in name order so that the same folder always resolves the same way.
+std::string FindEntryIgnoringCase(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  std::string best;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (SameNameIgnoringCase(entry, name) && (best.empty() || entry < best)) best = std::move(entry);
+  }
+  return best;
+}
+
+}  // namespace
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x += 0x20;
+    if (y >= 'A' && y <= 'Z') y += 0x20;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+fs::path WinePrefix() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return prefix;
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/root") / ".wine";
+}
+
+fs::path ToHostPath(std::string_view programPath) {
+  std::string p = GbkToUtf8(programPath);
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  fs::path current;
+  std::string_view rest = p;
+  if (IsDriveLetterPath(p)) {
+    const char drive = static_cast<char>(p[0] | 0x20);
+    current = WinePrefix() / "dosdevices" / std::string{drive, ':'};
+    rest.remove_prefix(2);
+  } else if (!p.empty() && p[0] == '/') {
+    current = "/";
+  }
+
+  bool resolving = true;
+  std::error_code ec;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    std::string part(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    fs::path exact = current.empty() ? fs::path(part) : current / part;
+    if (resolving && part != ".." && !fs::exists(fs::symlink_status(exact, ec))) {
+      const fs::path folder = current.empty() ? fs::path(".") : current;
+      const std::string match = FindEntryIgnoringCase(folder, part);
+      if (match.empty()) {
+        resolving = false;
+      } else {
+        exact = current.empty() ? fs::path(match) : current / match;
+      }
+    }
+    current = std::move(exact);
+  }
+  return current;
+}
+
+std::string FromHostPath(const fs::path& hostPath) { return Utf8ToGbk(hostPath.string()); }
+
+}  // namespace talvane

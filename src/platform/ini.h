@@ -1,0 +1,20 @@
+#pragma once
+// INI profile values (lj.ini, pz.ini and the program's settings file), with the rules of the
+// Windows profile functions that users' existing files rely on: section and key names match
+// without ASCII letter case, values are raw GBK bytes with surrounding blanks and one pair of
+// enclosing quotes dropped, and the first of two equal keys wins.
+
+#include <string>
+#include <string_view>
+
+namespace talvane {
+
+// The value of `key` in `section`; the empty text when the file, section or key is missing.
+std::string ReadIniValue(std::string_view path, std::string_view section, std::string_view key);
+
+// Sets one value, creating the file (its folder must exist) or the section as needed and keeping
+// every other section, key and comment. The file is replaced atomically.
+bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key,
+                   std::string_view value);
+
+}  // namespace talvane

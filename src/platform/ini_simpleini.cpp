@@ -1,0 +1,57 @@
+#include "platform/ini.h"
+
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include "platform/files.h"
+
+namespace talvane {
+namespace {
+
+bool Load(std::string_view path, CSimpleIniA& ini) {
+  ini.SetUnicode(false);
+  ini.SetMultiKey(true);  // keeps every copy of a key so that reads can take the first
+  ini.SetSpaces(false);
+  const std::string bytes = ReadFileText(path);
+  if (bytes.empty()) return true;
+  return ini.LoadData(bytes) >= 0;
+}
+
+// The profile functions drop one pair of matching quotes around a value.
+std::string Unquote(std::string value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string ReadIniValue(std::string_view path, std::string_view section, std::string_view key) {
+  CSimpleIniA ini;
+  if (!Load(path, ini)) return {};
+  const char* value = ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+  return value ? Unquote(value) : std::string();
+}
+
+bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  CSimpleIniA ini;
+  if (!Load(path, ini)) return false;
+  if (ini.SetValue(std::string(section).c_str(), std::string(key).c_str(), std::string(value).c_str(), nullptr,
+                   /*a_bForceReplace=*/true) < 0) {
+    return false;
+  }
+  std::string saved;
+  if (ini.Save(saved) < 0) return false;
+  // Profile files keep Windows line ends.
+  std::string crlf;
+  crlf.reserve(saved.size() + saved.size() / 16);
+  for (char c : saved) {
+    if (c == '\n') crlf.push_back('\r');
+    crlf.push_back(c);
+  }
+  return WriteFileWhole(path, crlf);
+}
+
+}  // namespace talvane

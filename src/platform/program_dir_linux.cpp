@@ -1,0 +1,62 @@
+#include "platform/program_dir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/host_path.h"
+
+namespace talvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HoldsSettings(const fs::path& folder) {
+  std::error_code ec;
+  return fs::is_regular_file(folder / std::string(kSettingsFileName), ec);
+}
+
+fs::path UserDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "talvane";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/root") / ".local" / "share" / "talvane";
+}
+
+// Copies what the installation holds into the user's folder, keeping whatever is there already.
+void Seed(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = to / fs::relative(it->path(), from, ec);
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+    } else if (it->is_regular_file(ec) && !fs::exists(target, ec)) {
+      fs::copy_file(it->path(), target, ec);
+    }
+  }
+}
+
+}  // namespace
+
+fs::path ExecutableFolder() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path(ec) : self.parent_path();
+}
+
+fs::path ChooseProgramDir(const fs::path& executableFolder) {
+  if (HoldsSettings(executableFolder) && ::access(executableFolder.c_str(), W_OK) == 0) return executableFolder;
+  const fs::path user = UserDataFolder();
+  if (!HoldsSettings(user)) {
+    const fs::path installed = HoldsSettings(executableFolder)
+                                   ? executableFolder
+                                   : executableFolder.parent_path() / "share" / "talvane";
+    Seed(installed, user);
+  }
+  return user;
+}
+
+std::string FindProgramDir() { return FromHostPath(ChooseProgramDir(ExecutableFolder())); }
+
+}  // namespace talvane
