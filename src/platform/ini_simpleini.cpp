@@ -1,5 +1,7 @@
 #include "platform/ini.h"
 
+// The header carries its template bodies only where SI_IMPLEMENTATION is defined; this is that file.
+#define SI_IMPLEMENTATION
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
@@ -8,9 +10,11 @@
 namespace talvane {
 namespace {
 
-bool Load(std::string_view path, CSimpleIniA& ini) {
+// Reads keep every copy of a key, so that the first can win; writes fold the copies into one entry
+// that keeps the first one's place and spelling.
+bool Load(std::string_view path, CSimpleIniA& ini, bool keepCopies) {
   ini.SetUnicode(false);
-  ini.SetMultiKey(true);  // keeps every copy of a key so that reads can take the first
+  ini.SetMultiKey(keepCopies);
   ini.SetSpaces(false);
   const std::string bytes = ReadFileText(path);
   if (bytes.empty()) return true;
@@ -29,7 +33,7 @@ std::string Unquote(std::string value) {
 
 std::string ReadIniValue(std::string_view path, std::string_view section, std::string_view key) {
   CSimpleIniA ini;
-  if (!Load(path, ini)) return {};
+  if (!Load(path, ini, true)) return {};
   const char* value = ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
   return value ? Unquote(value) : std::string();
 }
@@ -37,9 +41,8 @@ std::string ReadIniValue(std::string_view path, std::string_view section, std::s
 bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key,
                    std::string_view value) {
   CSimpleIniA ini;
-  if (!Load(path, ini)) return false;
-  if (ini.SetValue(std::string(section).c_str(), std::string(key).c_str(), std::string(value).c_str(), nullptr,
-                   /*a_bForceReplace=*/true) < 0) {
+  if (!Load(path, ini, false)) return false;
+  if (ini.SetValue(std::string(section).c_str(), std::string(key).c_str(), std::string(value).c_str()) < 0) {
     return false;
   }
   std::string saved;

@@ -1,0 +1,114 @@
+// The marker text searches over large pages, beside std::string_view::find over the same bytes.
+// Every search here looks for a marker that is absent, so each one reads the whole 8 MiB.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
+
+namespace {
+
+constexpr size_t kSize = 8 << 20;
+
+// A mostly-ASCII HTML page of the kind the publisher's blog serves, with some Chinese in it.
+const std::string& HtmlPage() {
+  static const std::string page = [] {
+    const std::string row = talvane::Utf8ToGbk(
+        "<div class=\"post\"><p style=\"margin:0\">&lt;p&gt;[aaaa]&lt;/p&gt;<br />"
+        "<a href=\"http://example.invalid/html/yxpic/Ahri_3.jpg\">九尾妖狐</a>&nbsp;"
+        "<span>update 2026-12-15 comments (3)</span></p></div>\r\n");
+    std::string s;
+    while (s.size() < kSize) s += row;
+    return s;
+  }();
+  return page;
+}
+
+// Pure GBK Chinese text: random common characters (none of them 电, so no marker below is present).
+const std::string& ChineseText() {
+  static const std::string text = [] {
+    std::mt19937 rng(7);
+    std::string s;
+    s.reserve(kSize);
+    while (s.size() < kSize) {
+      const auto lead = static_cast<char>(0xB0 + rng() % 0x48), trail = static_cast<char>(0xA1 + rng() % 0x5E);
+      if (static_cast<unsigned char>(lead) == 0xB5 && static_cast<unsigned char>(trail) == 0xE7) continue;
+      s += lead;
+      s += trail;
+    }
+    return s;
+  }();
+  return text;
+}
+
+void Report(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize); }
+
+void Html_FindText(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(HtmlPage(), "[/nnnn]"));
+  Report(state);
+}
+void Html_StdFind(benchmark::State& state) {
+  const std::string_view page = HtmlPage();
+  for (auto _ : state) benchmark::DoNotOptimize(page.find("[/nnnn]"));
+  Report(state);
+}
+// TextBetween ignores case by default; the closing marker never comes.
+void Html_TextBetween(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::TextBetween(HtmlPage(), "<div", "<br /><br /></p>"));
+  Report(state);
+}
+void Html_StdFindClosing(benchmark::State& state) {
+  const std::string_view page = HtmlPage();
+  for (auto _ : state) benchmark::DoNotOptimize(page.find("<br /><br /></p>", page.find("<div") + 4));
+  Report(state);
+}
+void Html_TextBetweenLetters(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::TextBetween(HtmlPage(), "<div", "txtcont"));
+  Report(state);
+}
+void Html_StdFindLetters(benchmark::State& state) {
+  const std::string_view page = HtmlPage();
+  for (auto _ : state) benchmark::DoNotOptimize(page.find("txtcont", page.find("<div") + 4));
+  Report(state);
+}
+
+void Chinese_FindText(benchmark::State& state) {
+  const std::string& marker = GBK("电信高速下载地址");
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(ChineseText(), marker));
+  Report(state);
+}
+void Chinese_StdFind(benchmark::State& state) {
+  const std::string_view text = ChineseText();
+  const std::string& marker = GBK("电信高速下载地址");
+  for (auto _ : state) benchmark::DoNotOptimize(text.find(marker));
+  Report(state);
+}
+void Chinese_TextBetween(benchmark::State& state) {
+  const std::string opening = ChineseText().substr(0, 4);
+  const std::string& closing = GBK("电信下载地址一");
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::TextBetween(ChineseText(), opening, closing));
+  Report(state);
+}
+void Chinese_StdFindClosing(benchmark::State& state) {
+  const std::string_view text = ChineseText();
+  const std::string& closing = GBK("电信下载地址一");
+  for (auto _ : state) benchmark::DoNotOptimize(text.find(closing, 4));
+  Report(state);
+}
+
+BENCHMARK(Html_FindText)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_StdFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_TextBetween)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_StdFindClosing)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_TextBetweenLetters)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_StdFindLetters)->Unit(benchmark::kMillisecond);
+BENCHMARK(Chinese_FindText)->Unit(benchmark::kMillisecond);
+BENCHMARK(Chinese_StdFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(Chinese_TextBetween)->Unit(benchmark::kMillisecond);
+BENCHMARK(Chinese_StdFindClosing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/program_dir.h"
+#include "tests/platform/temp_folder.h"
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+
+TEST(Settings, ReadsAddressesAndPassword) {
+  TempFolder dir;
+  ASSERT_TRUE(WriteFileWhole(dir.program + "\\talvane.ini",
+                             "[addresses]\r\nRemotePage=http://127.0.0.1:8080/c.html\r\nProductSite=\r\n"
+                             "[database]\r\nHeroDbPassword=abcd1234\r\n"));
+  const Settings s = LoadSettings(dir.program);
+  EXPECT_EQ(s.remotePage, "http://127.0.0.1:8080/c.html");
+  EXPECT_EQ(s.productSite, "");
+  EXPECT_EQ(s.stockListPage, "");  // a missing address is empty
+  EXPECT_EQ(s.heroDbPassword.Reveal(), "abcd1234");
+}
+
+TEST(Settings, TheStagedDefaultsCarryAnEightCharacterPassword) {
+  const Settings s = LoadSettings(FromHostPath(fs::path(TALVANE_SOURCE_DIR) / "data"));
+  EXPECT_EQ(s.heroDbPassword.Reveal().size(), 8u);
+  EXPECT_EQ(s.remotePage, "");
+}
+
+TEST(ProgramDir, WritableFolderWithSettingsIsPortable) {
+  TempFolder install, data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.host.string());
+  fs::create_directories(install.host / "bin");
+  std::ofstream(install.host / "bin" / "talvane.ini") << "[database]\nHeroDbPassword=abcd1234\n";
+
+  // A writable folder holding the settings file is the program's folder.
+  EXPECT_EQ(ChooseProgramDir(install.host / "bin"), install.host / "bin");
+  EXPECT_TRUE(fs::is_empty(data.host));
+}
+
+TEST(ProgramDir, ReadOnlyInstallUsesTheSeededUserFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root can write to every folder";
+  TempFolder install, data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.host.string());
+  fs::create_directories(install.host / "bin" / "t");
+  std::ofstream(install.host / "bin" / "talvane.ini") << "[database]\nHeroDbPassword=abcd1234\n";
+  std::ofstream(install.host / "bin" / "t" / "Ahri_Square_0.jpg") << "jpg";
+  // The user's data folder, seeded once and never overwritten.
+  chmod((install.host / "bin").c_str(), 0555);
+  const fs::path chosen = ChooseProgramDir(install.host / "bin");
+  EXPECT_EQ(chosen, data.host / "talvane");
+  EXPECT_TRUE(fs::exists(chosen / "t" / "Ahri_Square_0.jpg"));
+  std::ofstream(chosen / "talvane.ini") << "[database]\nHeroDbPassword=changed1\n";
+  ChooseProgramDir(install.host / "bin");
+  EXPECT_EQ(LoadSettings(FromHostPath(chosen)).heroDbPassword.Reveal(), "changed1");
+  chmod((install.host / "bin").c_str(), 0755);
+}
+
+TEST(ProgramDir, SeedsFromTheSharedInstallFolder) {
+  TempFolder install, data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.host.string());
+  fs::create_directories(install.host / "bin");
+  fs::create_directories(install.host / "share" / "talvane" / "he");
+  std::ofstream(install.host / "share" / "talvane" / "talvane.ini") << "[database]\nHeroDbPassword=abcd1234\n";
+  std::ofstream(install.host / "share" / "talvane" / "he" / "s.zip") << "zip";
+  const fs::path chosen = ChooseProgramDir(install.host / "bin");
+  EXPECT_EQ(chosen, data.host / "talvane");
+  EXPECT_TRUE(fs::exists(chosen / "he" / "s.zip"));
+  EXPECT_EQ(LoadSettings(FromHostPath(chosen)).heroDbPassword.Reveal(), "abcd1234");
+}
+
+}  // namespace
+}  // namespace talvane

@@ -1,0 +1,173 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/host_path.h"
+#include "tests/platform/temp_folder.h"
+#include "text/encoding.h"
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(HostPath, MatchesMissingComponentsWithoutCase) {
+  TempFolder root;
+  fs::create_directories(root.host / "Game" / "Logz");
+  std::ofstream(root.host / "Game" / "ClientZips.txt") << "x";
+  const std::string base = root.program;
+  struct Case {
+    std::string program;
+    fs::path expected;
+  } cases[] = {
+      {base + "\\Game\\Logz", root.host / "Game" / "Logz"},
+      {base + "\\game\\logz", root.host / "Game" / "Logz"},
+      {base + "\\GAME\\clientzips.TXT", root.host / "Game" / "ClientZips.txt"},
+      {base + "/Game/logz/", root.host / "Game" / "Logz"},
+      // Past the first missing component the names stay as written.
+      {base + "\\game\\Nope\\Deeper", root.host / "Game" / "Nope" / "Deeper"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToHostPath(c.program), c.expected) << c.program;
+}
+
+TEST(HostPath, MapsDriveLettersThroughTheWinePrefix) {
+  TempFolder prefix;
+  fs::create_directories(prefix.host / "drive_c" / "Games" / "英雄联盟");
+  fs::create_directories(prefix.host / "dosdevices");
+  fs::create_directory_symlink("../drive_c", prefix.host / "dosdevices" / "c:");
+  ScopedEnv env("WINEPREFIX", prefix.host.string());
+  EXPECT_TRUE(IsDirectory(Utf8ToGbk("C:\\games\\英雄联盟")));
+  EXPECT_EQ(ToHostPath(Utf8ToGbk("c:\\Games\\英雄联盟\\Game")),
+            prefix.host / "dosdevices" / "c:" / "Games" / "英雄联盟" / "Game");
+}
+
+TEST(Files, ReadWriteCopyDeleteAndSizes) {
+  TempFolder root;
+  const std::string file = root.program + "\\a.txt";
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_EQ(FileSize(file), -1);
+  EXPECT_EQ(ReadFileText(file), "");
+
+  const std::string bytes("head\0tail", 9);
+  ASSERT_TRUE(WriteFileWhole(file, bytes));
+  EXPECT_EQ(ReadFileBytes(file), bytes);
+  EXPECT_EQ(ReadFileText(file), "head");  // a text ends at its first zero byte
+  EXPECT_EQ(FileSize(root.program + "\\A.TXT"), 9);
+
+  ASSERT_TRUE(CopyFileReplacing(file, root.program + "\\b.txt"));
+  ASSERT_TRUE(WriteFileWhole(file, "new"));
+  ASSERT_TRUE(CopyFileReplacing(file, root.program + "\\B.txt"));  // replaces b.txt, whatever its case
+  EXPECT_EQ(Slurp(root.host / "b.txt"), "new");
+  EXPECT_FALSE(fs::exists(root.host / "B.txt"));
+  EXPECT_FALSE(CopyFileReplacing(root.program + "\\missing", root.program + "\\c.txt"));
+  EXPECT_FALSE(FileExists(root.program + "\\c.txt"));
+
+  EXPECT_FALSE(WriteFileWhole(root.program + "\\no\\such\\folder.txt", "x"));  // the folder must exist
+  EXPECT_TRUE(DeleteFile(root.program + "\\B.TXT"));
+  EXPECT_FALSE(FileExists(root.program + "\\b.txt"));
+  EXPECT_FALSE(DeleteFile(root.program + "\\b.txt"));
+
+  // Nothing but the files themselves is left behind: no temporary files.
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(root.host)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(Files, FoldersAndTrees) {
+  TempFolder root;
+  const std::string logz = root.program + "\\Game\\Logz";
+  EXPECT_FALSE(CreateDirectory(logz));  // one level at a time
+  ASSERT_TRUE(CreateDirectory(root.program + "\\Game"));
+  ASSERT_TRUE(CreateDirectory(logz));
+  EXPECT_TRUE(CreateDirectory(root.program + "\\game\\LOGZ"));  // already there
+  EXPECT_TRUE(IsDirectory(logz));
+  EXPECT_TRUE(FileExists(logz));  // folders exist too
+  ASSERT_TRUE(WriteFileWhole(logz + "\\he1.zip", "zip"));
+  EXPECT_FALSE(DeleteFile(logz));  // a folder is no file
+
+  // A link inside the tree is removed, never followed.
+  TempFolder outside;
+  std::ofstream(outside.host / "keep.txt") << "keep";
+  fs::create_directory_symlink(outside.host, root.host / "Game" / "Logz" / "link");
+  EXPECT_TRUE(DeleteTree(root.program + "\\game\\logz"));
+  EXPECT_FALSE(FileExists(logz));
+  EXPECT_TRUE(fs::exists(outside.host / "keep.txt"));
+  EXPECT_FALSE(DeleteTree(logz));
+}
+
+TEST(Files, HiddenAndSystemAttributes) {
+  TempFolder root;
+  const std::string file = root.program + "\\wke.dll";
+  ASSERT_TRUE(WriteFileWhole(file, "x"));
+  if (!SetFileAttributes(file, true, true)) GTEST_SKIP() << "this file system keeps no extended attributes";
+  EXPECT_EQ(GetFileAttributes(file), 0x6);
+  char raw[16] = {};
+  ASSERT_GT(getxattr((root.host / "wke.dll").c_str(), "user.DOSATTRIB", raw, sizeof raw - 1), 0);
+  EXPECT_STREQ(raw, "0x6");  // the form Wine reads
+
+  ASSERT_TRUE(WriteFileWhole(file, "replaced"));  // a replaced file keeps its attributes
+  EXPECT_EQ(GetFileAttributes(file), 0x6);
+  ASSERT_TRUE(SetFileAttributes(file, true, false));
+  EXPECT_EQ(GetFileAttributes(file), 0x2);
+  ASSERT_TRUE(SetFileAttributes(file, false, false));
+  EXPECT_EQ(GetFileAttributes(file), 0);
+}
+
+TEST(ChunkedFileWriter, TargetAppearsOnlyOnCommit) {
+  TempFolder root;
+  const std::string target = root.program + "\\ditu3.zip";
+  {
+    ChunkedFileWriter writer(target);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer.Write("part one, "));
+    EXPECT_FALSE(FileExists(target));
+    // Dropped without Commit: as if the download broke off.
+  }
+  EXPECT_FALSE(FileExists(target));
+  EXPECT_TRUE(fs::is_empty(root.host));
+
+  ChunkedFileWriter writer(target);
+  ASSERT_TRUE(writer.Write("part one, "));
+  ASSERT_TRUE(writer.Write("part two"));
+  EXPECT_EQ(writer.written(), 18);
+  ASSERT_TRUE(writer.Commit());
+  EXPECT_EQ(ReadFileBytes(target), "part one, part two");
+  EXPECT_FALSE(writer.Write("more"));  // a committed writer is done
+
+  EXPECT_FALSE(ChunkedFileWriter(root.program + "\\missing\\x.zip").ok());
+}
+
+// A process killed at any moment of a loop of whole-file writes leaves one of the whole versions.
+TEST(Files, KilledWriterLeavesAWholeFile) {
+  TempFolder root;
+  const std::string file = root.program + "\\ClientZips.txt";
+  const std::string a(256 * 1024, 'a'), b(300 * 1024, 'b');
+  ASSERT_TRUE(WriteFileWhole(file, a));
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) WriteFileWhole(file, i % 2 ? a : b);
+    }
+    usleep(static_cast<useconds_t>(2000 + round * 3100));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string now = ReadFileBytes(file);
+    ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace talvane

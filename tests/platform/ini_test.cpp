@@ -1,0 +1,55 @@
+#include "platform/ini.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tests/platform/temp_folder.h"
+#include "text/gbk_literal.h"
+
+namespace talvane {
+namespace {
+
+TEST(Ini, RoundTripWithGbkValuesAndAnyCase) {
+  TempFolder root;
+  const std::string file = root.program + "\\lj.ini";
+  EXPECT_EQ(ReadIniValue(file, "lujin", "lujin"), "");  // no file yet
+  const std::string& folder = GBK("D:\\Program Files\\腾讯游戏\\英雄联盟");
+  ASSERT_TRUE(WriteIniValue(file, "lujin", "lujin", folder));
+  EXPECT_EQ(ReadIniValue(file, "LUJIN", "LuJin"), folder);
+  EXPECT_EQ(ReadFileText(file), "[lujin]\r\nlujin=" + folder + "\r\n");
+
+  ASSERT_TRUE(WriteIniValue(file, "Lujin", "LUJIN", "E:\\Games"));  // replaces, keeps the stored names
+  EXPECT_EQ(ReadFileText(file), "[lujin]\r\nlujin=E:\\Games\r\n");
+  EXPECT_EQ(ReadIniValue(file, "lujin", "other"), "");
+  EXPECT_EQ(ReadIniValue(file, "other", "lujin"), "");
+}
+
+TEST(Ini, KeepsEverythingElseOfAUsersFile) {
+  TempFolder root;
+  const std::string file = root.program + "\\pz.ini";
+  ASSERT_TRUE(WriteFileWhole(file, "; applied skins\r\n[s]\r\nAhri = 3\r\nAnnie=\"2\"\r\nAhri=9\r\n\r\n[other]\r\nk=v\r\n"));
+  struct Case {
+    std::string key, expected;
+  } reads[] = {
+      {"ahri", "3"},   // blanks around the value go; the first of two equal keys wins
+      {"Annie", "2"},  // one pair of enclosing quotes goes
+      {"Garen", ""},
+  };
+  for (const auto& c : reads) EXPECT_EQ(ReadIniValue(file, "S", c.key), c.expected) << c.key;
+
+  ASSERT_TRUE(WriteIniValue(file, "s", "Garen", "5"));
+  EXPECT_EQ(ReadIniValue(file, "s", "Garen"), "5");
+  EXPECT_EQ(ReadIniValue(file, "s", "Annie"), "2");
+  EXPECT_EQ(ReadIniValue(file, "other", "k"), "v");
+  const std::string saved = ReadFileText(file);
+  EXPECT_NE(saved.find("; applied skins"), std::string::npos);
+  EXPECT_LT(saved.find("[s]"), saved.find("[other]"));
+}
+
+TEST(Ini, WriteNeedsTheFolder) {
+  TempFolder root;
+  EXPECT_FALSE(WriteIniValue(root.program + "\\missing\\pz.ini", "s", "Ahri", "2"));
+}
+
+}  // namespace
+}  // namespace talvane

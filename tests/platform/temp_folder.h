@@ -1,0 +1,49 @@
+#pragma once
+// A temporary folder for a test, removed afterwards, and an environment variable set for a scope.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/host_path.h"
+
+namespace talvane {
+
+struct TempFolder {
+  std::filesystem::path host;  // the Linux path
+  std::string program;         // the same folder as a program path (GBK)
+
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "talvane-test-XXXXXX").string();
+    host = mkdtemp(pattern.data());
+    program = FromHostPath(host);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(host, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+};
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace talvane
