@@ -1,0 +1,63 @@
+#include "game/game_watcher.h"
+
+#include <cstdlib>
+
+#include "game/mount_list.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+
+std::int64_t FindWindowIn(const std::vector<ProcessRecord>& processes, const std::vector<WindowRecord>& windows,
+                          std::string_view processFileName, std::string_view className, std::string_view titlePart) {
+  if (processFileName.empty() && className.empty() && titlePart.empty()) return 0;
+  for (const WindowRecord& w : windows) {
+    if (!processFileName.empty()) {
+      bool ownedByProcess = false;
+      for (const ProcessRecord& p : processes) {
+        if (p.processId == w.processId && p.exeName.size() == processFileName.size() &&
+            FindText(p.exeName, processFileName, 1, true) == 1) {
+          ownedByProcess = true;
+          break;
+        }
+      }
+      if (!ownedByProcess) continue;
+    }
+    if (!className.empty() && SameText(w.className, className) != 0) continue;
+    if (!titlePart.empty() && FindText(w.title, titlePart) == -1) continue;
+    return w.handle;
+  }
+  return -1;
+}
+
+std::int64_t FindWindowOfProcess(std::string_view processFileName, std::string_view className,
+                                 std::string_view titlePart) {
+  if (processFileName.empty() && className.empty() && titlePart.empty()) return 0;
+  return FindWindowIn(ListProcesses(), ListVisibleWindows(), processFileName, className, titlePart);
+}
+
+GameWatcherTickResult GameWatcherTick(int& gameSeenCount, std::string_view gameRoot, std::string_view packSwitch,
+                                      const std::function<void()>& endProgram,
+                                      const std::function<std::int64_t()>& findMatchClient) {
+  GameWatcherTickResult result;
+  const std::int64_t h = findMatchClient ? findMatchClient()
+                                         : FindWindowOfProcess("League of Legends.exe", "RiotWindowClass",
+                                                               "League of Legends (TM) Client");
+  if (h != -1) {
+    result.matchClientSeen = true;
+    ++gameSeenCount;
+    if (gameSeenCount > 4) {
+      WithdrawModLines(gameRoot);
+      result.endedProgram = true;
+      if (endProgram) endProgram();
+    }
+  }
+  if (SameText(packSwitch, "1") != 0) {
+    CutModLines(gameRoot);
+    result.cutLines = true;
+  }
+  return result;
+}
+
+void EndOwnProcessNow() { std::_Exit(0); }
+
+}  // namespace talvane

@@ -1,0 +1,36 @@
+#pragma once
+// Running processes, as the program's game discovery and watcher see them.
+//
+// On Linux a program under Wine shows its Windows path as argv[0]; the executable file name is the
+// last component of argv[0] (split at '/' and '\'), else the kernel's short name.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace talvane {
+
+struct ProcessRecord {
+  int parentId = 0;
+  int processId = 0;
+  std::string exeName;    // GBK, without folder
+  std::string imagePath;  // only when asked for: ProcessImagePath
+};
+
+// Every process, in ascending process ID order; empty when the list cannot be read.
+std::vector<ProcessRecord> ListProcesses(bool withPaths = false);
+
+// The full path of a process's executable as a program path (GBK), cut to 256 bytes; empty when it
+// cannot be read. A Windows path of a process in another Wine prefix than the program's own is
+// given as the Linux path it names there (joined with '\').
+std::string ProcessImagePath(int processId);
+
+// The same, read from a /proc-like folder (for tests).
+std::vector<ProcessRecord> ListProcessesIn(const std::filesystem::path& procRoot, bool withPaths);
+std::string ProcessImagePathIn(const std::filesystem::path& procRoot, int processId);
+
+// A Windows path of a program running in `prefix`, as a program path of this program: unchanged in
+// the program's own prefix, else the Linux path it names through that prefix's drives.
+std::string WindowsPathOfPrefix(const std::string& windowsPath, const std::filesystem::path& prefix);
+
+}  // namespace talvane

@@ -1,0 +1,112 @@
+#include "platform/processes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/host_path.h"
+#include "text/encoding.h"
+
+namespace talvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadSmallFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string FirstArgument(const fs::path& procDir) {
+  const std::string cmdline = ReadSmallFile(procDir / "cmdline");
+  return cmdline.substr(0, cmdline.find('\0'));
+}
+
+std::string LastComponent(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool LooksLikeWindowsPath(const std::string& p) {
+  return (p.size() >= 3 && p[1] == ':' && (p[2] == '\\' || p[2] == '/')) || p.find('\\') != std::string::npos;
+}
+
+fs::path PrefixOf(const fs::path& procDir) {
+  const std::string environ = ReadSmallFile(procDir / "environ");
+  for (size_t at = 0; at < environ.size();) {
+    const size_t end = std::min(environ.find('\0', at), environ.size());
+    const std::string_view entry(environ.data() + at, end - at);
+    if (entry.rfind("WINEPREFIX=", 0) == 0 && entry.size() > 11) return fs::path(std::string(entry.substr(11)));
+    at = end + 1;
+  }
+  return WinePrefix();
+}
+
+std::string CutTo256(std::string s) {
+  if (s.size() > 256) s.resize(256);
+  return s;
+}
+
+}  // namespace
+
+std::string WindowsPathOfPrefix(const std::string& windowsPath, const fs::path& prefix) {
+  std::error_code ec;
+  if (fs::equivalent(prefix, WinePrefix(), ec) || prefix == WinePrefix()) return windowsPath;
+  if (windowsPath.size() < 2 || windowsPath[1] != ':') return windowsPath;
+  const char drive = static_cast<char>(windowsPath[0] | 0x20);
+  const fs::path driveFolder = prefix / "dosdevices" / std::string{drive, ':'};
+  const fs::path resolved = fs::canonical(driveFolder, ec);
+  std::string mapped = FromHostPath(ec ? driveFolder : resolved);
+  std::replace(mapped.begin(), mapped.end(), '/', '\\');
+  std::string rest = windowsPath.substr(2);
+  std::replace(rest.begin(), rest.end(), '/', '\\');
+  if (!rest.empty() && rest[0] != '\\') mapped += '\\';
+  return mapped + rest;
+}
+
+std::string ProcessImagePathIn(const fs::path& procRoot, int processId) {
+  const fs::path dir = procRoot / std::to_string(processId);
+  const std::string argument = FirstArgument(dir);
+  if (LooksLikeWindowsPath(argument)) {
+    return CutTo256(WindowsPathOfPrefix(Utf8ToGbk(argument), PrefixOf(dir)));
+  }
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink(dir / "exe", ec);
+  if (!ec) return CutTo256(FromHostPath(exe));
+  return CutTo256(Utf8ToGbk(argument));
+}
+
+std::vector<ProcessRecord> ListProcessesIn(const fs::path& procRoot, bool withPaths) {
+  std::vector<ProcessRecord> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    ProcessRecord r;
+    r.processId = std::atoi(name.c_str());
+    if (r.processId == 0) continue;
+    const std::string stat = ReadSmallFile(it->path() / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;  // gone while we looked
+    // After ") " come the state and the parent's ID.
+    r.parentId = std::atoi(stat.c_str() + std::min(close + 4, stat.size()));
+    std::string argument = LastComponent(FirstArgument(it->path()));
+    if (argument.empty()) {
+      argument = ReadSmallFile(it->path() / "comm");
+      while (!argument.empty() && argument.back() == '\n') argument.pop_back();
+    }
+    r.exeName = Utf8ToGbk(argument);
+    if (withPaths) r.imagePath = ProcessImagePathIn(procRoot, r.processId);
+    out.push_back(std::move(r));
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.processId < b.processId; });
+  return out;
+}
+
+std::vector<ProcessRecord> ListProcesses(bool withPaths) { return ListProcessesIn("/proc", withPaths); }
+
+std::string ProcessImagePath(int processId) { return ProcessImagePathIn("/proc", processId); }
+
+}  // namespace talvane

@@ -1,0 +1,31 @@
+#pragma once
+// Text values of HKEY_LOCAL_MACHINE, read from the registry files of the Wine prefixes on this
+// machine (system.reg). A 32-bit program on 64-bit Windows sees the Wow6432Node view of SOFTWARE;
+// both views are looked in.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvane {
+
+struct RegistryText {
+  std::string value;               // GBK
+  std::filesystem::path prefix;    // the Wine prefix whose registry holds it
+};
+
+// The value of `valueName` under HKEY_LOCAL_MACHINE\<keyPath> (e.g. "SOFTWARE\Tencent\LOL"), from
+// the first prefix of WinePrefixesToSearch() that holds it; nothing when none does or it is empty.
+std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, std::string_view valueName);
+
+// The prefixes looked in, in order: $WINEPREFIX, ~/.wine, then the prefixes of Lutris (~/Games/*)
+// and Bottles (its bottles folders) that hold a registry.
+std::vector<std::filesystem::path> WinePrefixesToSearch();
+
+// The string value from the text of one system.reg file (UTF-8 result; empty when missing). Key
+// names match without ASCII letter case; the file's escapes (\\, \", \n, \xXXXX, octal) are decoded.
+std::string RegistryFileValue(std::string_view regFileText, std::string_view keyPath, std::string_view valueName);
+
+}  // namespace talvane

@@ -1,0 +1,24 @@
+#pragma once
+// Top-level windows of the desktop, as the game watcher sees them.
+//
+// On Linux they come from the X display: the window manager's client list where one is published,
+// else the root window's children. Without a display the list is empty.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talvane {
+
+struct WindowRecord {
+  std::int64_t handle = 0;
+  int processId = 0;       // from _NET_WM_PID; 0 when the window does not say
+  int threadId = 0;        // X windows carry no thread
+  std::string className;   // GBK, at most 255 bytes
+  std::string title;       // GBK, at most 255 bytes
+};
+
+// The visible (mapped and viewable) top-level windows, in the display's order.
+std::vector<WindowRecord> ListVisibleWindows();
+
+}  // namespace talvane

@@ -1,0 +1,53 @@
+#pragma once
+// The resource catalogues inside the remote configuration: one section per kind of pack, each with
+// a record count and numbered records.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace talvane {
+
+struct ResourceKind {
+  std::string_view name;           // for people and the command line
+  std::string_view sectionTag;     // the catalogue section: "[" tag "-" … "-" tag "]"
+  std::string_view previewFolder;  // ProgramDir\<folder>\<n>.jpg caches the previews
+  std::string_view filePrefix;     // package files are <prefix><n>.zip
+  int tabPage;                     // the main tab control's page of the kind
+  bool hasHeroKey;                 // custom hero skins name their hero in each record
+};
+
+inline constexpr std::array<ResourceKind, 5> kResourceKinds{{
+    {"custom hero skins", "zzpf", "he", "he", 2, true},
+    {"map skins", "ditu", "ditu", "ditu", 4, false},
+    {"interface skins", "jiem", "jm", "jiemain", 5, false},
+    {"other packs", "qita", "qt", "qita", 6, false},
+    {"ward skins", "yanp", "yan", "yan", 7, false},
+}};
+
+// The kind with this section tag, or nullptr.
+const ResourceKind* ResourceKindByTag(std::string_view sectionTag);
+
+struct CatalogueRecord {
+  std::string name;
+  std::string heroKey;  // custom hero skins only
+  std::string previewUrl;
+  std::string packUrl;  // a direct ".zip" link or a file host's download page
+};
+
+// The kind's section of CatalogueText.
+std::string CatalogueSectionOf(std::string_view catalogueText, const ResourceKind& kind);
+
+// The section's record count; an empty or non-numeric count is 0, a fraction is dropped.
+int CatalogueRecordCount(std::string_view section);
+
+// The text of record n of a section, or the empty text.
+std::string FindCatalogueRecord(std::string_view section, int n);
+
+// The fields of a record text by the kind's field rules.
+CatalogueRecord ParseCatalogueRecord(std::string_view record, const ResourceKind& kind);
+
+// The loading label's text after n of count records: "加载" + the whole part of n × 100 / count + "%".
+std::string LoadingPercentText(int n, int count);
+
+}  // namespace talvane

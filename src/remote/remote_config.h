@@ -1,0 +1,56 @@
+#pragma once
+// The remote configuration document: the publisher's blog post whose text carries the program's
+// switches, the product site's address, the latest version, the catalogues and extra skin names,
+// and the stock package list page decoded the same way.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace talvane {
+
+// A plain HTTP GET: the whole body as bytes, empty on any failure.
+using HttpGetFunction = std::function<std::string(const std::string& url)>;
+
+struct RemoteConfig {
+  std::string ControlBlock;        // holds ApplyButtonMode and PackSwitch
+  std::string CatalogueText;       // the five resource catalogues
+  std::string ConfigSection;       // every value below, and the extra skin names
+  std::string SiteBase;            // the product site's base address, ending with "/"
+  std::string CustomSkinNotice;
+  std::string CustomSkinSwitch;    // "y" or "n"
+  std::string LatestVersionLabel;  // as shown to the user
+  std::string LatestVersion;       // compared with kOwnVersion
+  std::string StartupWarning;
+  std::string NewsText;            // the news page's address
+};
+
+// The page text of a fetched page: its bytes up to the first zero byte, from UTF-8 into GBK.
+std::string PageTextFromBytes(std::string_view bytes);
+
+// GET of a page address, decoded as PageTextFromBytes does; empty when the address is empty.
+std::string DecodeRemotePage(const std::string& url, const HttpGetFunction& get);
+
+// The values of a configuration page text (empty values for a page without the document).
+RemoteConfig CutRemoteConfig(std::string_view pageText);
+
+// The two switches inside ControlBlock.
+std::string ApplyButtonModeOf(std::string_view controlBlock);
+std::string PackSwitchOf(std::string_view controlBlock);
+
+// The edition line's text for the program's own executable file name: the value between that
+// edition's tags in ConfigSection, or "不可用" for a name outside the edition table.
+std::string EditionTextFor(std::string_view configSection, std::string_view executableName);
+
+// Extra skin names for the hero with this key: between key + "==" and "||" + key.
+std::string ExtraSkinNames(std::string_view configSection, std::string_view heroKey);
+
+// Whether the start asks about a newer version (an empty LatestVersion differs too), and the text
+// of that question.
+bool NeedsVersionQuestion(const RemoteConfig& config);
+std::string VersionQuestionText(const RemoteConfig& config);
+
+// The stock text of the game's package list from the stock list page's text, one package a line.
+std::string StockTextFromPage(std::string_view pageText);
+
+}  // namespace talvane
