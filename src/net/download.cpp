@@ -15,6 +15,8 @@
 namespace talvane {
 namespace {
 
+constexpr std::size_t kReceiveBuffer = 65536;
+
 struct Mirror {
   std::string_view tag;
   std::string_view opening;
@@ -102,7 +104,10 @@ int DownloadToFile(std::string_view link, std::string_view targetPath, const Dow
   exchange.headerLines.push_back("Pragma: no-cache");
   exchange.proxy = HttpProxy::System;
   exchange.decodeContent = true;
-  exchange.readSize = kDownloadChunk;
+  // The transport may fill a larger receive buffer than one chunk: the chunks are cut from it in
+  // place, so memory stays one buffer, and a receive call per 10 KiB would cost the download a
+  // quarter of its speed on a fast line.
+  exchange.readSize = kReceiveBuffer;
 
   ChunkedFileWriter file(targetPath);
   if (!file.ok()) return -1;
