@@ -3,6 +3,7 @@
 
 #include "app/version.h"
 #include "cli/command.h"
+#include "cli/net_commands.h"
 #include "cli/terminal.h"
 #include "text/marker_text.h"
 
@@ -19,6 +20,10 @@ int Version(const Args&) {
 constexpr std::array kCommands{
     Command{"help", "", "show this list", Help},
     Command{"version", "", "print the program's version", Version},
+    Command{"fetch", "URL [--method N] [--post TEXT] [--cookie TEXT] [--header LINE]... [--no-redirect] [--proxy HOST:PORT] [--json]",
+            "make one HTTP request and print the body (or every result as JSON)", Fetch},
+    Command{"resolve", "URL [--json]", "find a pack page's download link and store its cookies", Resolve},
+    Command{"download", "URL TARGET", "download a pack into a file, with progress", Download},
 };
 
 int Help(const Args&) {

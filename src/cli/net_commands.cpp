@@ -1,0 +1,204 @@
+#include "cli/net_commands.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "cli/terminal.h"
+#include "net/cookie_jar.h"
+#include "net/download.h"
+#include "net/http_request.h"
+#include "text/encoding.h"
+#include "text/marker_text.h"
+
+namespace talvane::cli {
+namespace {
+
+using nlohmann::json;
+
+// Reads "--name VALUE" and "--flag" options; everything else is a positional argument.
+class Options {
+ public:
+  Options(const Args& args, std::initializer_list<std::string_view> valued) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      const bool takesValue = std::find(valued.begin(), valued.end(), a) != valued.end();
+      if (takesValue) {
+        if (i + 1 >= args.size()) {
+          error_ = "option " + a + " needs a value";
+          return;
+        }
+        values_.emplace_back(a, args[++i]);
+      } else if (a.starts_with("--")) {
+        values_.emplace_back(a, std::nullopt);
+      } else {
+        positional_.push_back(a);
+      }
+    }
+  }
+
+  const std::string& error() const { return error_; }
+  const Args& positional() const { return positional_; }
+  bool Has(std::string_view name) const {
+    return std::any_of(values_.begin(), values_.end(), [&](const auto& v) { return v.first == name; });
+  }
+  // Every value given for the option, in order.
+  std::vector<std::string> All(std::string_view name) const {
+    std::vector<std::string> all;
+    for (const auto& [n, v] : values_) {
+      if (n == name && v) all.push_back(*v);
+    }
+    return all;
+  }
+  std::optional<std::string> Last(std::string_view name) const {
+    std::vector<std::string> all = All(name);
+    if (all.empty()) return std::nullopt;
+    return all.back();
+  }
+  std::optional<std::string> Unknown(std::initializer_list<std::string_view> known) const {
+    for (const auto& entry : values_) {
+      if (std::find(known.begin(), known.end(), entry.first) == known.end()) return entry.first;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> values_;
+  Args positional_;
+  std::string error_;
+};
+
+int UsageError(const char* command, const std::string& problem) {
+  std::fprintf(stderr, "talvane-cli %s: %s (see talvane-cli --help)\n", command, problem.c_str());
+  return 2;
+}
+
+std::string Utf8(std::string_view gbk) { return GbkToUtf8(gbk); }
+
+void PrintJson(const json& object) {
+  // Bytes that are not UTF-8 (a body GbkToUtf8 could not map) are replaced rather than refused.
+  std::printf("%s\n", object.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+}
+
+// The progress line of a download on the terminal: a bar and the status text, redrawn in place
+// when the text changes, at most ten times a second.
+class ProgressLine {
+ public:
+  void Show(std::int64_t total, std::int64_t received) {
+    const std::string text = DownloadProgressText(total, received);
+    const auto now = std::chrono::steady_clock::now();
+    if (text == last_ || now - drawn_ < std::chrono::milliseconds(100)) {
+      pending_ = text;
+      pendingPercent_ = DownloadPercent(total, received);
+      return;
+    }
+    Draw(text, DownloadPercent(total, received));
+    drawn_ = now;
+  }
+  void Finish() {
+    if (!pending_.empty() && pending_ != last_) Draw(pending_, pendingPercent_);
+    if (!last_.empty()) std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  void Draw(const std::string& text, int percent) {
+    constexpr int kWidth = 30;
+    const int filled = std::clamp(percent, 0, 100) * kWidth / 100;
+    std::string bar = "\r[" + std::string(static_cast<size_t>(filled), '#') +
+                      std::string(static_cast<size_t>(kWidth - filled), '.') + "] ";
+    std::fputs(bar.c_str(), stdout);
+    PrintText(text);
+    std::fputs("\x1b[K", stdout);
+    std::fflush(stdout);
+    last_ = text;
+    pending_.clear();
+  }
+
+  std::string last_, pending_;
+  int pendingPercent_ = 0;
+  std::chrono::steady_clock::time_point drawn_{};
+};
+
+}  // namespace
+
+int Fetch(const Args& args) {
+  const Options options(args, {"--method", "--post", "--cookie", "--header", "--proxy"});
+  if (!options.error().empty()) return UsageError("fetch", options.error());
+  if (auto unknown = options.Unknown({"--method", "--post", "--cookie", "--header", "--proxy", "--no-redirect", "--json"}))
+    return UsageError("fetch", "unknown option " + *unknown);
+  if (options.positional().size() != 1) return UsageError("fetch", "give one URL");
+
+  const std::string url = ArgText(options.positional()[0]);
+  HttpCall call;
+  if (auto method = options.Last("--method")) call.method = std::atoi(method->c_str());
+  if (auto post = options.Last("--post")) call.postText = ArgText(*post);
+  if (auto cookie = options.Last("--cookie")) call.cookieText = ArgText(*cookie);
+  for (const std::string& line : options.All("--header")) {
+    if (!call.headerText.empty()) call.headerText += "\r\n";
+    call.headerText += ArgText(line);
+  }
+  call.noRedirect = options.Has("--no-redirect");
+  if (auto proxy = options.Last("--proxy")) call.proxy = ArgText(*proxy);
+
+  const std::string body = HttpRequest(url, call);
+  if (options.Has("--json")) {
+    json out = {{"body", Utf8(body)},
+                {"receivedCookies", Utf8(call.receivedCookies)},
+                {"headerText", Utf8(call.headerText)},
+                {"location", Utf8(call.location)},
+                {"rawHeaders", Utf8(call.rawHeaders)}};
+    if (call.cookieText) out["cookieText"] = Utf8(*call.cookieText);
+    PrintJson(out);
+  } else {
+    PrintText(body);
+  }
+  if (call.rawHeaders.empty()) {
+    std::fprintf(stderr, "talvane-cli fetch: no response\n");
+    return 1;
+  }
+  return 0;
+}
+
+int Resolve(const Args& args) {
+  const Options options(args, {});
+  if (auto unknown = options.Unknown({"--json"})) return UsageError("resolve", "unknown option " + *unknown);
+  if (options.positional().size() != 1) return UsageError("resolve", "give one pack URL");
+
+  const std::string url = ArgText(options.positional()[0]);
+  const std::string link = ResolveDownloadLink(url);
+  std::string vid, vid1;
+  json cookies = json::array();
+  for (const std::string& pair : CookiesForUrl(url)) {
+    cookies.push_back(Utf8(pair));
+    if (pair.starts_with("vid=")) vid = pair.substr(4);
+    if (pair.starts_with("vid1=")) vid1 = pair.substr(5);
+  }
+  if (options.Has("--json")) {
+    PrintJson({{"link", Utf8(link)}, {"vid", Utf8(vid)}, {"vid1", Utf8(vid1)}, {"cookies", cookies}});
+  } else {
+    PrintText(JoinText(link, "\nvid=", vid, "\nvid1=", vid1, "\n"));
+  }
+  return 0;
+}
+
+int Download(const Args& args) {
+  const Options options(args, {});
+  if (auto unknown = options.Unknown({})) return UsageError("download", "unknown option " + *unknown);
+  if (options.positional().size() != 2) return UsageError("download", "give a URL and a target file");
+
+  ProgressLine line;
+  const int result = DownloadToFile(ArgText(options.positional()[0]), ArgText(options.positional()[1]),
+                                    [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); });
+  line.Finish();
+  if (result != 0) {
+    PrintError(JoinText(DownloadFailedMessage(), "\n"));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace talvane::cli

@@ -1,0 +1,146 @@
+#include "net/download.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "net/cookie_jar.h"
+#include "net/http_request.h"
+#include "net/url.h"
+#include "platform/files.h"
+#include "platform/http_transport.h"
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+namespace {
+
+constexpr std::size_t kReceiveBuffer = 65536;
+
+struct Mirror {
+  std::string_view tag;
+  std::string_view opening;
+  const std::string& closing;
+};
+
+struct Cookies {
+  std::string vid, vid1;
+};
+
+// The two values the block's onclick script puts into its cookies: setCookie("vid", "…", …) first,
+// setCookie("vid1", "…", …) second.
+void ReadCookieValues(std::string_view block, Cookies& cookies) {
+  const std::string script = TextBetween(block, "onclick='setCookie(", ">");
+  cookies.vid = TextBetween(TextLeftOf(script, "setCookie"), "\"vid\", \"", "\", 1*60*60*1000");
+  cookies.vid1 = TextBetween(TextRightOf(script, "setCookie"), "\"vid1\", \"", "\", 1*60*60*1000");
+}
+
+std::string LinkPart(std::string_view block) { return TextBetween(block, "href=", "onclick"); }
+
+std::string FormatMegabytes(std::int64_t bytes) {
+  const double rounded = std::floor(static_cast<double>(bytes) / 1048576.0 * 100.0 + 0.5) / 100.0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.13g", rounded);
+  return text;
+}
+
+std::string DownloadAgent() {
+  const auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return "Agent" + std::to_string(sinceStart.count());
+}
+
+}  // namespace
+
+const std::string_view kDownloadHeaders =
+    "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Mozilla/4.0(compatible; "
+    "MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
+
+std::string ResolveDownloadLink(std::string_view packUrl) {
+  if (FindText(packUrl, ".zip") != -1) return std::string(packUrl);
+
+  const std::string page = HttpRequest(packUrl, 0);
+  Cookies cookies;
+  std::string w = TextBetween(page, "id=\"downTb\"", "Click here to download ( Recommend )");
+  if (!w.empty()) ReadCookieValues(w, cookies);
+  w = LinkPart(w);
+
+  if (w.empty()) {
+    const Mirror mirrors[] = {
+        {"aImg2", "class=\"Dother aImg2\"", GBK("电信高速下载地址")},
+        {"aImg3", "class=\"Dother aImg3\"", GBK("联通高速下载地址")},
+        {"aImg4", "class=\"Dother aImg4\"", GBK("高速多线下载地址")},
+    };
+    w = page;
+    for (const Mirror& mirror : mirrors) {
+      if (FindText(page, mirror.tag) == -1) continue;
+      w = TextBetween(w, mirror.opening, mirror.closing);
+      ReadCookieValues(w, cookies);
+      w = LinkPart(w);
+      break;
+    }
+  }
+
+  const std::string& secondLayout = GBK("下載地址一");
+  if (FindText(w, secondLayout) != -1) {
+    w = TextBetween(w, "id=\"downTb\"", secondLayout);
+    ReadCookieValues(w, cookies);
+    w = LinkPart(w);
+  }
+
+  const std::string link = RemoveSpaces(JoinText("http://", TextBetween(w, "http://", "\"")));
+  const DateTime tomorrow = NowDateTime() + 1;
+  StoreCookie(packUrl, "vid", cookies.vid, tomorrow);
+  StoreCookie(packUrl, "vid1", cookies.vid1, tomorrow);
+  return link;
+}
+
+int DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress) {
+  if (link.empty()) return -1;
+  HttpExchange exchange;
+  exchange.url = std::string(link);
+  exchange.agent = DownloadAgent();
+  for (std::string& line : SplitText(kDownloadHeaders, "\r\n")) exchange.headerLines.push_back(std::move(line));
+  exchange.headerLines.push_back("Pragma: no-cache");
+  exchange.proxy = HttpProxy::System;
+  exchange.decodeContent = true;
+  // The transport may fill a larger receive buffer than one chunk: the chunks are cut from it in
+  // place, so memory stays one buffer, and a receive call per 10 KiB would cost the download a
+  // quarter of its speed on a fast line.
+  exchange.readSize = kReceiveBuffer;
+
+  ChunkedFileWriter file(targetPath);
+  if (!file.ok()) return -1;
+  std::int64_t received = 0;
+  const HttpOutcome outcome =
+      CurrentHttpTransport().Perform(exchange, [&](std::string_view chunk, std::int64_t contentLength) {
+        const std::int64_t total = contentLength > 0 ? contentLength : 0;
+        while (!chunk.empty()) {
+          const std::string_view piece = chunk.substr(0, kDownloadChunk);
+          if (!file.Write(piece)) return false;
+          chunk.remove_prefix(piece.size());
+          received += static_cast<std::int64_t>(piece.size());
+          if (progress) progress(total, received);
+        }
+        return true;
+      });
+  if (!outcome.answered || !outcome.complete) return -1;  // the writer removes what it wrote
+  return file.Commit() ? 0 : -1;
+}
+
+int DownloadPercent(std::int64_t total, std::int64_t received) {
+  if (total == 0) return 0;
+  return static_cast<int>(received * 100 / total);
+}
+
+std::string DownloadProgressText(std::int64_t total, std::int64_t received) {
+  return JoinText(FormatMegabytes(received), "MB/", FormatMegabytes(total), GBK("MB    已下载："),
+                  std::to_string(DownloadPercent(total, received)), "%");
+}
+
+bool PackSizeAccepted(std::int64_t bytes) { return bytes / 1024 > 50; }
+
+const std::string& DownloadFailedMessage() { return GBK("资源下载失败,重启软件即可！"); }
+const std::string& PackTooSmallMessage() { return GBK("资源下载失败,请重启本软件！"); }
+
+}  // namespace talvane

@@ -1,0 +1,47 @@
+#pragma once
+// Bringing a pack from the network: the real address behind a file host's download page, and the
+// streaming download into the target file.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace talvane {
+
+// The request header text of every pack download (lines joined by CR LF, no final CR LF).
+extern const std::string_view kDownloadHeaders;
+
+// The most bytes a download reads, writes and reports at once.
+constexpr std::size_t kDownloadChunk = 10240;
+
+// The address to download for a pack URL. A URL holding ".zip" is the file itself. Otherwise it is
+// a file host's page: the page is requested, the link is cut out of its download block (or a
+// mirror's, or the second page layout's), and the page script's two cookies "vid" and "vid1" are
+// stored for the page's address for one day, so that the download is accepted. A cookie whose
+// value the page did not give is deleted.
+std::string ResolveDownloadLink(std::string_view packUrl);
+
+// Called after every chunk written: (Content-Length, 0 when the answer gives none; bytes so far).
+using DownloadProgress = std::function<void(std::int64_t total, std::int64_t received)>;
+
+// Streams the link's body into `targetPath`, decoding a gzip or deflate content encoding, with the
+// cookies of the store. 0 when the whole body was written; −1 when the link could not be opened,
+// the target could not be written, or the transfer broke off or stalled. A failed download leaves
+// no partial file at the target; a file that was there before stays as it was.
+int DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress);
+
+// The whole percent of a download, 0 while the total is unknown.
+int DownloadPercent(std::int64_t total, std::int64_t received);
+
+// The status line after a chunk: "1.5MB/3MB    已下载：50%" (GBK).
+std::string DownloadProgressText(std::int64_t total, std::int64_t received);
+
+// Whether a downloaded pack is large enough to be one: more than 50 whole KiB.
+bool PackSizeAccepted(std::int64_t bytes);
+
+// The messages of a failed download (GBK): the transfer failed; the file was too small.
+const std::string& DownloadFailedMessage();
+const std::string& PackTooSmallMessage();
+
+}  // namespace talvane

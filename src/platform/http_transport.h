@@ -1,0 +1,98 @@
+#pragma once
+// The program's HTTP transport: one exchange with a server, and the process-wide cookie store that
+// every exchange consults unless told not to. The net core speaks only to this interface; the
+// system back-end is libcurl (http_transport_curl.cpp), and tests may put a fake in its place.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvane {
+
+// How long an exchange waits before it gives up: for the connection to open, and for the next
+// byte once it is open (headers and body alike).
+struct HttpWaits {
+  std::chrono::milliseconds connect{60000};
+  std::chrono::milliseconds stall{60000};
+};
+
+enum class HttpProxy {
+  System,    // the system's proxy settings (http_proxy, https_proxy, no_proxy in the environment)
+  Direct,    // no proxy at all
+  HttpOnly,  // `proxyAddress` for plain-HTTP addresses; HTTPS addresses go direct
+};
+
+struct HttpExchange {
+  std::string url;                       // absolute, with its scheme
+  std::string verb = "GET";
+  std::string agent;                     // a User-Agent header line, when sent, takes its place
+  std::vector<std::string> headerLines;  // "Name: value", sent as given
+  std::optional<std::string> body;       // sent (with its length) when present
+  HttpProxy proxy = HttpProxy::System;
+  std::string proxyAddress;              // host:port, for HttpProxy::HttpOnly
+  bool useCookieJar = true;              // send the jar's cookies and store the ones set
+  bool followRedirects = true;           // never from HTTPS to plain HTTP
+  bool decodeContent = false;            // offer gzip and deflate and hand on the decoded body
+  std::size_t readSize = 16384;          // the most bytes handed to the sink at once
+};
+
+struct HttpOutcome {
+  bool answered = false;  // a response (status line and headers) arrived
+  bool complete = false;  // the whole body arrived and the sink took all of it
+  int status = 0;
+  // The headers of the final response as received: status line first, every line ended by CR LF,
+  // closed by the empty line.
+  std::string rawHeaders;
+  std::int64_t contentLength = -1;  // −1 when the response gives none
+};
+
+// Receives the body as it arrives, with the response's Content-Length (−1 when it gives none).
+// Returning false ends the exchange as incomplete.
+using HttpBodySink = std::function<bool(std::string_view chunk, std::int64_t contentLength)>;
+
+// One cookie of the store.
+struct JarCookie {
+  std::string domain;      // a host, without a leading "."
+  bool forSubdomains = false;  // valid for the domain and every host below it
+  std::string path;
+  bool secure = false;
+  std::int64_t expires = 0;  // seconds since 1970 (UTC); 0 lives until the process ends
+  std::string name;
+  std::string value;
+};
+
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+
+  virtual HttpOutcome Perform(const HttpExchange& exchange, const HttpBodySink& sink) = 0;
+
+  // Sets one cookie for "http://host" from a cookie data text: the value, then attributes each
+  // introduced by "; ": "expires=" with an HTTP date, "path=", "domain=". Without a domain the
+  // cookie belongs to the URL's host alone; an expiry in the past removes the cookie of that name,
+  // domain and path. False when the store refused it.
+  virtual bool SetCookie(std::string_view url, std::string_view name, std::string_view data) = 0;
+
+  // The unexpired cookies the store holds.
+  virtual std::vector<JarCookie> Cookies() = 0;
+};
+
+// The transport the program uses: the system one unless a test put another in its place.
+HttpTransport& CurrentHttpTransport();
+// Puts a transport in place of the system one; nullptr puts the system one back.
+void UseHttpTransport(HttpTransport* transport);
+
+// The waits of the system transport (both 60 s unless changed).
+HttpWaits CurrentHttpWaits();
+void SetHttpWaits(const HttpWaits& waits);
+
+// Addresses the system transport uses for host names in place of the resolver's answer, as a hosts
+// file would ("shop.example.com" -> "127.0.0.1"); every port of the name goes there.
+void PinHostAddress(std::string_view host, std::string_view address);
+void ClearHostPins();
+
+}  // namespace talvane

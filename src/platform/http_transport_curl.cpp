@@ -1,0 +1,383 @@
+// The system HTTP transport on libcurl, and the cookie store every exchange shares.
+//
+// The store is one curl share of cookies for the whole process, guarded by a lock callback; an
+// exchange that uses it attaches the share and switches on curl's cookie engine, one that does not
+// leaves both off, so it neither sends stored cookies nor stores the ones it receives.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "platform/http_transport.h"
+
+namespace talvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void InitCurlOnce() {
+  static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)done;
+}
+
+// The process-wide cookie share. Its lock callback keeps one mutex per kind of shared data, so a
+// request reading the cookies on one thread and a store on another never meet inside curl.
+class CookieShare {
+ public:
+  CookieShare() {
+    InitCurlOnce();
+    share_ = curl_share_init();
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieShare::Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieShare::Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  }
+  CookieShare(const CookieShare&) = delete;
+  CookieShare& operator=(const CookieShare&) = delete;
+
+  CURLSH* handle() const { return share_; }
+
+ private:
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<CookieShare*>(self)->MutexFor(data).lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<CookieShare*>(self)->MutexFor(data).unlock();
+  }
+  std::mutex& MutexFor(curl_lock_data data) {
+    const auto index = static_cast<size_t>(data);
+    return mutexes_[index < kKinds ? index : 0];
+  }
+
+  static constexpr size_t kKinds = CURL_LOCK_DATA_LAST;
+  std::mutex mutexes_[kKinds];
+  CURLSH* share_ = nullptr;
+};
+
+CookieShare& Jar() {
+  static CookieShare* share = new CookieShare;  // lives until the process ends
+  return *share;
+}
+
+std::mutex gSettingsMutex;
+HttpWaits gWaits;
+std::map<std::string, std::string> gPins;
+
+struct EasyHandle {
+  CURL* curl = curl_easy_init();
+  curl_slist* headers = nullptr;
+  curl_slist* connectTo = nullptr;
+  ~EasyHandle() {
+    curl_slist_free_all(headers);
+    curl_slist_free_all(connectTo);
+    if (curl) curl_easy_cleanup(curl);
+  }
+};
+
+struct Transfer {
+  const HttpBodySink* sink = nullptr;
+  CURL* curl = nullptr;
+  HttpOutcome outcome;
+  bool sinkRefused = false;
+  std::chrono::milliseconds stall{};
+  Clock::time_point lastActivity = Clock::now();
+  curl_off_t lastBytes = -1;
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t->lastActivity = Clock::now();
+  std::string_view line(data, n);
+  // Every response of the exchange (redirects, interim answers) begins with its status line; the
+  // headers kept are those of the last one.
+  if (line.starts_with("HTTP/")) t->outcome.rawHeaders.clear();
+  t->outcome.rawHeaders.append(line);
+  return n;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t->lastActivity = Clock::now();
+  curl_off_t length = -1;
+  curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (!(*t->sink)(std::string_view(data, n), length)) {
+    t->sinkRefused = true;
+    return 0;
+  }
+  return n;
+}
+
+// Ends an exchange on which no byte has moved for the stall wait. The wait starts once the
+// connection is open; until then the connect wait governs.
+int OnProgress(void* user, curl_off_t dlnow, curl_off_t, curl_off_t, curl_off_t ulnow) {
+  auto* t = static_cast<Transfer*>(user);
+  const auto now = Clock::now();
+  curl_off_t connected = 0;
+  curl_easy_getinfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
+  const curl_off_t moved = dlnow + ulnow;
+  if (connected == 0 || moved != t->lastBytes) {
+    t->lastBytes = moved;
+    if (connected == 0 || moved > 0) t->lastActivity = now;
+    if (connected == 0) return 0;
+  }
+  return now - t->lastActivity > t->stall ? 1 : 0;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
+    if (std::tolower(a) != std::tolower(b)) return false;
+  }
+  return true;
+}
+
+std::string HostOf(std::string_view url) {
+  if (const size_t scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  const size_t end = url.find_first_of(":/?#");
+  std::string host(url.substr(0, end));
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return host;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The address as curl takes it: bytes the URL syntax has no place for (controls, spaces, GBK
+// characters) go as %XX escapes, the way a browser sends them.
+std::string EscapedUrl(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(url.size());
+  for (const char ch : url) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b > 0x20 && b < 0x7F) {
+      escaped += ch;
+    } else {
+      escaped += '%';
+      escaped += kHex[b >> 4];
+      escaped += kHex[b & 0xF];
+    }
+  }
+  return escaped;
+}
+
+class CurlTransport final : public HttpTransport {
+ public:
+  HttpOutcome Perform(const HttpExchange& x, const HttpBodySink& sink) override {
+    InitCurlOnce();
+    EasyHandle easy;
+    Transfer t;
+    t.sink = &sink;
+    t.curl = easy.curl;
+    if (!easy.curl) return t.outcome;
+    HttpWaits waits;
+    {
+      std::lock_guard lock(gSettingsMutex);
+      waits = gWaits;
+      for (const auto& [host, address] : gPins) {
+        easy.connectTo = curl_slist_append(easy.connectTo, (host + "::" + address + ":").c_str());
+      }
+    }
+    t.stall = waits.stall;
+    CURL* c = easy.curl;
+    const bool https = StartsWithNoCase(x.url, "https://");
+
+    const std::string url = EscapedUrl(x.url);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (!x.agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, x.agent.c_str());
+    if (easy.connectTo) curl_easy_setopt(c, CURLOPT_CONNECT_TO, easy.connectTo);
+
+    for (const std::string& line : x.headerLines) easy.headers = curl_slist_append(easy.headers, line.c_str());
+    // A large body is sent at once, as the request's own length says, without a 100-continue round.
+    easy.headers = curl_slist_append(easy.headers, "Expect:");
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, easy.headers);
+
+    if (x.body) {
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(x.body->size()));
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, x.body->data());
+    }
+    if (x.verb != (x.body ? "POST" : "GET")) curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, x.verb.c_str());
+
+    switch (x.proxy) {
+      case HttpProxy::System:
+        break;  // curl reads http_proxy, https_proxy and no_proxy itself
+      case HttpProxy::Direct:
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        break;
+      case HttpProxy::HttpOnly: {
+        const std::string proxy = https ? std::string() : "http://" + x.proxyAddress;
+        curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());  // curl copies the text
+        break;
+      }
+    }
+
+    if (x.useCookieJar) {
+      curl_easy_setopt(c, CURLOPT_SHARE, Jar().handle());
+      curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+    }
+
+    if (x.followRedirects) {
+      curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+      curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    }
+    if (x.decodeContent) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(x.readSize));
+
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(waits.connect.count()));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+
+    const CURLcode code = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    t.outcome.status = static_cast<int>(status);
+    t.outcome.answered = status != 0;
+    t.outcome.complete = code == CURLE_OK && !t.sinkRefused;
+    t.outcome.contentLength = length;
+    return t.outcome;
+  }
+
+  bool SetCookie(std::string_view url, std::string_view name, std::string_view data) override {
+    const std::string host = HostOf(url);
+    if (host.empty() || name.empty()) return false;
+    const size_t semicolon = data.find(';');
+    const std::string_view value = data.substr(0, semicolon);
+    std::string domain = host, path = "/";
+    bool forSubdomains = false;
+    std::int64_t expires = 0;
+    bool expired = false;
+    std::string_view rest = semicolon == std::string_view::npos ? std::string_view() : data.substr(semicolon + 1);
+    while (!rest.empty()) {
+      const size_t next = rest.find(';');
+      const std::string_view attribute = Trimmed(rest.substr(0, next));
+      rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+      const size_t eq = attribute.find('=');
+      if (eq == std::string_view::npos) continue;
+      const std::string_view key = attribute.substr(0, eq), val = Trimmed(attribute.substr(eq + 1));
+      if (StartsWithNoCase(key, "expires") && key.size() == 7) {
+        const time_t when = curl_getdate(std::string(val).c_str(), nullptr);
+        if (when == -1) return false;
+        expires = static_cast<std::int64_t>(when);
+        expired = when <= std::time(nullptr);
+      } else if (StartsWithNoCase(key, "path") && key.size() == 4) {
+        path = std::string(val);
+      } else if (StartsWithNoCase(key, "domain") && key.size() == 6) {
+        std::string_view d = val;
+        while (d.starts_with('.')) d.remove_prefix(1);
+        if (d.empty()) return false;
+        domain = HostOf(d);
+        forSubdomains = true;
+      }
+    }
+    // A cookie stored with an expiry in the past replaces the live one and is dropped by curl at
+    // its next look at the store; the listing below never shows it.
+    const std::string line = JoinLine(domain, forSubdomains, path, expired ? 1 : expires, name, value);
+    EasyHandle easy;
+    if (!easy.curl) return false;
+    curl_easy_setopt(easy.curl, CURLOPT_SHARE, Jar().handle());
+    curl_easy_setopt(easy.curl, CURLOPT_COOKIEFILE, "");
+    return curl_easy_setopt(easy.curl, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
+  }
+
+  std::vector<JarCookie> Cookies() override {
+    std::vector<JarCookie> cookies;
+    EasyHandle easy;
+    if (!easy.curl) return cookies;
+    curl_easy_setopt(easy.curl, CURLOPT_SHARE, Jar().handle());
+    curl_easy_setopt(easy.curl, CURLOPT_COOKIEFILE, "");
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy.curl, CURLINFO_COOKIELIST, &list) != CURLE_OK) return cookies;
+    const std::int64_t now = std::time(nullptr);
+    for (curl_slist* item = list; item; item = item->next) {
+      std::string_view line = item->data;
+      if (line.starts_with("#HttpOnly_")) line.remove_prefix(10);
+      std::string_view fields[7];
+      size_t count = 0;
+      while (count < 7) {
+        const size_t tab = count < 6 ? line.find('\t') : std::string_view::npos;
+        fields[count++] = line.substr(0, tab);
+        if (tab == std::string_view::npos) break;
+        line.remove_prefix(tab + 1);
+      }
+      if (count < 7) continue;
+      JarCookie cookie;
+      cookie.domain = std::string(fields[0].starts_with('.') ? fields[0].substr(1) : fields[0]);
+      cookie.forSubdomains = fields[1] == "TRUE";
+      cookie.path = std::string(fields[2]);
+      cookie.secure = fields[3] == "TRUE";
+      cookie.expires = std::strtoll(std::string(fields[4]).c_str(), nullptr, 10);
+      cookie.name = std::string(fields[5]);
+      cookie.value = std::string(fields[6]);
+      if (cookie.expires != 0 && cookie.expires <= now) continue;
+      cookies.push_back(std::move(cookie));
+    }
+    curl_slist_free_all(list);
+    return cookies;
+  }
+
+ private:
+  static std::string JoinLine(const std::string& domain, bool forSubdomains, const std::string& path,
+                              std::int64_t expires, std::string_view name, std::string_view value) {
+    std::string line = forSubdomains ? "." + domain : domain;
+    line += forSubdomains ? "\tTRUE\t" : "\tFALSE\t";
+    line += path + "\tFALSE\t" + std::to_string(expires) + "\t";
+    line.append(name).append("\t").append(value);
+    return line;
+  }
+};
+
+std::atomic<HttpTransport*> gReplacement{nullptr};
+
+}  // namespace
+
+HttpTransport& CurrentHttpTransport() {
+  static CurlTransport system;
+  HttpTransport* replacement = gReplacement.load();
+  return replacement ? *replacement : system;
+}
+
+void UseHttpTransport(HttpTransport* transport) { gReplacement.store(transport); }
+
+HttpWaits CurrentHttpWaits() {
+  std::lock_guard lock(gSettingsMutex);
+  return gWaits;
+}
+
+void SetHttpWaits(const HttpWaits& waits) {
+  std::lock_guard lock(gSettingsMutex);
+  gWaits = waits;
+}
+
+void PinHostAddress(std::string_view host, std::string_view address) {
+  std::lock_guard lock(gSettingsMutex);
+  gPins[std::string(host)] = std::string(address);
+}
+
+void ClearHostPins() {
+  std::lock_guard lock(gSettingsMutex);
+  gPins.clear();
+}
+
+}  // namespace talvane
