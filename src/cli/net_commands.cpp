@@ -87,24 +87,27 @@ void PrintJson(const json& object) {
 // when the text changes, at most ten times a second.
 class ProgressLine {
  public:
+  // Called after every chunk: the text is only formed when a redraw is due.
   void Show(std::int64_t total, std::int64_t received) {
-    const std::string text = DownloadProgressText(total, received);
+    total_ = total;
+    received_ = received;
     const auto now = std::chrono::steady_clock::now();
-    if (text == last_ || now - drawn_ < std::chrono::milliseconds(100)) {
-      pending_ = text;
-      pendingPercent_ = DownloadPercent(total, received);
-      return;
-    }
-    Draw(text, DownloadPercent(total, received));
+    if (now - drawn_ < std::chrono::milliseconds(100)) return;
     drawn_ = now;
+    DrawIfChanged();
   }
   void Finish() {
-    if (!pending_.empty() && pending_ != last_) Draw(pending_, pendingPercent_);
+    if (received_ > 0 || total_ > 0) DrawIfChanged();
     if (!last_.empty()) std::fputc('\n', stdout);
     std::fflush(stdout);
   }
 
  private:
+  void DrawIfChanged() {
+    const std::string text = DownloadProgressText(total_, received_);
+    if (text != last_) Draw(text, DownloadPercent(total_, received_));
+  }
+
   void Draw(const std::string& text, int percent) {
     constexpr int kWidth = 30;
     const int filled = std::clamp(percent, 0, 100) * kWidth / 100;
@@ -115,11 +118,10 @@ class ProgressLine {
     std::fputs("\x1b[K", stdout);
     std::fflush(stdout);
     last_ = text;
-    pending_.clear();
   }
 
-  std::string last_, pending_;
-  int pendingPercent_ = 0;
+  std::string last_;
+  std::int64_t total_ = 0, received_ = 0;
   std::chrono::steady_clock::time_point drawn_{};
 };
 

@@ -1,5 +1,6 @@
 #include "net/download.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -115,11 +116,12 @@ int DownloadToFile(std::string_view link, std::string_view targetPath, const Dow
   const HttpOutcome outcome =
       CurrentHttpTransport().Perform(exchange, [&](std::string_view chunk, std::int64_t contentLength) {
         const std::int64_t total = contentLength > 0 ? contentLength : 0;
+        // What arrived goes to the file in one write; progress is still told chunk by chunk.
+        if (!file.Write(chunk)) return false;
         while (!chunk.empty()) {
-          const std::string_view piece = chunk.substr(0, kDownloadChunk);
-          if (!file.Write(piece)) return false;
-          chunk.remove_prefix(piece.size());
-          received += static_cast<std::int64_t>(piece.size());
+          const std::size_t piece = std::min(chunk.size(), kDownloadChunk);
+          chunk.remove_prefix(piece);
+          received += static_cast<std::int64_t>(piece);
           if (progress) progress(total, received);
         }
         return true;

@@ -71,6 +71,7 @@ class ChunkedFileWriter {
   int fd_ = -1;
   bool failed_ = false;
   std::int64_t written_ = 0;
+  std::int64_t writeBackFrom_ = 0;  // bytes before this offset have been handed to write-back
 };
 
 }  // namespace talvane

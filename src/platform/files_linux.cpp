@@ -238,6 +238,13 @@ bool ChunkedFileWriter::Write(std::string_view chunk) {
     return false;
   }
   written_ += static_cast<std::int64_t>(chunk.size());
+  // Large files start their write-back while the rest still arrives, so that the flush on Commit
+  // finds little left to do.
+  constexpr std::int64_t kWriteBackStep = 8 << 20;
+  if (written_ - writeBackFrom_ >= kWriteBackStep) {
+    ::sync_file_range(fd_, writeBackFrom_, written_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = written_;
+  }
   return true;
 }
 
