@@ -3,6 +3,8 @@
 
 #include "app/version.h"
 #include "cli/command.h"
+#include "cli/game_commands.h"
+#include "cli/remote_commands.h"
 #include "cli/net_commands.h"
 #include "cli/terminal.h"
 #include "text/marker_text.h"
@@ -24,6 +26,15 @@ constexpr std::array kCommands{
             "make one HTTP request and print the body (or every result as JSON)", Fetch},
     Command{"resolve", "URL [--json]", "find a pack page's download link and store its cookies", Resolve},
     Command{"download", "URL TARGET", "download a pack into a file, with progress", Download},
+    Command{"config", "SOURCE [--exe NAME] [--hero KEY] [--json]",
+            "the remote configuration's values from a page address or file", Config},
+    Command{"stock", "SOURCE", "the game's stock package list from a stock list page", Stock},
+    Command{"catalogue", "SOURCE --kind zzpf|ditu|jiem|qita|yanp [--json]", "one kind's pack records", Catalogue},
+    Command{"game-root", "", "where the game folder is found, and from what", GameRoot},
+    Command{"mount", "withdraw|restore|cut|stock|add FILE MATCH|remove MATCH --game-root DIR [--stock-source SOURCE]",
+            "the package list operations on a game folder", Mount},
+    Command{"watch", "[--once] [--pack-switch VALUE] --game-root DIR",
+            "the game watcher's check, every 9000 ms (or once)", Watch},
 };
 
 int Help(const Args&) {
@@ -31,7 +42,10 @@ int Help(const Args&) {
   for (const Command& c : kCommands) {
     std::string head = std::string(c.name);
     if (!c.usage.empty()) head += " " + std::string(c.usage);
-    std::printf("  %-28s %.*s\n", head.c_str(), static_cast<int>(c.summary.size()), c.summary.data());
+    // A long usage gets a line of its own, the summary below it.
+    if (head.size() > 28) std::printf("  %s\n  %-28s", head.c_str(), "");
+    else std::printf("  %-28s", head.c_str());
+    std::printf(" %.*s\n", static_cast<int>(c.summary.size()), c.summary.data());
   }
   std::printf("\nTexts are printed as UTF-8.\n");
   return 0;

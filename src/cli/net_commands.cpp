@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "cli/options.h"
 #include "cli/terminal.h"
 #include "net/cookie_jar.h"
 #include "net/download.h"
@@ -18,70 +19,6 @@ namespace talvane::cli {
 namespace {
 
 using nlohmann::json;
-
-// Reads "--name VALUE" and "--flag" options; everything else is a positional argument.
-class Options {
- public:
-  Options(const Args& args, std::initializer_list<std::string_view> valued) {
-    for (size_t i = 0; i < args.size(); ++i) {
-      const std::string& a = args[i];
-      const bool takesValue = std::find(valued.begin(), valued.end(), a) != valued.end();
-      if (takesValue) {
-        if (i + 1 >= args.size()) {
-          error_ = "option " + a + " needs a value";
-          return;
-        }
-        values_.emplace_back(a, args[++i]);
-      } else if (a.starts_with("--")) {
-        values_.emplace_back(a, std::nullopt);
-      } else {
-        positional_.push_back(a);
-      }
-    }
-  }
-
-  const std::string& error() const { return error_; }
-  const Args& positional() const { return positional_; }
-  bool Has(std::string_view name) const {
-    return std::any_of(values_.begin(), values_.end(), [&](const auto& v) { return v.first == name; });
-  }
-  // Every value given for the option, in order.
-  std::vector<std::string> All(std::string_view name) const {
-    std::vector<std::string> all;
-    for (const auto& [n, v] : values_) {
-      if (n == name && v) all.push_back(*v);
-    }
-    return all;
-  }
-  std::optional<std::string> Last(std::string_view name) const {
-    std::vector<std::string> all = All(name);
-    if (all.empty()) return std::nullopt;
-    return all.back();
-  }
-  std::optional<std::string> Unknown(std::initializer_list<std::string_view> known) const {
-    for (const auto& entry : values_) {
-      if (std::find(known.begin(), known.end(), entry.first) == known.end()) return entry.first;
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> values_;
-  Args positional_;
-  std::string error_;
-};
-
-int UsageError(const char* command, const std::string& problem) {
-  std::fprintf(stderr, "talvane-cli %s: %s (see talvane-cli --help)\n", command, problem.c_str());
-  return 2;
-}
-
-std::string Utf8(std::string_view gbk) { return GbkToUtf8(gbk); }
-
-void PrintJson(const json& object) {
-  // Bytes that are not UTF-8 (a body GbkToUtf8 could not map) are replaced rather than refused.
-  std::printf("%s\n", object.dump(2, ' ', false, json::error_handler_t::replace).c_str());
-}
 
 // The progress line of a download on the terminal: a bar and the status text, redrawn in place
 // when the text changes, at most ten times a second.

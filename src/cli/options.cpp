@@ -1,0 +1,23 @@
+#include "cli/options.h"
+
+#include <cstdio>
+
+#include "text/encoding.h"
+
+namespace talvane::cli {
+
+using nlohmann::json;
+
+int UsageError(const char* command, const std::string& problem) {
+  std::fprintf(stderr, "talvane-cli %s: %s (see talvane-cli --help)\n", command, problem.c_str());
+  return 2;
+}
+
+std::string Utf8(std::string_view gbk) { return GbkToUtf8(gbk); }
+
+void PrintJson(const json& object) {
+  // Bytes that are not UTF-8 (a body GbkToUtf8 could not map) are replaced rather than refused.
+  std::printf("%s\n", object.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+}
+
+}  // namespace talvane::cli

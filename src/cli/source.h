@@ -1,0 +1,11 @@
+#pragma once
+// A page named on the command line: an http:// or https:// address (fetched with the plain GET)
+// or a file holding the page as served.
+
+#include <string>
+
+namespace talvane::cli {
+
+std::string ReadSourceBytes(const std::string& source);
+
+}  // namespace talvane::cli

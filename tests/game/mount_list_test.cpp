@@ -1,0 +1,255 @@
+#include "game/mount_list.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "platform/files.h"
+#include "tests/platform/temp_folder.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+
+// A game folder with Game and Cross, as the game installs it.
+struct GameFolder : TempFolder {
+  GameFolder() {
+    fs::create_directories(host / "Game");
+    fs::create_directories(host / "Cross");
+  }
+  void SetList(std::optional<std::string> text) { Set(MountListPath(program), std::move(text)); }
+  void SetStash(std::optional<std::string> text) { Set(MountStashPath(program), std::move(text)); }
+  std::optional<std::string> List() const { return Get(MountListPath(program)); }
+  std::optional<std::string> Stash() const { return Get(MountStashPath(program)); }
+
+ private:
+  static void Set(const std::string& path, std::optional<std::string> text) {
+    if (text) ASSERT_TRUE(WriteFileWhole(path, *text));
+    else DeleteFile(path);
+  }
+  static std::optional<std::string> Get(const std::string& path) {
+    if (!FileExists(path)) return std::nullopt;
+    return ReadFileBytes(path);
+  }
+};
+
+using Op = std::function<void(const std::string& gameRoot)>;
+const std::nullopt_t kNone = std::nullopt;
+
+TEST(MountList, OperationsOnTheFiles) {
+  const Op withdraw = [](const std::string& g) { WithdrawModLines(g); };
+  const Op restore = [](const std::string& g) { RestoreModLines(g); };
+  const Op cut = [](const std::string& g) { CutModLines(g); };
+  auto add = [](std::string file, std::string match) -> Op {
+    return [=](const std::string& g) { AddModLine(file, match, g); };
+  };
+  auto remove = [](std::string match) -> Op { return [=](const std::string& g) { RemoveModLine(match, g); }; };
+  auto stock = [](std::string text) -> Op {
+    return [=](const std::string& g) { RestoreStockMountList(g, [=] { return text; }); };
+  };
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> list, stash;
+    Op op;
+    std::optional<std::string> listAfter, stashAfter;
+  } cases[] = {
+      {"withdraw sorts the program lines into the stash", "A\r\nLogz\\he3.zip\r\nB\r\nLogz\\ditu2.zip", kNone, withdraw,
+       "A\r\nB\r\n", "Logz\\he3.zip\r\nLogz\\ditu2.zip\r\n"},
+      {"withdraw keeps empty lines between game lines", "A\r\n\r\nB", "old", withdraw, "A\r\n\r\nB\r\n", ""},
+      {"capital LOGZ is a game line", "LOGZ\\x.zip\r\n", kNone, withdraw, "LOGZ\\x.zip\r\n", ""},
+      {"withdraw from a missing list", kNone, kNone, withdraw, "", ""},
+      {"restore appends the stash", "A\r\nB\r\n", "Logz\\he1.zip\r\n", restore, "A\r\nB\r\nLogz\\he1.zip\r\n", kNone},
+      {"restore after a last line without a break", "A\r\nB", "Logz\\he1.zip\r\n", restore,
+       "A\r\nB\r\nLogz\\he1.zip\r\n", kNone},
+      {"restore onto an empty list", "", "Logz\\he1.zip\r\n", restore, "Logz\\he1.zip\r\n", kNone},
+      {"restore onto a missing list", kNone, "Logz\\he1.zip\r\n", restore, "Logz\\he1.zip\r\n", kNone},
+      {"restore drops the stash while a Logz\\he line is in", "A\r\nLogz\\he1.zip\r\n", "Logz\\he1.zip\r\n", restore,
+       "A\r\nLogz\\he1.zip\r\n", kNone},
+      {"restore looks only for Logz\\he", "Logz\\ditu1.zip\r\n", "Logz\\he1.zip\r\n", restore,
+       "Logz\\ditu1.zip\r\nLogz\\he1.zip\r\n", kNone},
+      {"restore of an empty stash", "A\r\n", "", restore, "A\r\n", kNone},
+      {"restore without a stash", "A", kNone, restore, "A", kNone},
+      {"cut at the first program line", "A\r\nLogz\\he1.zip\r\nB\r\n", kNone, cut, "A\r\n", kNone},
+      {"cut leaves a list without program lines alone", "A\r\nB", kNone, cut, "A\r\nB", kNone},
+      {"add appends", "A\r\n", kNone, add("ditu3.zip", "Logz\\ditu"), "A\r\nLogz\\ditu3.zip\r\n", kNone},
+      {"add after a last line without a break", "A", kNone, add("ditu3.zip", "Logz\\ditu"),
+       "A\r\nLogz\\ditu3.zip\r\n", kNone},
+      {"add to an empty list", "", kNone, add("ditu3.zip", "Logz\\ditu"), "\r\nLogz\\ditu3.zip\r\n", kNone},
+      {"add to a missing list", kNone, kNone, add("ditu3.zip", "Logz\\ditu"), "\r\nLogz\\ditu3.zip\r\n", kNone},
+      {"add replaces the kind's line in place", "A\r\nLogz\\ditu1.zip\r\nB\r\n", kNone, add("ditu3.zip", "Logz\\ditu"),
+       "A\r\nLogz\\ditu3.zip\r\nB\r\n", kNone},
+      {"add replaces only the first of two equal lines", "Logz\\my.zip\r\nA\r\nLogz\\my.zip\r\n", kNone,
+       add("my.zip", "Logz\\my.zip"), "Logz\\my.zip\r\nA\r\nLogz\\my.zip\r\n", kNone},
+      {"remove takes the line and the break before it", "A\r\nLogz\\he2.zip\r\nB\r\n", kNone, remove("Logz\\he"),
+       "A\r\nB\r\n", kNone},
+      {"remove of the first line keeps the break after it", "Logz\\he2.zip\r\nA\r\n", kNone, remove("Logz\\he"),
+       "\r\nA\r\n", kNone},
+      {"remove without the line does not write", "A\r\nB", kNone, remove("Logz\\he"), "A\r\nB", kNone},
+      {"remove takes only the first of two equal lines", "A\r\nLogz\\he2.zip\r\nB\r\nLogz\\he2.zip\r\n", kNone,
+       remove("Logz\\he"), "A\r\nB\r\nLogz\\he2.zip\r\n", kNone},
+      {"stock list replaces the list", "A\r\nLogz\\he1.zip\r\n", "Logz\\x.zip\r\n", stock("S1\r\nS2\r\n"),
+       "S1\r\nS2\r\n", kNone},
+      {"no stock text keeps the game lines", "A\r\nLogz\\he1.zip\r\nB", "Logz\\x.zip\r\n", stock(""), "A\r\nB\r\n",
+       kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder game;
+    game.SetList(c.list);
+    game.SetStash(c.stash);
+    c.op(game.program);
+    EXPECT_EQ(game.List(), c.listAfter);
+    EXPECT_EQ(game.Stash(), c.stashAfter);
+  }
+}
+
+TEST(MountList, WithdrawMakesAMissingCrossFolder) {
+  GameFolder game;
+  fs::remove_all(game.host / "Cross");
+  game.SetList("A\r\nLogz\\he1.zip\r\n");
+  WithdrawModLines(game.program);
+  EXPECT_EQ(game.Stash(), "Logz\\he1.zip\r\n");
+  EXPECT_EQ(game.List(), "A\r\n");
+}
+
+TEST(MountList, StockListDeletesTheModFolder) {
+  GameFolder game;
+  fs::create_directories(game.host / "Game" / "Logz");
+  std::ofstream(game.host / "Game" / "Logz" / "he1.zip") << "zip";
+  game.SetList("Logz\\he1.zip\r\n");
+  RestoreStockMountList(game.program, [] { return std::string("S\r\n"); });
+  EXPECT_FALSE(fs::exists(game.host / "Game" / "Logz"));
+  EXPECT_EQ(game.List(), "S\r\n");
+}
+
+TEST(MountList, WorksOnTheFolderWhateverItsLetterCase) {
+  GameFolder game;
+  fs::rename(game.host / "Game", game.host / "game");
+  std::ofstream(game.host / "game" / "clientzips.txt") << "A\r\n";
+  AddModLine("he1.zip", "Logz\\he", game.program);
+  EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), "A\r\nLogz\\he1.zip\r\n");
+  EXPECT_TRUE(fs::exists(game.host / "game" / "clientzips.txt"));
+}
+
+// The lines of a list, each exactly once, as a set.
+std::multiset<std::string> Lines(const std::string& text) {
+  auto parts = SplitText(text, "\r\n");
+  return {parts.begin(), parts.end()};
+}
+
+// Threads of this process and a second process (talvane-cli) add lines while one thread withdraws
+// and restores them: with the lock every line arrives, once; run one at a time the same operations
+// give the same lines.
+TEST(MountList, ConcurrentOperationsLoseNoUpdate) {
+  GameFolder game;
+  game.SetList("Game1\r\nGame2\r\n");
+  constexpr int kThreads = 4, kAdds = 40, kCliAdds = 15;
+  auto lineOf = [](const std::string& who, int i) { return "t" + who + "_" + std::to_string(i) + ".zip"; };
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kAdds; ++i) {
+        const std::string file = lineOf(std::to_string(t), i);
+        AddModLine(file, "Logz\\" + file, game.program);
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    for (int i = 0; i < 30; ++i) {
+      WithdrawModLines(game.program);
+      RestoreModLines(game.program);
+    }
+  });
+  threads.emplace_back([&] {
+    for (int i = 0; i < kCliAdds; ++i) {
+      const std::string file = lineOf("cli", i);
+      const std::string command = std::string(TALVANE_CLI) + " mount add '" + file + "' 'Logz\\" + file +
+                                  "' --game-root '" + game.host.string() + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+  });
+  for (auto& t : threads) t.join();
+
+  std::multiset<std::string> expected{"Game1", "Game2"};
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kAdds; ++i) expected.insert("Logz\\" + lineOf(std::to_string(t), i));
+  for (int i = 0; i < kCliAdds; ++i) expected.insert("Logz\\" + lineOf("cli", i));
+  EXPECT_EQ(Lines(*game.List()), expected);
+  EXPECT_EQ(game.Stash(), kNone);
+
+  GameFolder oneAtATime;
+  oneAtATime.SetList("Game1\r\nGame2\r\n");
+  for (const std::string& line : expected) {
+    if (line.rfind("Logz\\", 0) == 0) AddModLine(line.substr(5), line, oneAtATime.program);
+  }
+  WithdrawModLines(oneAtATime.program);
+  RestoreModLines(oneAtATime.program);
+  EXPECT_EQ(Lines(*oneAtATime.List()), expected);
+}
+
+// Cuts race with adds: every operation still sees and leaves a whole list, so the game's lines stay
+// first and no line is torn or doubled.
+TEST(MountList, CutsRacingAddsLeaveWholeLines) {
+  GameFolder game;
+  game.SetList("Game1\r\nGame2\r\n");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        const std::string file = "c" + std::to_string(t) + "_" + std::to_string(i) + ".zip";
+        AddModLine(file, "Logz\\" + file, game.program);
+        if (i % 7 == 0) CutModLines(game.program);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const auto lines = SplitText(*game.List(), "\r\n");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Game1");
+  EXPECT_EQ(lines[1], "Game2");
+  std::set<std::string> seen;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind("Logz\\c", 0), 0u) << lines[i];
+    EXPECT_TRUE(seen.insert(lines[i]).second) << "twice: " << lines[i];
+  }
+}
+
+// A process killed in the middle of a loop of operations leaves a whole package list.
+TEST(MountList, KilledMidOperationLeavesAWholeList) {
+  GameFolder game;
+  std::string games;
+  for (int i = 0; i < 2000; ++i) games += "Game" + std::to_string(i) + ".wad.client\r\n";
+  game.SetList(games);
+  for (int round = 0; round < 8; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        AddModLine("ditu" + std::to_string(i % 9) + ".zip", "Logz\\ditu", game.program);
+        WithdrawModLines(game.program);
+        RestoreModLines(game.program);
+      }
+    }
+    usleep(static_cast<useconds_t>(3000 + round * 2700));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string list = *game.List();
+    ASSERT_EQ(list.substr(0, games.size()), games) << "round " << round;
+    const std::string rest = list.substr(games.size());
+    EXPECT_TRUE(rest.empty() || (rest.rfind("Logz\\ditu", 0) == 0 && rest.size() == 16)) << rest;
+  }
+}
+
+}  // namespace
+}  // namespace talvane
