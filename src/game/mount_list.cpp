@@ -64,6 +64,7 @@ std::string ModFolderPath(std::string_view gameRoot) { return JoinText(gameRoot,
 std::string MountStashPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Cross\\Teni.txt"); }
 
 void WithdrawModLines(std::string_view gameRoot) {
+  if (gameRoot.empty()) return;
   MountListLock lock(gameRoot);
   const SortedLines lines = SortLines(ReadFileText(MountListPath(gameRoot)));
   // The stash is written first, into a Cross folder made when missing, so that the program's lines
@@ -75,6 +76,7 @@ void WithdrawModLines(std::string_view gameRoot) {
 }
 
 void RestoreModLines(std::string_view gameRoot) {
+  if (gameRoot.empty()) return;
   MountListLock lock(gameRoot);
   const std::string stashPath = MountStashPath(gameRoot);
   if (!FileExists(stashPath)) return;
@@ -87,6 +89,7 @@ void RestoreModLines(std::string_view gameRoot) {
 }
 
 void CutModLines(std::string_view gameRoot) {
+  if (gameRoot.empty()) return;
   MountListLock lock(gameRoot);
   const std::string list = ReadFileText(MountListPath(gameRoot));
   if (!Contains(list, kProgramMark)) return;
@@ -94,6 +97,7 @@ void CutModLines(std::string_view gameRoot) {
 }
 
 void AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot) {
+  if (gameRoot.empty()) return;
   MountListLock lock(gameRoot);
   const std::string list = ReadFileText(MountListPath(gameRoot));
   std::string updated;
@@ -110,6 +114,7 @@ void AddModLine(std::string_view fileName, std::string_view matchText, std::stri
 }
 
 void RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
+  if (gameRoot.empty()) return;
   MountListLock lock(gameRoot);
   const std::string list = ReadFileText(MountListPath(gameRoot));
   if (!Contains(list, matchText)) return;
@@ -123,6 +128,7 @@ void RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
 }
 
 void RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText) {
+  if (gameRoot.empty()) return;
   // The page is fetched before the lock is taken: the network wait holds up no other operation.
   const std::string stock = fetchStockText ? fetchStockText() : std::string();
   MountListLock lock(gameRoot);

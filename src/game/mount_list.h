@@ -9,7 +9,8 @@
 // Each operation reads and writes whole files under one lock, shared by the threads of this process
 // and, through a lock file beside MountList, by every other process of the program (the window and
 // talvane-cli). None reports a failure: a failed read gives the empty text, a failed write is
-// ignored.
+// ignored. With no game folder (an empty one) every operation does nothing, rather than work on
+// the bare paths "\Game\ClientZips.txt" and "\Cross\Teni.txt".
 
 #include <functional>
 #include <string>

@@ -1,0 +1,90 @@
+#pragma once
+// The one program-wide record, built at program entry and released when the process ends. Every
+// handler reads and writes it directly.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/shared_text.h"
+#include "platform/processes.h"
+#include "platform/toolkit.h"
+#include "remote/catalogue.h"
+#include "remote/remote_config.h"
+
+namespace talvane {
+
+// What the program asks of the system, gathered so that a test can stand in for each.
+struct AppServices {
+  Toolkit* ui = nullptr;
+  HttpGetFunction httpGet;
+  std::function<std::vector<ProcessRecord>()> listProcesses;
+  std::function<std::string(std::string_view programDir)> findGameRoot;
+  std::function<bool(std::string_view address)> openInBrowser;
+  std::function<bool(std::string_view programPath)> openWithShell;
+  // Ends the process at once with this exit code (returns only where a test stands in for it).
+  std::function<void(int code)> endProcess;
+  // Runs a routine on a new worker thread whose handle is not kept.
+  std::function<void(std::function<void()>)> startWorker;
+};
+
+// The controls of MainWindow that the program touches.
+struct MainWindowControls {
+  ControlId window = kNoControl;
+  ControlId background = kNoControl;     // 程序底图图片框
+  ControlId menuButton = kNoControl;     // 菜单按钮
+  ControlId minimizeButton = kNoControl; // 最小化按钮
+  ControlId closeButton = kNoControl;    // 退出按钮
+  ControlId importButton = kNoControl;   // 超级按钮EX2
+  ControlId tab = kNoControl;            // 英雄框架选择夹
+  ControlId marker = kNoControl;         // 选择夹热点
+  ControlId heroGrid = kNoControl;       // 英雄图标框
+  ControlId skinPanel = kNoControl;      // 英雄皮肤底部框架
+  ControlId applyButton = kNoControl;    // 应用皮肤按钮
+  ControlId collapseButton = kNoControl; // 英雄皮肤框架收缩按钮
+  ControlId launchButton = kNoControl;   // 启动游戏按钮
+  ControlId freeHeroList = kNoControl;   // 周免英雄图标框
+  ControlId editionLabel = kNoControl;   // 用户名欢迎词标签1
+  std::array<ControlId, 5> packLists{};  // in the order of kResourceKinds
+  std::array<ControlId, 5> packLabels{};
+  ControlId watchTimer = kNoControl;     // 时钟1
+  ControlId flashTimer = kNoControl;     // 闪烁按钮时钟
+  ControlId expandTimer = kNoControl;    // 英雄皮肤列表展开
+  ControlId collapseTimer = kNoControl;  // 英雄皮肤列表收起
+};
+
+struct AppState {
+  AppServices services;
+  Settings settings;
+  std::string ProgramDir;
+  std::string executableName;  // the program's own executable file name, without folder
+
+  SharedText GameRoot;
+  RemoteConfig config;             // read-only after start-up
+  SharedText ApplyButtonMode;      // set once by StartupTask
+  SharedText PackSwitch;           // set once by StartupTask
+
+  ControlId HeroIconList = kNoControl, FreeHeroIconList = kNoControl, SkinIconList = kNoControl,
+            SkinMarkList = kNoControl;
+  std::array<ControlId, 5> PackIconList{};
+  std::array<bool, 5> PackListLoaded{};
+  std::array<SharedText, 5> CatalogueSection;
+
+  std::string BoardAddress;  // what BoardPanel loads
+  int GameSeenCount = 0;
+  ControlId MainMenu = kNoControl;
+  int collapseFrame = 1;  // the collapse button's picture, 1 to 3
+
+  MainWindowControls main;
+  ControlId HomePanel = kNoControl, HomeBrowser = kNoControl;
+  ControlId BoardPanel = kNoControl, BoardBrowser = kNoControl;
+  ControlId NewsWindow = kNoControl, NewsBrowser = kNoControl;
+  std::string NewsAddress;  // the copy of NewsText that NewsWindow shows
+
+  Toolkit& ui() const { return *services.ui; }
+};
+
+}  // namespace talvane

@@ -1,0 +1,121 @@
+#include "app/main_window.h"
+
+#include "app/navigation.h"
+#include "app/side_windows.h"
+#include "app/startup.h"
+#include "game/game_watcher.h"
+#include "text/gbk_literal.h"
+
+namespace talvane {
+namespace {
+
+ControlId Make(AppState& app, const char* name, ControlKind kind, ControlId parent, Rect rect,
+               std::string text = {}, int page = -1, int pageCount = 0) {
+  ControlSpec spec;
+  spec.name = name;
+  spec.kind = kind;
+  spec.parent = parent;
+  spec.page = page;
+  spec.rect = rect;
+  spec.text = std::move(text);
+  spec.pageCount = pageCount;
+  return app.ui().CreateControl(spec);
+}
+
+void On(AppState& app, ControlId id, std::function<void(const Event&)> handler) {
+  app.ui().SetHandler(id, std::move(handler));
+}
+
+}  // namespace
+
+void BuildMainWindow(AppState& app) {
+  Toolkit& ui = app.ui();
+  MainWindowControls& m = app.main;
+  WindowSpec spec;
+  spec.name = "MainWindow";
+  spec.title = "Talvane";
+  spec.tag = "talvane";
+  spec.width = kMainWindowWidth;
+  spec.height = kMainWindowHeight;
+  const ControlId w = m.window = ui.CreateWindow(spec);
+
+  m.background = Make(app, "程序底图图片框", ControlKind::PictureBox, w, {0, 0, 1016, 728});
+  Make(app, "顶部logo", ControlKind::PictureBox, w, {8, 8, 152, 96});
+  m.menuButton = Make(app, "菜单按钮", ControlKind::Button, w, {936, 8, 24, 24}, "≡");
+  m.minimizeButton = Make(app, "最小化按钮", ControlKind::Button, w, {960, 8, 24, 24}, "-");
+  m.closeButton = Make(app, "退出按钮", ControlKind::Button, w, {984, 8, 24, 24}, "x");
+  m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));
+  Make(app, "英雄分类外形框", ControlKind::Frame, w, {168, 48, 848, 67});
+
+  m.tab = Make(app, "英雄框架选择夹", ControlKind::TabControl, w, {0, 112, 1016, 568}, {}, -1, 9);
+  const char* captions[] = {"", "英雄皮肤", "自制皮肤", "首页", "地图皮肤", "界面美化", "其他资源", "眼皮肤", "留言板"};
+  for (int page = 1; page <= 8; ++page) ui.SetPageCaption(m.tab, page, Utf8ToGbk(captions[page]));
+  m.marker = Make(app, "选择夹热点", ControlKind::Label, w, {0, 115, 8, 45});
+
+  m.heroGrid = Make(app, "英雄图标框", ControlKind::IconList, m.tab, {168, 6, 848, 490}, {}, 1);
+  m.skinPanel = Make(app, "英雄皮肤底部框架", ControlKind::Frame, m.tab, {1016, 3, 848, 493}, {}, 1);
+  m.applyButton = Make(app, "应用皮肤按钮", ControlKind::Button, m.skinPanel, {96, 445, 112, 40});
+  m.collapseButton = Make(app, "英雄皮肤框架收缩按钮", ControlKind::PictureBox, m.skinPanel, {0, 205, 32, 32});
+  Make(app, "屏蔽标签", ControlKind::Label, m.tab, {168, 0, 848, 496}, {}, 1);
+  ui.SetVisible(ui.FindControl(w, "屏蔽标签"), false);
+
+  const char* listNames[] = {"自制英雄皮肤列表", "地图皮肤列表", "界面皮肤列表", "其他皮肤列表", "眼皮肤列表"};
+  const char* labelNames[] = {"自制皮肤百分比标签", "地图百分比标签", "界面百分比标签", "其他百分比标签", "眼百分比标签"};
+  for (size_t k = 0; k < kResourceKinds.size(); ++k) {
+    // Outside the visible part of the window until the kind's list is first loaded.
+    m.packLists[k] = Make(app, listNames[k], ControlKind::IconList, w, {1100, 8, 848, 490});
+    m.packLabels[k] = Make(app, labelNames[k], ControlKind::Label, w, {1100, 8, 848, 490});
+    app.PackIconList[k] = ui.CreateImageList();
+  }
+
+  const ControlId freeFrame = Make(app, "周免英雄外形框", ControlKind::Frame, w, {168, 608, 848, 72});
+  m.freeHeroList = Make(app, "周免英雄图标框", ControlKind::IconList, w, {179, 616, 592, 50});
+  m.launchButton = Make(app, "启动游戏按钮", ControlKind::Button, freeFrame, {632, 14, 202, 42}, GBK("启动游戏"));
+  m.editionLabel = Make(app, "用户名欢迎词标签1", ControlKind::Label, w, {16, 620, 148, 24});
+
+  app.HeroIconList = ui.CreateImageList();
+  app.FreeHeroIconList = ui.CreateImageList();
+  app.SkinIconList = ui.CreateImageList();
+  app.SkinMarkList = ui.CreateImageList();
+  app.MainMenu = ui.CreateMenu();
+
+  m.watchTimer = ui.CreateTimer();
+  m.flashTimer = ui.CreateTimer();
+  m.expandTimer = ui.CreateTimer();
+  m.collapseTimer = ui.CreateTimer();
+
+  On(app, w, [&app](const Event& e) {
+    if (e.kind == EventKind::Destroying) MainWindowDestroying(app);
+    if (e.kind == EventKind::Moved) MainWindowMoved(app);
+  });
+  On(app, m.background, [&app](const Event& e) {
+    if (e.kind == EventKind::MousePressed) app.ui().BeginWindowDrag(app.main.window);
+  });
+  On(app, m.closeButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) CloseButtonClicked(app);
+  });
+  On(app, m.minimizeButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) app.ui().MinimizeWindow(app.main.window);
+  });
+  On(app, m.menuButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) app.ui().PopUpMenu(app.MainMenu);
+  });
+  On(app, app.MainMenu, [&app](const Event& e) {
+    if (e.kind == EventKind::MenuItemChosen) MenuItemChosen(app, e.value);
+  });
+  On(app, m.tab, [&app](const Event& e) {
+    if (e.kind == EventKind::PageChanged) PageChanged(app, e.value);
+  });
+  On(app, m.launchButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) LaunchGame(app);
+  });
+  On(app, m.flashTimer, [&app](const Event& e) {
+    if (e.kind == EventKind::TimerTick) FlashTimerTick(app);
+  });
+  On(app, m.watchTimer, [&app](const Event& e) {
+    if (e.kind == EventKind::TimerTick) WatchTimerTick(app);
+  });
+  ui.SetTimerPeriod(m.watchTimer, kGameWatcherPeriodMs);
+}
+
+}  // namespace talvane

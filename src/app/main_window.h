@@ -1,0 +1,15 @@
+#pragma once
+// MainWindow: its layout and the wiring of its controls' events to their handlers.
+
+#include "app/app_state.h"
+
+namespace talvane {
+
+inline constexpr int kMainWindowWidth = 1016;
+inline constexpr int kMainWindowHeight = 678;
+
+// Builds MainWindow hidden, with every control of its layout, its menu, timers and image lists,
+// and connects the handlers. The caller shows it and runs StartupSequence.
+void BuildMainWindow(AppState& app);
+
+}  // namespace talvane

@@ -1,0 +1,26 @@
+#pragma once
+// The main window's page switch, the orange page marker, the menu and the collapse button's flashing.
+
+#include "app/app_state.h"
+
+namespace talvane {
+
+// The marker's top for page p: 70 + 45 × p.
+int MarkerTopOfPage(int page);
+
+// Marker to `markerTop`, HomePanel hidden, BoardPanel destroyed.
+void SetPage(AppState& app, int markerTop);
+
+// The user chose page p of the main tab control.
+void PageChanged(AppState& app, int page);
+
+// MainMenu's items: 1 "游戏设置", 2 "官方网站".
+void MenuItemChosen(AppState& app, int item);
+
+// A tick of 闪烁按钮时钟: the collapse button steps to its next frame.
+void FlashTimerTick(AppState& app);
+
+// The three frames of the collapse button's arrow, as PNG bytes (frame 1 to 3).
+const std::string& CollapseButtonFrame(int frame);
+
+}  // namespace talvane

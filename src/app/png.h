@@ -1,0 +1,16 @@
+#pragma once
+// Small pictures the program draws itself, as PNG bytes.
+
+#include <string>
+
+#include "platform/toolkit.h"
+
+namespace talvane {
+
+// A PNG of width × height RGBA pixels (row by row, 4 bytes each).
+std::string EncodePng(int width, int height, const std::string& rgba);
+
+// A square picture of a right-pointing arrow in `color` on a transparent ground.
+std::string ArrowPng(int size, const Rgba& color);
+
+}  // namespace talvane

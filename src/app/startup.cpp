@@ -1,0 +1,139 @@
+#include "app/startup.h"
+
+#include "app/navigation.h"
+#include "app/side_windows.h"
+#include "game/game_watcher.h"
+#include "game/mount_list.h"
+#include "game/settings_window.h"
+#include "platform/files.h"
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+
+bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>& processes) {
+  int count = 0;
+  for (const ProcessRecord& p : processes) {
+    if (SameText(p.exeName, exeName) == 0) ++count;
+  }
+  return count > 1;
+}
+
+void LoadRemoteConfiguration(AppState& app) {
+  Toolkit& ui = app.ui();
+  app.config = CutRemoteConfig(DecodeRemotePage(app.settings.remotePage, app.services.httpGet));
+  if (NeedsVersionQuestion(app.config)) {
+    const MessageAnswer answer =
+        ui.ShowMessage(VersionQuestionText(app.config), GBK("询问"), MessageBoxKind::YesNo, app.main.window);
+    if (answer == MessageAnswer::Yes && app.services.openInBrowser) app.services.openInBrowser(app.settings.updatePage);
+  }
+  ui.SetText(app.main.editionLabel,
+             JoinText(EditionTextFor(app.config.ConfigSection, app.executableName), app.config.LatestVersionLabel));
+  if (!app.config.StartupWarning.empty()) {
+    ui.ShowMessage(app.config.StartupWarning, GBK("警告"), MessageBoxKind::Ok, app.main.window);
+  }
+}
+
+bool StartupSequence(AppState& app) {
+  Toolkit& ui = app.ui();
+  app.GameSeenCount = 0;
+
+  if (IsAlreadyRunning(app.executableName, app.services.listProcesses())) {
+    ui.ShowMessage(GBK("Pentrel已经打开！"), GBK("提示"), MessageBoxKind::Ok, app.main.window);
+    app.services.endProcess(0);
+    return false;
+  }
+
+  ui.SetFocus(app.main.heroGrid);
+  LoadRemoteConfiguration(app);
+
+  const std::string found = app.services.findGameRoot(app.ProgramDir);
+  if (!found.empty()) app.GameRoot.Set(found);
+  if (app.GameRoot.Get().empty()) OpenSettingsWindow(app);
+
+  ui.SetCurrentPage(app.main.tab, 3);
+  ui.SetTop(app.main.marker, 205);
+
+  // The hero table opens here, before the grid is filled.
+
+  ui.AddMenuItem(app.MainMenu, 1, GBK("游戏设置"));
+  ui.AddMenuItem(app.MainMenu, 2, GBK("官方网站"));
+
+  // The hero grid is filled with every hero here.
+
+  ui.SetColor(app.main.marker, Rgba{255, 128, 0, 255});
+
+  // The weekly free heroes strip is filled here.
+
+  // Without a game folder there is no ModFolder to make: the paths would be bare suffixes.
+  const std::string gameRoot = app.GameRoot.Get();
+  if (!gameRoot.empty() && !IsDirectory(ModFolderPath(gameRoot))) {
+    CreateDirectory(ModFolderPath(gameRoot));
+    SetFileAttributes(ModFolderPath(gameRoot), true, false);
+  }
+
+  app.services.startWorker([&app] { StartupTask(app); });
+
+  CreateHomePanel(app);
+  if (!app.config.NewsText.empty()) {
+    app.NewsAddress = app.config.NewsText;
+    CreateNewsWindow(app);
+  }
+  return true;
+}
+
+void StartupTask(AppState& app) {
+  Toolkit& ui = app.ui();
+  const std::string gameRoot = app.GameRoot.Get();
+  if (!gameRoot.empty()) {
+    const std::string he1 = JoinText(ModFolderPath(gameRoot), "\\he1.zip");
+    if (!FileExists(he1)) CopyFileReplacing(JoinText(app.ProgramDir, "\\he\\s.zip"), he1);
+  }
+  RestoreModLines(gameRoot);
+  for (const char* name : {"\\x", "\\d", "\\t", "\\wke.dll"}) {
+    const std::string path = JoinText(app.ProgramDir, name);
+    if (FileExists(path)) SetFileAttributes(path, true, true);
+  }
+  const std::string mode = ApplyButtonModeOf(app.config.ControlBlock);
+  app.ApplyButtonMode.Set(mode);
+  app.PackSwitch.Set(PackSwitchOf(app.config.ControlBlock));
+  const bool applies = SameText(mode, "1") == 0 || SameText(mode, "2") == 0;
+  ui.SetText(app.main.applyButton, applies ? GBK("应用皮肤") : GBK("购买皮肤"));
+}
+
+void ShutdownSequence(AppState& app) {
+  if (app.NewsWindow != kNoControl && app.ui().WindowExists(app.NewsWindow)) app.ui().DestroyWindow(app.NewsWindow);
+  // Takes the package list's lock, so it never interleaves with a StartupTask still restoring.
+  WithdrawModLines(app.GameRoot.Get());
+  // The hero table closes here.
+}
+
+void CloseButtonClicked(AppState& app) {
+  Toolkit& ui = app.ui();
+  const MessageAnswer answer = ui.ShowMessage(
+      GBK("提示：关闭挂载器后换肤功能失效！\r\n\r\n是 = 关闭软件\r\n\r\n否 = 软件最小化"), GBK("是否关闭软件"),
+      MessageBoxKind::YesNoQuestion, app.main.window);
+  if (answer != MessageAnswer::Yes) {
+    ui.MinimizeWindow(app.main.window);
+    return;
+  }
+  if (app.NewsWindow != kNoControl && ui.WindowExists(app.NewsWindow)) ui.DestroyWindow(app.NewsWindow);
+  // The hero table closes here.
+  ui.DestroyWindow(app.main.window);
+}
+
+void MainWindowDestroying(AppState& app) {
+  ShutdownSequence(app);
+  app.ui().Quit();
+}
+
+void MainWindowMoved(AppState& app) {
+  PlacePanel(app, app.HomePanel);
+  if (app.BoardPanel != kNoControl && app.ui().WindowExists(app.BoardPanel)) PlacePanel(app, app.BoardPanel);
+}
+
+void WatchTimerTick(AppState& app) {
+  GameWatcherTick(app.GameSeenCount, app.GameRoot.Get(), app.PackSwitch.Get(), [&app] { app.services.endProcess(0); });
+}
+
+}  // namespace talvane

@@ -1,0 +1,36 @@
+#pragma once
+// Start-up and shutdown: the sequence that runs once MainWindow exists, the background start-up
+// task, the ways the program ends, and the title-bar handlers.
+
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.h"
+
+namespace talvane {
+
+// Runs on the UI thread once MainWindow is shown. False when the program is to end at once (a
+// second copy), in which case nothing has been touched.
+bool StartupSequence(AppState& app);
+
+// The worker part of start-up: the base custom skin, the program's lines back into MountList, the
+// picture folders hidden, the two remote switches and the apply button's caption.
+void StartupTask(AppState& app);
+
+// Whenever MainWindow is about to be destroyed: the news window goes, the program's lines wait in
+// MountStash for the next start, the hero table closes.
+void ShutdownSequence(AppState& app);
+
+// True when more than one running process has this executable file name (exact bytes).
+bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>& processes);
+
+// Loads the remote configuration and shows what it asks at start: the version question, the
+// edition line and the start-up warning.
+void LoadRemoteConfiguration(AppState& app);
+
+void CloseButtonClicked(AppState& app);
+void MainWindowDestroying(AppState& app);
+void MainWindowMoved(AppState& app);
+void WatchTimerTick(AppState& app);
+
+}  // namespace talvane

@@ -1,0 +1,79 @@
+#include "game/settings_window.h"
+
+#include "game/game_root.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+namespace {
+
+bool IsGameFolder(std::string_view folder) {
+  return !folder.empty() && FileExists(JoinText(folder, "\\Game\\ClientZips.txt"));
+}
+
+}  // namespace
+
+void OpenSettingsWindow(AppState& app) {
+  Toolkit& ui = app.ui();
+  WindowSpec spec;
+  spec.name = "SettingsWindow";
+  spec.title = GBK("软件设置");
+  spec.width = 560;
+  spec.height = 350;
+  spec.owner = app.main.window;
+  const ControlId w = ui.CreateWindow(spec);
+  auto make = [&](const char* name, ControlKind kind, ControlId parent, Rect rect, std::string text, int page = -1) {
+    return ui.CreateControl({name, kind, parent, page, rect, std::move(text), 0});
+  };
+
+  make("标签EX8", ControlKind::Label, w, {8, 5, 96, 24}, GBK("软件设置"));
+  const ControlId closeButton = make("按钮EX5", ControlKind::Button, w, {533, 5, 24, 24}, "x");
+  ControlSpec pageSpec{"选择夹EX1", ControlKind::TabControl, w, -1, {-1, 33, 560, 280}, {}, 1};
+  const ControlId page = ui.CreateControl(pageSpec);
+  make("标签EX4", ControlKind::Label, page, {104, 8, 129, 24}, GBK("设置游戏安装目录"), 0);
+  const ControlId edit = make("编辑框EX1", ControlKind::EditBox, page, {121, 39, 296, 26}, "", 0);
+  const ControlId browse = make("按钮EX1", ControlKind::Button, page, {430, 39, 112, 26}, GBK("选择游戏目录"), 0);
+  make("标签EX9", ControlKind::Label, page, {120, 104, 288, 24}, GBK("如：D:\\英雄联盟       设置好后重新打开本软件"), 0);
+  make("标签EX5", ControlKind::Label, page, {104, 144, 96, 24}, GBK("关闭设置"), 0);
+  // The close-behaviour group is shown as it was designed; nothing stores or reads its state.
+  make("单选框EX1", ControlKind::RadioButton, page, {121, 151, 248, 24}, GBK("最小化到任务栏，不退出程序"), 0);
+  make("单选框EX2", ControlKind::RadioButton, page, {121, 186, 248, 24}, GBK("退出程序"), 0);
+  make("选择框EX1", ControlKind::CheckBox, page, {121, 223, 128, 26}, GBK("下次不再提示"), 0);
+  const ControlId ok = make("按钮EX4", ControlKind::Button, w, {384, 319, 72, 26}, GBK("确定"));
+  const ControlId cancel = make("按钮EX3", ControlKind::Button, w, {469, 319, 72, 26}, GBK("取消"));
+
+  // Opening shows what discovery finds now, not GameRoot.
+  ui.SetText(edit, app.services.findGameRoot(app.ProgramDir));
+
+  ui.SetHandler(browse, [&app, &ui, w, edit](const Event& e) {
+    if (e.kind != EventKind::Clicked) return;
+    const std::string folder = ui.BrowseForFolder(GBK("请选择\"英雄联盟\"文件夹"), w);
+    if (!IsGameFolder(folder)) {
+      ui.ShowMessage(GBK("游戏路径设置错误！\r\n\r\n请选择\"英雄联盟\"文件夹\r\n\r\n请重新设置。"), "", MessageBoxKind::Ok, w);
+      return;
+    }
+    ui.SetText(edit, folder);
+    WriteIniValue(JoinText(app.ProgramDir, "\\lj.ini"), "lujin", "lujin", folder);
+    app.GameRoot.Set(folder);
+  });
+  ui.SetHandler(ok, [&ui, w, edit](const Event& e) {
+    if (e.kind != EventKind::Clicked) return;
+    if (IsGameFolder(ui.Text(edit))) {
+      ui.CloseModal(w);
+      return;
+    }
+    ui.ShowMessage(GBK("游戏路径不正确！\r\n\r\n请选择 英雄联盟 文件夹\r\n\r\n请重新设置。"), "", MessageBoxKind::Ok, w);
+  });
+  for (ControlId c : {cancel, closeButton}) {
+    ui.SetHandler(c, [&ui, w](const Event& e) {
+      if (e.kind == EventKind::Clicked) ui.CloseModal(w);
+    });
+  }
+
+  ui.RunModal(w);
+  ui.DestroyWindow(w);
+}
+
+}  // namespace talvane

@@ -1,0 +1,96 @@
+#include "platform/shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/host_path.h"
+#include "text/encoding.h"
+
+extern char** environ;
+
+namespace talvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts a program detached (its own session), with the given environment additions.
+bool Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const fs::path& folder) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& extra : extraEnv) {
+      if (entry.substr(0, entry.find('=') + 1) == extra.substr(0, extra.find('=') + 1)) replaced = true;
+    }
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  // A double fork, so that the started program is nobody's zombie and outlives us.
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    setsid();
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+    posix_spawnp(nullptr, args[0], nullptr, nullptr, args.data(), envp.data());
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool EndsWithExe(const std::string& name) {
+  return name.size() >= 4 && SameNameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".exe");
+}
+
+// The Wine prefix a file lies in: the nearest folder above it holding a registry, else our own.
+fs::path PrefixHolding(const fs::path& file) {
+  std::error_code ec;
+  for (fs::path p = fs::weakly_canonical(file, ec).parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+    if (fs::exists(p / "system.reg", ec) && fs::exists(p / "dosdevices", ec)) return p;
+  }
+  return WinePrefix();
+}
+
+bool ReadsAsScript(const fs::path& file) {
+  char head[2] = {};
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  const size_t n = std::fread(head, 1, 2, f);
+  std::fclose(f);
+  return n == 2 && head[0] == '#' && head[1] == '!';
+}
+
+}  // namespace
+
+bool OpenInBrowser(std::string_view address) {
+  if (address.empty()) return false;
+  return Spawn({"xdg-open", GbkToUtf8(address)}, {}, {});
+}
+
+bool OpenWithShell(std::string_view programPath) {
+  const fs::path file = ToHostPath(programPath);
+  std::error_code ec;
+  if (programPath.empty() || !fs::is_regular_file(file, ec)) return false;
+  // A stand-in launcher written as a script (the demo's) runs as itself.
+  if (::access(file.c_str(), X_OK) == 0 && ReadsAsScript(file)) return Spawn({file.string()}, {}, file.parent_path());
+  if (EndsWithExe(file.filename().string())) {
+    return Spawn({"wine", file.string()}, {"WINEPREFIX=" + PrefixHolding(file).string()}, file.parent_path());
+  }
+  return Spawn({"xdg-open", file.string()}, {}, {});
+}
+
+}  // namespace talvane

@@ -1,0 +1,304 @@
+#include "platform/toolkit_fake.h"
+
+#include "text/gbk_literal.h"
+
+namespace talvane {
+
+void FakeToolkit::QueueAnswer(MessageAnswer answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(answer);
+}
+
+void FakeToolkit::QueueFolder(std::string folder) {
+  std::lock_guard lock(mutex_);
+  folders_.push_back(std::move(folder));
+}
+
+std::vector<FakeToolkit::Message> FakeToolkit::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+FakeToolkit::Widget& FakeToolkit::widget(ControlId id) {
+  std::lock_guard lock(mutex_);
+  return widgets_.at(id);
+}
+
+ControlId FakeToolkit::Find(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
+    const Widget& w = it->second;
+    if (w.exists && (w.isWindow ? w.window.name : w.control.name) == name) return it->first;
+  }
+  return kNoControl;
+}
+
+void FakeToolkit::Fire(ControlId id, EventKind kind, int value) {
+  EventHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = handlers_.find(id);
+    if (it == handlers_.end()) return;
+    handler = it->second;
+  }
+  handler(Event{kind, id, value});
+}
+
+ControlId FakeToolkit::Add(Widget w) {
+  std::lock_guard lock(mutex_);
+  const ControlId id = next_++;
+  widgets_[id] = std::move(w);
+  return id;
+}
+
+void FakeToolkit::SetHandler(ControlId id, EventHandler handler) {
+  std::lock_guard lock(mutex_);
+  handlers_[id] = std::move(handler);
+}
+
+ControlId FakeToolkit::CreateWindow(const WindowSpec& spec) {
+  Widget w;
+  w.isWindow = true;
+  w.window = spec;
+  w.rect = {100, 50, spec.width, spec.height};
+  return Add(std::move(w));
+}
+
+void FakeToolkit::ShowWindow(ControlId window, bool visible) {
+  widget(window).visible = visible;
+  if (visible) widget(window).minimized = false;
+}
+
+void FakeToolkit::RunModal(ControlId window) {
+  {
+    std::lock_guard lock(mutex_);
+    widgets_.at(window).visible = true;
+    modals.push_back(widgets_.at(window).window.name);
+  }
+  if (onModal) onModal(window);
+  std::lock_guard lock(mutex_);
+  if (widgets_.count(window)) widgets_.at(window).visible = false;
+}
+
+void FakeToolkit::CloseModal(ControlId window) { widget(window).visible = false; }
+
+void FakeToolkit::DestroyChildren(ControlId parent) {
+  for (auto& [id, w] : widgets_) {
+    if (!w.isWindow && w.exists && w.control.parent == parent) {
+      w.exists = false;
+      DestroyChildren(id);
+    }
+  }
+}
+
+void FakeToolkit::DestroyWindow(ControlId window) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = widgets_.find(window);
+    if (it == widgets_.end() || !it->second.exists) return;
+  }
+  Fire(window, EventKind::Destroying);
+  std::lock_guard lock(mutex_);
+  Widget& w = widgets_.at(window);
+  w.exists = false;
+  w.visible = false;
+  destroyed.push_back(w.window.name);
+  DestroyChildren(window);
+  // Windows it owns go with it.
+  for (auto& [id, other] : widgets_) {
+    if (other.isWindow && other.exists && other.window.owner == window) {
+      other.exists = false;
+      destroyed.push_back(other.window.name);
+    }
+  }
+}
+
+bool FakeToolkit::WindowExists(ControlId window) {
+  std::lock_guard lock(mutex_);
+  auto it = widgets_.find(window);
+  return it != widgets_.end() && it->second.exists;
+}
+
+void FakeToolkit::MinimizeWindow(ControlId window) { widget(window).minimized = true; }
+
+void FakeToolkit::MoveWindow(ControlId window, int screenX, int screenY) {
+  {
+    std::lock_guard lock(mutex_);
+    Rect& r = widgets_.at(window).rect;
+    r.x = screenX;
+    r.y = screenY;
+  }
+  Fire(window, EventKind::Moved);
+}
+
+Rect FakeToolkit::WindowRect(ControlId window) { return widget(window).rect; }
+
+void FakeToolkit::BeginWindowDrag(ControlId window) {
+  std::lock_guard lock(mutex_);
+  drags.push_back(window);
+}
+
+ControlId FakeToolkit::CreateControl(const ControlSpec& spec) {
+  Widget w;
+  w.control = spec;
+  w.text = spec.text;
+  w.rect = spec.rect;
+  w.visible = true;
+  return Add(std::move(w));
+}
+
+ControlId FakeToolkit::FindControl(ControlId window, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  for (auto& [id, w] : widgets_) {
+    if (w.isWindow || !w.exists || w.control.name != name) continue;
+    // Walk up to the window.
+    ControlId p = w.control.parent;
+    while (p != kNoControl && !widgets_.at(p).isWindow) p = widgets_.at(p).control.parent;
+    if (p == window) return id;
+  }
+  return kNoControl;
+}
+
+void FakeToolkit::SetText(ControlId id, std::string_view text) { widget(id).text = std::string(text); }
+std::string FakeToolkit::Text(ControlId id) { return widget(id).text; }
+void FakeToolkit::SetVisible(ControlId id, bool visible) { widget(id).visible = visible; }
+bool FakeToolkit::IsVisible(ControlId id) { return widget(id).visible; }
+void FakeToolkit::SetRect(ControlId id, const Rect& rect) { widget(id).rect = rect; }
+Rect FakeToolkit::ControlRect(ControlId id) { return widget(id).rect; }
+void FakeToolkit::SetTop(ControlId id, int top) { widget(id).rect.y = top; }
+void FakeToolkit::SetColor(ControlId id, const Rgba& color) { widget(id).color = color; }
+void FakeToolkit::SetTransparent(ControlId id, bool transparent) { widget(id).transparent = transparent; }
+void FakeToolkit::SetPicture(ControlId id, std::string_view imageBytes) { widget(id).picture = std::string(imageBytes); }
+void FakeToolkit::SetPressed(ControlId id, bool pressed) { widget(id).pressed = pressed; }
+bool FakeToolkit::IsPressed(ControlId id) { return widget(id).pressed; }
+void FakeToolkit::SetChecked(ControlId id, bool checked) { widget(id).checked = checked; }
+bool FakeToolkit::IsChecked(ControlId id) { return widget(id).checked; }
+
+void FakeToolkit::SetFocus(ControlId id) {
+  std::lock_guard lock(mutex_);
+  for (auto& [other, w] : widgets_) w.focused = false;
+  widgets_.at(id).focused = true;
+}
+
+void FakeToolkit::SetProgress(ControlId id, int percent) { widget(id).progress = percent; }
+
+void FakeToolkit::Navigate(ControlId webView, std::string_view address) {
+  std::lock_guard lock(mutex_);
+  Widget& w = widgets_.at(webView);
+  w.address = std::string(address);
+  w.navigations.push_back(w.address);
+}
+
+void FakeToolkit::SetCurrentPage(ControlId tab, int page) { widget(tab).page = page; }
+int FakeToolkit::CurrentPage(ControlId tab) { return widget(tab).page; }
+void FakeToolkit::SetPageCaption(ControlId tab, int page, std::string_view caption) {
+  widget(tab).pageCaptions[page] = std::string(caption);
+}
+
+void FakeToolkit::PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) {
+  std::lock_guard lock(mutex_);
+  Widget& w = widgets_.at(control);
+  w.control.parent = tab;
+  w.control.page = page;
+  w.rect.x = x;
+  w.rect.y = y;
+}
+
+ControlId FakeToolkit::CreateImageList() { return Add(Widget{}); }
+void FakeToolkit::ClearImages(ControlId imageList) { widget(imageList).images.clear(); }
+int FakeToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
+  std::lock_guard lock(mutex_);
+  auto& images = widgets_.at(imageList).images;
+  images.emplace_back(imageBytes);
+  return static_cast<int>(images.size()) - 1;
+}
+
+void FakeToolkit::SetItemSize(ControlId list, int width, int height) {
+  std::lock_guard lock(mutex_);
+  widgets_.at(list).itemWidth = width;
+  widgets_.at(list).itemHeight = height;
+}
+void FakeToolkit::SetItemGap(ControlId list, int gap) { widget(list).itemGap = gap; }
+void FakeToolkit::ClearList(ControlId list) {
+  std::lock_guard lock(mutex_);
+  widgets_.at(list).items.clear();
+  widgets_.at(list).cells.clear();
+  widgets_.at(list).selected = 0;
+}
+int FakeToolkit::DefinePictureCell(ControlId list, const Rect& place, bool) {
+  std::lock_guard lock(mutex_);
+  auto& cells = widgets_.at(list).cells;
+  cells.push_back({true, place});
+  return static_cast<int>(cells.size());
+}
+int FakeToolkit::DefineTextCell(ControlId list, const Rect& place, std::string_view, int, const Rgba&, TextAlign) {
+  std::lock_guard lock(mutex_);
+  auto& cells = widgets_.at(list).cells;
+  cells.push_back({false, place});
+  return static_cast<int>(cells.size());
+}
+int FakeToolkit::AppendItem(ControlId list) {
+  std::lock_guard lock(mutex_);
+  auto& items = widgets_.at(list).items;
+  items.emplace_back();
+  return static_cast<int>(items.size());
+}
+int FakeToolkit::ItemCount(ControlId list) {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(widgets_.at(list).items.size());
+}
+void FakeToolkit::SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) {
+  std::lock_guard lock(mutex_);
+  auto& items = widgets_.at(list).items;
+  if (item >= 1 && item <= static_cast<int>(items.size())) items[item - 1].pictures[cell] = {imageList, imageIndex};
+}
+void FakeToolkit::ClearCellPicture(ControlId list, int item, int cell) {
+  std::lock_guard lock(mutex_);
+  auto& items = widgets_.at(list).items;
+  if (item >= 1 && item <= static_cast<int>(items.size())) items[item - 1].pictures.erase(cell);
+}
+void FakeToolkit::SetCellText(ControlId list, int item, int cell, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  auto& items = widgets_.at(list).items;
+  if (item >= 1 && item <= static_cast<int>(items.size())) items[item - 1].texts[cell] = std::string(text);
+}
+void FakeToolkit::SelectItem(ControlId list, int item) { widget(list).selected = item; }
+void FakeToolkit::Redraw(ControlId) {}
+
+ControlId FakeToolkit::CreateMenu() { return Add(Widget{}); }
+void FakeToolkit::AddMenuItem(ControlId menu, int number, std::string_view text) {
+  widget(menu).menuItems.emplace_back(number, std::string(text));
+}
+void FakeToolkit::PopUpMenu(ControlId) {
+  std::lock_guard lock(mutex_);
+  ++popUps;
+}
+
+ControlId FakeToolkit::CreateTimer() { return Add(Widget{}); }
+void FakeToolkit::SetTimerPeriod(ControlId timer, int periodMs) { widget(timer).timerPeriod = periodMs; }
+
+MessageAnswer FakeToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
+                                       ControlId) {
+  std::lock_guard lock(mutex_);
+  MessageAnswer answer = kind == MessageBoxKind::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  }
+  messages_.push_back({std::string(text), title.empty() ? GBK("信息：") : std::string(title), kind, answer});
+  return answer;
+}
+
+std::string FakeToolkit::BrowseForFolder(std::string_view, ControlId) {
+  std::lock_guard lock(mutex_);
+  if (folders_.empty()) return {};
+  std::string folder = folders_.front();
+  folders_.pop_front();
+  return folder;
+}
+
+Rect FakeToolkit::ScreenRect() { return screen; }
+int FakeToolkit::Run() { return 0; }
+void FakeToolkit::Quit() {}
+
+}  // namespace talvane

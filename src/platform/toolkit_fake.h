@@ -1,0 +1,155 @@
+#pragma once
+// A toolkit without a display, for the handler tests: it keeps the state every call sets, records
+// the message boxes shown (answering them from a script), and lets a test raise events as a user
+// would.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit.h"
+
+namespace talvane {
+
+class FakeToolkit : public Toolkit {
+ public:
+  struct Message {
+    std::string text, title;  // GBK; the title as shown ("信息：" for an empty one)
+    MessageBoxKind kind;
+    MessageAnswer answer;
+  };
+  struct Item {
+    std::map<int, std::string> texts;
+    std::map<int, std::pair<ControlId, int>> pictures;
+  };
+  struct Cell {
+    bool picture = true;
+    Rect place;
+  };
+  struct Widget {
+    bool isWindow = false;
+    WindowSpec window;
+    ControlSpec control;
+    std::string text;
+    bool visible = false;
+    bool exists = true;
+    bool minimized = false;
+    bool transparent = false;
+    bool pressed = false, checked = false;
+    Rect rect;
+    Rgba color;
+    std::string picture;
+    int progress = 0;
+    int page = 0;
+    std::map<int, std::string> pageCaptions;
+    std::string address;                 // web views: the last navigation
+    std::vector<std::string> navigations;
+    std::vector<std::pair<int, std::string>> menuItems;
+    int timerPeriod = 0;
+    std::vector<std::string> images;    // image lists
+    int itemWidth = 0, itemHeight = 0, itemGap = -1;
+    std::vector<Cell> cells;
+    std::vector<Item> items;
+    int selected = 0;
+    bool focused = false;
+  };
+
+  // Answers for the next message boxes, in order; without one, OK boxes answer Ok and the others No.
+  void QueueAnswer(MessageAnswer answer);
+  // Runs when a window is shown modally, in place of the user; the window counts as closed after.
+  std::function<void(ControlId window)> onModal;
+  // The folders the next folder choosers return, in order; empty when none is queued.
+  void QueueFolder(std::string folder);
+
+  std::vector<Message> messages() const;
+  Widget& widget(ControlId id);
+  ControlId Find(std::string_view name) const;  // the newest live control or window of that name
+  // The events a user causes.
+  void Fire(ControlId id, EventKind kind, int value = 0);
+  // Names of windows destroyed, in order; windows shown modally, in order.
+  std::vector<std::string> destroyed, modals;
+  int popUps = 0;
+  std::vector<ControlId> drags;  // windows whose drag was started
+  Rect screen{0, 0, 1920, 1080};
+
+  // Toolkit
+  void SetHandler(ControlId id, EventHandler handler) override;
+  ControlId CreateWindow(const WindowSpec& spec) override;
+  void ShowWindow(ControlId window, bool visible) override;
+  void RunModal(ControlId window) override;
+  void CloseModal(ControlId window) override;
+  void DestroyWindow(ControlId window) override;
+  bool WindowExists(ControlId window) override;
+  void MinimizeWindow(ControlId window) override;
+  void MoveWindow(ControlId window, int screenX, int screenY) override;
+  Rect WindowRect(ControlId window) override;
+  void BeginWindowDrag(ControlId window) override;
+  ControlId CreateControl(const ControlSpec& spec) override;
+  ControlId FindControl(ControlId window, std::string_view name) override;
+  void SetText(ControlId id, std::string_view text) override;
+  std::string Text(ControlId id) override;
+  void SetVisible(ControlId id, bool visible) override;
+  bool IsVisible(ControlId id) override;
+  void SetRect(ControlId id, const Rect& rect) override;
+  Rect ControlRect(ControlId id) override;
+  void SetTop(ControlId id, int top) override;
+  void SetColor(ControlId id, const Rgba& color) override;
+  void SetTransparent(ControlId id, bool transparent) override;
+  void SetPicture(ControlId id, std::string_view imageBytes) override;
+  void SetPressed(ControlId id, bool pressed) override;
+  bool IsPressed(ControlId id) override;
+  void SetChecked(ControlId id, bool checked) override;
+  bool IsChecked(ControlId id) override;
+  void SetFocus(ControlId id) override;
+  void SetProgress(ControlId id, int percent) override;
+  void Navigate(ControlId webView, std::string_view address) override;
+  void SetCurrentPage(ControlId tab, int page) override;
+  int CurrentPage(ControlId tab) override;
+  void SetPageCaption(ControlId tab, int page, std::string_view caption) override;
+  void PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) override;
+  ControlId CreateImageList() override;
+  void ClearImages(ControlId imageList) override;
+  int AddImage(ControlId imageList, std::string_view imageBytes) override;
+  void SetItemSize(ControlId list, int width, int height) override;
+  void SetItemGap(ControlId list, int gap) override;
+  void ClearList(ControlId list) override;
+  int DefinePictureCell(ControlId list, const Rect& place, bool stretched) override;
+  int DefineTextCell(ControlId list, const Rect& place, std::string_view fontName, int fontSize, const Rgba& color,
+                     TextAlign align) override;
+  int AppendItem(ControlId list) override;
+  int ItemCount(ControlId list) override;
+  void SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) override;
+  void ClearCellPicture(ControlId list, int item, int cell) override;
+  void SetCellText(ControlId list, int item, int cell, std::string_view text) override;
+  void SelectItem(ControlId list, int item) override;
+  void Redraw(ControlId list) override;
+  ControlId CreateMenu() override;
+  void AddMenuItem(ControlId menu, int number, std::string_view text) override;
+  void PopUpMenu(ControlId menu) override;
+  ControlId CreateTimer() override;
+  void SetTimerPeriod(ControlId timer, int periodMs) override;
+  MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
+                            ControlId owner) override;
+  std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
+  Rect ScreenRect() override;
+  int Run() override;
+  void Quit() override;
+
+ private:
+  ControlId Add(Widget w);
+  void DestroyChildren(ControlId parent);
+
+  mutable std::recursive_mutex mutex_;
+  std::map<ControlId, Widget> widgets_;
+  std::map<ControlId, EventHandler> handlers_;
+  std::deque<MessageAnswer> answers_;
+  std::deque<std::string> folders_;
+  std::vector<Message> messages_;
+  ControlId next_ = 1;
+};
+
+}  // namespace talvane

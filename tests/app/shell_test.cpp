@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/navigation.h"
+#include "app/startup.h"
+#include "game/mount_list.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/toolkit_fake.h"
+#include "tests/platform/temp_folder.h"
+#include "text/gbk_literal.h"
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ConfigPage(const std::string& document) {
+  return "<div class=\"txtcont\">" + document + "<br /><br /></p>";
+}
+
+const std::string kDocument =
+    "<p>[nnnn]&lt;-1-&gt;&lt;&lt;1&gt;&gt;[/nnnn]</p><p>[jjjj]&lt;ym1&gt;http://site/&lt;/y2&gt;"
+    "&lt;wbb&gt;V8&lt;/wb&gt;&lt;bb&gt;8.0&lt;/b&gt;&lt;tsd&gt;先关闭游戏&lt;/sd&gt;"
+    "&lt;ggck&gt;http://site/news&lt;/ggk&gt;&lt;talvane&gt;正式版&lt;/talvane&gt;[/jjjj]</p>";
+
+// The program on the fake toolkit, with a sandbox game folder and program folder.
+struct Program {
+  FakeToolkit ui;
+  AppState app;
+  TempFolder game, programDir;
+  std::map<std::string, std::string> pages;
+  std::vector<ProcessRecord> processes{{1, 100, "Talvane", ""}};
+  std::vector<std::string> browserOpened, shellOpened;
+  std::vector<int> exits;
+  bool gameFound = true;
+
+  Program() {
+    fs::create_directories(game.host / "Game");
+    fs::create_directories(game.host / "Cross");
+    fs::create_directories(programDir.host / "he");
+    std::ofstream(game.host / "Game" / "ClientZips.txt") << "Game.wad\r\n";
+    std::ofstream(game.host / "Cross" / "Teni.txt") << "Logz\\he1.zip\r\n";
+    std::ofstream(programDir.host / "he" / "s.zip") << "base skin";
+    app.ProgramDir = programDir.program;
+    app.executableName = "Talvane";
+    app.settings.remotePage = "http://remote/";
+    app.settings.updatePage = "http://site/html/gengxin.php";
+    app.settings.productSite = "http://site/";
+    pages["http://remote/"] = ConfigPage(kDocument);
+    app.services.ui = &ui;
+    app.services.httpGet = [this](const std::string& url) { return pages.count(url) ? pages[url] : std::string(); };
+    app.services.listProcesses = [this] { return processes; };
+    app.services.findGameRoot = [this](std::string_view) { return gameFound ? game.program : std::string(); };
+    app.services.openInBrowser = [this](std::string_view a) { browserOpened.emplace_back(a); return true; };
+    app.services.openWithShell = [this](std::string_view p) { shellOpened.emplace_back(p); return true; };
+    app.services.endProcess = [this](int code) { exits.push_back(code); };
+    app.services.startWorker = [](std::function<void()> work) { work(); };
+    BuildMainWindow(app);
+  }
+  std::string List() { return ReadFileBytes(MountListPath(game.program)); }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> out;
+    for (const auto& m : ui.messages()) out.push_back(m.text);
+    return out;
+  }
+};
+
+TEST(Startup, RunsItsStepsInOrder) {
+  Program p;
+  ASSERT_TRUE(StartupSequence(p.app));
+  FakeToolkit& ui = p.ui;
+
+  // The version question (answered No by default), then the warning.
+  const auto messages = ui.messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].title, GBK("询问"));
+  EXPECT_EQ(messages[0].kind, MessageBoxKind::YesNo);
+  EXPECT_EQ(messages[0].text, GBK("新版本V8已发布，继续使用当前版本将导致游戏崩溃\r\n是否立即下载最新V8版本？"));
+  EXPECT_EQ(messages[1].text, GBK("先关闭游戏"));
+  EXPECT_EQ(messages[1].title, GBK("警告"));
+  EXPECT_TRUE(p.browserOpened.empty());
+  EXPECT_EQ(ui.Text(p.app.main.editionLabel), GBK("正式版") + "V8");
+
+  EXPECT_EQ(p.app.GameRoot.Get(), p.game.program);
+  EXPECT_EQ(ui.CurrentPage(p.app.main.tab), 3);
+  EXPECT_EQ(ui.ControlRect(p.app.main.marker).y, 205);
+  EXPECT_EQ(ui.widget(p.app.main.marker).color, (Rgba{255, 128, 0, 255}));
+  EXPECT_TRUE(ui.widget(p.app.main.heroGrid).focused);
+  const auto& menu = ui.widget(p.app.MainMenu).menuItems;
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(menu[0], std::make_pair(1, GBK("游戏设置")));
+  EXPECT_EQ(menu[1], std::make_pair(2, GBK("官方网站")));
+
+  // ModFolder made before the task, which put he1.zip into it and the stashed lines back.
+  EXPECT_TRUE(fs::is_directory(p.game.host / "Game" / "Logz"));
+  EXPECT_EQ(ReadFileBytes(p.game.program + "\\Game\\Logz\\he1.zip"), "base skin");
+  EXPECT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
+  EXPECT_FALSE(FileExists(MountStashPath(p.game.program)));
+  EXPECT_EQ(p.app.PackSwitch.Get(), "1");
+  EXPECT_EQ(p.app.ApplyButtonMode.Get(), "1");
+  EXPECT_EQ(ui.Text(p.app.main.applyButton), GBK("应用皮肤"));
+
+  // The panels.
+  const Rect main = ui.WindowRect(p.app.main.window);
+  EXPECT_EQ(ui.widget(p.app.HomeBrowser).address, "http://site/vip/zixun/z.php");
+  EXPECT_EQ(ui.WindowRect(p.app.HomePanel), (Rect{main.x + 168, main.y + 112, 848, 496}));
+  EXPECT_TRUE(ui.widget(p.app.HomePanel).visible);
+  ASSERT_NE(p.app.NewsWindow, kNoControl);
+  EXPECT_EQ(ui.widget(p.app.NewsBrowser).address, "http://site/news");
+  EXPECT_EQ(ui.WindowRect(p.app.NewsWindow), (Rect{1920 - 300, 1080 - 348, 300, 308}));
+}
+
+TEST(Startup, VersionQuestionYesOpensTheUpdatePage) {
+  Program p;
+  p.ui.QueueAnswer(MessageAnswer::Yes);
+  StartupSequence(p.app);
+  EXPECT_EQ(p.browserOpened, std::vector<std::string>{"http://site/html/gengxin.php"});
+}
+
+TEST(Startup, WithoutTheRemoteConfiguration) {
+  Program p;
+  p.pages.clear();
+  ASSERT_TRUE(StartupSequence(p.app));
+  ASSERT_EQ(p.ui.messages().size(), 1u);  // only the version question, with empty version places
+  EXPECT_EQ(p.ui.messages()[0].text, GBK("新版本已发布，继续使用当前版本将导致游戏崩溃\r\n是否立即下载最新版本？"));
+  EXPECT_EQ(p.ui.Text(p.app.main.editionLabel), "");  // "Talvane" has an edition, with no tag in no document
+  EXPECT_EQ(p.app.NewsWindow, kNoControl);
+  EXPECT_EQ(p.ui.Text(p.app.main.applyButton), GBK("购买皮肤"));
+  EXPECT_EQ(p.ui.widget(p.app.HomeBrowser).address, "vip/zixun/z.php");
+}
+
+TEST(Startup, ASecondCopyEndsWithoutTouchingAnything) {
+  Program p;
+  p.processes.push_back({1, 200, "Talvane", ""});
+  p.processes.push_back({1, 300, "Talvane-other", ""});
+  EXPECT_FALSE(StartupSequence(p.app));
+  ASSERT_EQ(p.ui.messages().size(), 1u);
+  EXPECT_EQ(p.ui.messages()[0].text, GBK("Pentrel已经打开！"));
+  EXPECT_EQ(p.ui.messages()[0].title, GBK("提示"));
+  EXPECT_EQ(p.exits, std::vector<int>{0});
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_TRUE(FileExists(MountStashPath(p.game.program)));
+  EXPECT_FALSE(fs::exists(p.game.host / "Game" / "Logz"));
+
+  // Copies under other names do not count.
+  EXPECT_FALSE(IsAlreadyRunning("Talvane", {{1, 1, "Talvane", ""}, {1, 2, "talvane", ""}}));
+}
+
+TEST(Startup, NoGameFolderOpensTheSettingsWindow) {
+  Program p;
+  p.gameFound = false;
+  ASSERT_TRUE(StartupSequence(p.app));
+  EXPECT_EQ(p.ui.modals, std::vector<std::string>{"SettingsWindow"});
+  EXPECT_EQ(p.app.GameRoot.Get(), "");  // closed without a choice; the start goes on
+  EXPECT_NE(p.app.HomePanel, kNoControl);
+  EXPECT_EQ(p.app.PackSwitch.Get(), "1");
+}
+
+TEST(Shutdown, CloseButtonAsks) {
+  Program p;
+  StartupSequence(p.app);
+  ASSERT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
+
+  p.ui.QueueAnswer(MessageAnswer::No);
+  p.ui.Fire(p.app.main.closeButton, EventKind::Clicked);
+  auto last = p.ui.messages().back();
+  EXPECT_EQ(last.title, GBK("是否关闭软件"));
+  EXPECT_EQ(last.kind, MessageBoxKind::YesNoQuestion);
+  EXPECT_TRUE(p.ui.widget(p.app.main.window).minimized);
+  EXPECT_TRUE(p.ui.WindowExists(p.app.main.window));
+  EXPECT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
+
+  p.ui.QueueAnswer(MessageAnswer::Yes);
+  p.ui.Fire(p.app.main.closeButton, EventKind::Clicked);
+  EXPECT_FALSE(p.ui.WindowExists(p.app.main.window));
+  EXPECT_FALSE(p.ui.WindowExists(p.app.NewsWindow));
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+}
+
+TEST(Navigation, PageSwitch) {
+  Program p;
+  p.pages.clear();  // no configuration: packs suspended, no site base
+  StartupSequence(p.app);
+  FakeToolkit& ui = p.ui;
+  const size_t before = ui.messages().size();
+  struct Case {
+    int page;
+    std::string message;
+  } suspended[] = {
+      {4, GBK("地图皮肤暂停使用！")}, {5, GBK("界面美化暂停使用！")}, {6, GBK("资源暂停使用！")}, {7, GBK("资源暂停使用！")}};
+  for (const auto& c : suspended) {
+    ui.SetCurrentPage(p.app.main.tab, c.page);
+    ui.Fire(p.app.main.tab, EventKind::PageChanged, c.page);
+    EXPECT_EQ(ui.CurrentPage(p.app.main.tab), 3) << c.page;
+    EXPECT_EQ(ui.messages().back().text, c.message);
+    EXPECT_EQ(ui.messages().back().title, GBK("信息："));
+    EXPECT_EQ(ui.ControlRect(p.app.main.marker).y, 205);  // left as it was
+  }
+  EXPECT_EQ(ui.messages().size(), before + 4);
+
+  ui.Fire(p.app.main.tab, EventKind::PageChanged, 8);
+  EXPECT_EQ(ui.ControlRect(p.app.main.marker).y, 430);
+  const ControlId board = p.app.BoardPanel;
+  ASSERT_NE(board, kNoControl);
+  EXPECT_EQ(ui.widget(p.app.BoardBrowser).address, "vip/liuyan/aliuyan.php?s=");
+  EXPECT_FALSE(ui.widget(p.app.HomePanel).visible);
+  ui.Fire(p.app.main.tab, EventKind::PageChanged, 3);
+  EXPECT_FALSE(ui.WindowExists(board));
+  EXPECT_TRUE(ui.widget(p.app.HomePanel).visible);
+  EXPECT_EQ(ui.ControlRect(p.app.main.marker).y, 205);
+
+  ui.Fire(p.app.main.tab, EventKind::PageChanged, 8);
+  const ControlId secondBoard = p.app.BoardPanel;
+  EXPECT_NE(secondBoard, board);  // made anew, so the page loads again
+  ui.Fire(p.app.main.tab, EventKind::PageChanged, 1);
+  EXPECT_FALSE(ui.WindowExists(secondBoard));
+  EXPECT_FALSE(ui.widget(p.app.HomePanel).visible);
+  EXPECT_EQ(ui.ControlRect(p.app.main.marker).y, 115);
+  EXPECT_EQ(ui.messages().size(), before + 4);  // the game folder's list exists: no warning
+
+  fs::remove(p.game.host / "Game" / "ClientZips.txt");
+  for (int visit = 0; visit < 2; ++visit) {
+    ui.Fire(p.app.main.tab, EventKind::PageChanged, 1);
+    EXPECT_EQ(ui.messages().back().title, GBK("温馨提示"));
+  }
+  EXPECT_EQ(ui.messages().size(), before + 6);
+}
+
+TEST(Navigation, PacksEnabledAndTheCustomSkinNotice) {
+  Program p;
+  p.pages["http://remote/"] = ConfigPage("<p>[nnnn]&lt;&lt;1&gt;&gt;[/nnnn]</p><p>[jjjj]&lt;ffts&gt;有风险&lt;/ts&gt;"
+                                         "&lt;bb&gt;7.13.1&lt;/b&gt;[/jjjj]</p>");
+  StartupSequence(p.app);
+  const size_t before = p.ui.messages().size();
+  p.ui.Fire(p.app.main.tab, EventKind::PageChanged, 5);
+  EXPECT_EQ(p.ui.ControlRect(p.app.main.marker).y, 295);
+  EXPECT_EQ(p.ui.messages().size(), before);
+  p.ui.Fire(p.app.main.tab, EventKind::PageChanged, 2);
+  EXPECT_EQ(p.ui.messages().back().text, GBK("有风险"));
+  EXPECT_EQ(p.ui.messages().back().title, GBK("提示"));
+  EXPECT_EQ(p.ui.ControlRect(p.app.main.marker).y, 160);
+}
+
+TEST(Navigation, MenuAndMovesAndLaunch) {
+  Program p;
+  StartupSequence(p.app);
+  FakeToolkit& ui = p.ui;
+  ui.Fire(p.app.main.menuButton, EventKind::Clicked);
+  EXPECT_EQ(ui.popUps, 1);
+  ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 2);
+  EXPECT_EQ(p.browserOpened, std::vector<std::string>{"http://site/"});
+  ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 1);
+  EXPECT_EQ(ui.modals, std::vector<std::string>{"SettingsWindow"});
+
+  const Rect news = ui.WindowRect(p.app.NewsWindow);
+  ui.MoveWindow(p.app.main.window, 300, 200);
+  EXPECT_EQ(ui.WindowRect(p.app.HomePanel).x, 468);
+  EXPECT_EQ(ui.WindowRect(p.app.HomePanel).y, 312);
+  EXPECT_EQ(ui.WindowRect(p.app.NewsWindow), news);
+  ui.Fire(p.app.main.tab, EventKind::PageChanged, 8);
+  ui.MoveWindow(p.app.main.window, 10, 20);
+  EXPECT_EQ(ui.WindowRect(p.app.BoardPanel).x, 178);
+  EXPECT_EQ(ui.WindowRect(p.app.BoardPanel).y, 132);
+
+  ui.Fire(p.app.main.background, EventKind::MousePressed);
+  EXPECT_EQ(ui.drags, std::vector<ControlId>{p.app.main.window});
+  ui.Fire(p.app.main.minimizeButton, EventKind::Clicked);
+  EXPECT_TRUE(ui.widget(p.app.main.window).minimized);
+  ui.Fire(p.app.main.launchButton, EventKind::Clicked);
+  EXPECT_EQ(p.shellOpened, std::vector<std::string>{p.game.program + "\\TCLS\\Client.exe"});
+
+  // The news window's own close button; shutting down afterwards does not miss it.
+  ui.Fire(ui.FindControl(p.app.NewsWindow, "按钮EX3"), EventKind::Clicked);
+  EXPECT_FALSE(ui.WindowExists(p.app.NewsWindow));
+  ui.DestroyWindow(p.app.main.window);
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+}
+
+TEST(SettingsWindow, BrowseOkAndCancel) {
+  Program p;
+  p.gameFound = false;
+  TempFolder other;
+  fs::create_directories(other.host / "Game");
+  std::ofstream(other.host / "Game" / "ClientZips.txt") << "x";
+  std::vector<std::string> steps;
+  p.ui.onModal = [&](ControlId w) {
+    FakeToolkit& ui = p.ui;
+    const ControlId edit = ui.FindControl(w, "编辑框EX1"), browse = ui.FindControl(w, "按钮EX1"),
+                    ok = ui.FindControl(w, "按钮EX4");
+    EXPECT_EQ(ui.Text(edit), "");
+    ui.Fire(ok, EventKind::Clicked);  // an empty edit box
+    steps.push_back(ui.messages().back().text);
+    EXPECT_TRUE(ui.IsVisible(w));
+    ui.Fire(browse, EventKind::Clicked);  // cancelled: no folder
+    steps.push_back(ui.messages().back().text);
+    ui.QueueFolder(p.game.program + "\\Game");  // not a game folder
+    ui.Fire(browse, EventKind::Clicked);
+    steps.push_back(ui.messages().back().text);
+    EXPECT_EQ(p.app.GameRoot.Get(), "");
+    ui.QueueFolder(other.program);
+    ui.Fire(browse, EventKind::Clicked);
+    EXPECT_EQ(ui.Text(edit), other.program);
+    EXPECT_EQ(p.app.GameRoot.Get(), other.program);  // at once
+    ui.Fire(ok, EventKind::Clicked);
+    EXPECT_FALSE(ui.IsVisible(w));
+  };
+  StartupSequence(p.app);
+  const std::string okError = GBK("游戏路径不正确！\r\n\r\n请选择 英雄联盟 文件夹\r\n\r\n请重新设置。");
+  const std::string browseError = GBK("游戏路径设置错误！\r\n\r\n请选择\"英雄联盟\"文件夹\r\n\r\n请重新设置。");
+  EXPECT_EQ(steps, (std::vector<std::string>{okError, browseError, browseError}));
+  EXPECT_EQ(ReadIniValue(p.programDir.program + "\\lj.ini", "lujin", "lujin"), other.program);
+  EXPECT_EQ(p.app.GameRoot.Get(), other.program);
+  EXPECT_TRUE(fs::is_directory(other.host / "Game" / "Logz"));  // the start goes on with the chosen folder
+}
+
+TEST(Navigation, CollapseButtonFlashes) {
+  Program p;
+  std::vector<std::string> shown;
+  for (int tick = 0; tick < 4; ++tick) {
+    p.ui.Fire(p.app.main.flashTimer, EventKind::TimerTick);
+    shown.push_back(p.ui.widget(p.app.main.collapseButton).picture);
+  }
+  EXPECT_EQ(shown[0], CollapseButtonFrame(2));
+  EXPECT_EQ(shown[1], CollapseButtonFrame(3));
+  EXPECT_EQ(shown[2], CollapseButtonFrame(1));
+  EXPECT_EQ(shown[3], CollapseButtonFrame(2));
+  EXPECT_EQ(CollapseButtonFrame(1).substr(1, 3), "PNG");
+  EXPECT_NE(CollapseButtonFrame(1), CollapseButtonFrame(2));
+}
+
+TEST(Watcher, TimerTicksRunTheWatcher) {
+  Program p;
+  StartupSequence(p.app);
+  p.app.PackSwitch.Set("0");
+  EXPECT_EQ(p.ui.widget(p.app.main.watchTimer).timerPeriod, 9000);
+  p.ui.Fire(p.app.main.watchTimer, EventKind::TimerTick);
+  EXPECT_EQ(p.List(), "Game.wad\r\n");  // the pack switch is off: the program's lines are cut
+}
+
+}  // namespace
+}  // namespace talvane
