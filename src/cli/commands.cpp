@@ -3,6 +3,7 @@
 
 #include "app/version.h"
 #include "cli/command.h"
+#include "cli/hero_commands.h"
 #include "cli/terminal.h"
 #include "text/marker_text.h"
 
@@ -19,6 +20,8 @@ int Version(const Args&) {
 constexpr std::array kCommands{
     Command{"help", "", "show this list", Help},
     Command{"version", "", "print the program's version", Version},
+    Command{"heroes", "[--json] [--program-dir DIR]", "list every record of the hero table", HeroesCommand},
+    Command{"herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source", HeroDbCommand},
 };
 
 int Help(const Args&) {
