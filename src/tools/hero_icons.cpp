@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -116,7 +117,11 @@ void DrawLine(FT_Face face, Image& image, const std::vector<char32_t>& line, int
 // Names of up to four characters take one line; longer ones are split over two.
 void DrawName(FT_Face face, Image& image, const std::vector<char32_t>& name) {
   std::vector<std::vector<char32_t>> lines;
-  if (name.size() <= 4) {
+  const auto dot = std::find(name.begin(), name.end(), U'\u00B7');  // a full name breaks at its middle dot
+  if (dot != name.end()) {
+    lines.emplace_back(name.begin(), dot);
+    lines.emplace_back(dot + 1, name.end());
+  } else if (name.size() <= 4) {
     lines.push_back(name);
   } else {
     const auto half = static_cast<std::ptrdiff_t>((name.size() + 1) / 2);
