@@ -163,21 +163,21 @@ TEST_F(HeroTableTest, ReadsNumbersStoredInAnyWidth) {
 
   OpenOk();
   {
-  HeroCursor cursor = table.Lock();
-  cursor.First();
-  EXPECT_EQ(cursor.ReadText(kHeroKey), "Ashe");
-  EXPECT_EQ(cursor.ReadText(kDisplayName), "x" + GBK("—") + "y");
-  EXPECT_EQ(cursor.ReadText(kHeroUnused), "");
-  EXPECT_TRUE(NumberIs(cursor.ReadNumber(kAppliedSkin), 2));
-  EXPECT_TRUE(NumberIs(cursor.ReadNumber(kRoleFighter), 1));
-  EXPECT_TRUE(NumberIs(cursor.ReadNumber(kRoleMarksman), 1));   // within the tolerance
-  EXPECT_FALSE(NumberIs(cursor.ReadNumber(kRoleSupport), 1));   // outside it
-  EXPECT_TRUE(NumberAbove(cursor.ReadNumber(kAppliedSkin), 1));
-  cursor.GoTo(2);
-  EXPECT_DOUBLE_EQ(cursor.ReadNumber(kAppliedSkin), 1.5);
-  EXPECT_EQ(cursor.ReadNumber(kRoleFighter), 0);  // NULL reads as 0
-  // A write into a float column reads back as the whole number written.
-  ASSERT_TRUE(cursor.SetAppliedSkin(3));
+    HeroCursor cursor = table.Lock();
+    cursor.First();
+    EXPECT_EQ(cursor.ReadText(kHeroKey), "Ashe");
+    EXPECT_EQ(cursor.ReadText(kDisplayName), "x" + GBK("—") + "y");
+    EXPECT_EQ(cursor.ReadText(kHeroUnused), "");
+    EXPECT_TRUE(NumberIs(cursor.ReadNumber(kAppliedSkin), 2));
+    EXPECT_TRUE(NumberIs(cursor.ReadNumber(kRoleFighter), 1));
+    EXPECT_TRUE(NumberIs(cursor.ReadNumber(kRoleMarksman), 1));   // within the tolerance
+    EXPECT_FALSE(NumberIs(cursor.ReadNumber(kRoleSupport), 1));   // outside it
+    EXPECT_TRUE(NumberAbove(cursor.ReadNumber(kAppliedSkin), 1));
+    cursor.GoTo(2);
+    EXPECT_DOUBLE_EQ(cursor.ReadNumber(kAppliedSkin), 1.5);
+    EXPECT_EQ(cursor.ReadNumber(kRoleFighter), 0);  // NULL reads as 0
+    // A write into a float column reads back as the whole number written.
+    ASSERT_TRUE(cursor.SetAppliedSkin(3));
   }
   table.Close(path);
   OpenOk();
