@@ -104,7 +104,7 @@ TEST_F(ShippedProgramFolder, DatabaseIsUnreadableWithoutThePassword) {
   for (const char* plain : {"MonkeyKing", "Aatrox", "heroes", "SkinNames"}) {
     EXPECT_EQ(bytes.find(plain), std::string::npos) << plain;
   }
-  for (const char* key : {"", "Tv5kQ8mZ", "wrong"}) {
+  for (const char* key : {"", "Zq1wE2rt", "wrong"}) {
     EXPECT_EQ(OpenRecordDatabase(path, key, kHeroTableName).error, DatabaseOpenError::Unreadable) << key;
   }
 }
