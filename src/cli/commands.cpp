@@ -6,6 +6,7 @@
 #include "cli/game_commands.h"
 #include "cli/remote_commands.h"
 #include "cli/net_commands.h"
+#include "cli/hero_commands.h"
 #include "cli/terminal.h"
 #include "text/marker_text.h"
 
@@ -35,6 +36,8 @@ constexpr std::array kCommands{
             "the package list operations on a game folder", Mount},
     Command{"watch", "[--once] [--pack-switch VALUE] --game-root DIR",
             "the game watcher's check, every 9000 ms (or once)", Watch},
+    Command{"heroes", "[--json] [--program-dir DIR]", "list every record of the hero table", HeroesCommand},
+    Command{"herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source", HeroDbCommand},
 };
 
 int Help(const Args&) {

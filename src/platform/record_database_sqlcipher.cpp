@@ -1,0 +1,277 @@
+// The record database on SQLCipher: an SQLite file encrypted page by page with the access key.
+//
+// The whole table is read into memory when the file opens, so that a scan of every record (the
+// hero grid reads three fields of each one) costs no query per field; every write runs a prepared
+// UPDATE in its own transaction and changes the copy in memory only once the file has taken it.
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/host_path.h"
+#include "platform/record_database.h"
+#include "text/encoding.h"
+
+namespace talvane {
+namespace {
+
+const std::string kNoText;
+
+// Closes a connection on every path out.
+struct Connection {
+  sqlite3* db = nullptr;
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    if (db) sqlite3_close_v2(db);
+  }
+};
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  Statement() = default;
+  Statement(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr); }
+  Statement(Statement&& other) noexcept : stmt(other.stmt) { other.stmt = nullptr; }
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(stmt); }
+  bool ok() const { return stmt != nullptr; }
+};
+
+// Identifiers come from our own files, but are quoted all the same so that no name can change what
+// a statement does.
+std::string QuoteName(std::string_view utf8) {
+  std::string quoted = "\"";
+  for (char c : utf8) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+bool Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool ApplyKey(sqlite3* db, std::string_view key) {
+  return sqlite3_key(db, key.data(), static_cast<int>(key.size())) == SQLITE_OK;
+}
+
+FieldKind KindOfDeclaredType(std::string declared) {
+  for (char& c : declared) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* textual : {"TEXT", "CHAR", "CLOB"}) {
+    if (declared.find(textual) != std::string::npos) return FieldKind::Text;
+  }
+  return FieldKind::Number;
+}
+
+std::string ColumnUtf8(sqlite3_stmt* stmt, int column) {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+  const int size = sqlite3_column_bytes(stmt, column);
+  return bytes ? std::string(bytes, static_cast<size_t>(size)) : std::string();
+}
+
+// Whole numbers go in as integers, so the file holds the narrowest width that fits them.
+int BindNumber(sqlite3_stmt* stmt, int index, double value) {
+  if (std::nearbyint(value) == value && std::fabs(value) < 9.0e15) {
+    return sqlite3_bind_int64(stmt, index, static_cast<sqlite3_int64>(value));
+  }
+  return sqlite3_bind_double(stmt, index, value);
+}
+
+class SqlCipherDatabase final : public RecordDatabase {
+ public:
+  int RecordCount() const override { return static_cast<int>(rows_.size()); }
+  const std::vector<FieldSpec>& Fields() const override { return fields_; }
+
+  const std::string& ReadText(int record, int field) const override {
+    if (!InRange(record, field)) return kNoText;
+    return rows_[Index(record)][Index(field)].text;
+  }
+
+  double ReadNumber(int record, int field) const override {
+    if (!InRange(record, field)) return 0;
+    return rows_[Index(record)][Index(field)].number;
+  }
+
+  bool WriteText(int record, int field, std::string_view text) override {
+    if (!InRange(record, field) || fields_[Index(field)].kind != FieldKind::Text) return false;
+    sqlite3_stmt* update = updates_[Index(field)].stmt;
+    const std::string utf8 = GbkToUtf8(text);
+    sqlite3_reset(update);
+    sqlite3_bind_text(update, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(update, 2, rowids_[Index(record)]);
+    const bool stored = sqlite3_step(update) == SQLITE_DONE;
+    sqlite3_reset(update);
+    if (stored) rows_[Index(record)][Index(field)].text = std::string(text);
+    return stored;
+  }
+
+  bool WriteNumbers(int record, const std::vector<std::pair<int, double>>& values) override {
+    for (const auto& [field, value] : values) {
+      if (!InRange(record, field) || fields_[Index(field)].kind != FieldKind::Number) return false;
+    }
+    if (values.empty()) return true;
+    const bool together = values.size() > 1;
+    if (together && !Execute(db_.db, "BEGIN IMMEDIATE")) return false;
+    bool stored = true;
+    for (const auto& [field, value] : values) {
+      sqlite3_stmt* update = updates_[Index(field)].stmt;
+      sqlite3_reset(update);
+      BindNumber(update, 1, value);
+      sqlite3_bind_int64(update, 2, rowids_[Index(record)]);
+      stored = sqlite3_step(update) == SQLITE_DONE;
+      sqlite3_reset(update);
+      if (!stored) break;
+    }
+    if (together) {
+      if (stored) stored = Execute(db_.db, "COMMIT");
+      if (!stored) Execute(db_.db, "ROLLBACK");
+    }
+    if (!stored) return false;
+    for (const auto& [field, value] : values) rows_[Index(record)][Index(field)].number = value;
+    return true;
+  }
+
+  // Reads the table's columns and records; NoTable when the file has no such table.
+  DatabaseOpenError Load(std::string_view table) {
+    const std::string tableUtf8 = GbkToUtf8(table);
+    {
+      // Rows of table_info: cid, name, type, notnull, default, pk.
+      Statement columns(db_.db, "PRAGMA table_info(" + QuoteName(tableUtf8) + ")");
+      if (!columns.ok()) return DatabaseOpenError::Unreadable;
+      int step;
+      while ((step = sqlite3_step(columns.stmt)) == SQLITE_ROW) {
+        fields_.push_back(FieldSpec{Utf8ToGbk(ColumnUtf8(columns.stmt, 1)),
+                                    KindOfDeclaredType(ColumnUtf8(columns.stmt, 2))});
+      }
+      if (step != SQLITE_DONE) return DatabaseOpenError::Unreadable;
+    }
+    if (fields_.empty()) return DatabaseOpenError::NoTable;
+
+    std::string columnList;
+    for (const FieldSpec& f : fields_) columnList += ", " + QuoteName(GbkToUtf8(f.name));
+    Statement select(db_.db, "SELECT rowid" + columnList + " FROM " + QuoteName(tableUtf8) + " ORDER BY rowid");
+    if (!select.ok()) return DatabaseOpenError::Unreadable;
+    int step;
+    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+      rowids_.push_back(sqlite3_column_int64(select.stmt, 0));
+      std::vector<FieldValue>& row = rows_.emplace_back(fields_.size());
+      for (size_t i = 0; i < fields_.size(); ++i) {
+        const int column = static_cast<int>(i) + 1;
+        if (sqlite3_column_type(select.stmt, column) == SQLITE_NULL) continue;
+        if (fields_[i].kind == FieldKind::Text) {
+          row[i].text = Utf8ToGbk(ColumnUtf8(select.stmt, column));
+        } else {
+          row[i].number = sqlite3_column_double(select.stmt, column);
+        }
+      }
+    }
+    if (step != SQLITE_DONE) return DatabaseOpenError::Unreadable;
+
+    for (const FieldSpec& f : fields_) {
+      updates_.emplace_back(db_.db, "UPDATE " + QuoteName(tableUtf8) + " SET " + QuoteName(GbkToUtf8(f.name)) +
+                                        " = ?1 WHERE rowid = ?2");
+      if (!updates_.back().ok()) return DatabaseOpenError::Unreadable;
+    }
+    return DatabaseOpenError::None;
+  }
+
+  Connection& connection() { return db_; }
+
+ private:
+  static size_t Index(int number) { return static_cast<size_t>(number - 1); }
+  bool InRange(int record, int field) const {
+    return record >= 1 && record <= RecordCount() && field >= 1 && field <= static_cast<int>(fields_.size());
+  }
+
+  Connection db_;  // declared first, so that it closes after the statements below are finalised
+  std::vector<FieldSpec> fields_;
+  std::vector<sqlite3_int64> rowids_;
+  std::vector<std::vector<FieldValue>> rows_;
+  std::vector<Statement> updates_;
+};
+
+}  // namespace
+
+OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, std::string_view table) {
+  if (!FileExists(path) || IsDirectory(path)) return {nullptr, DatabaseOpenError::Missing};
+  auto database = std::make_unique<SqlCipherDatabase>();
+  sqlite3*& db = database->connection().db;
+  // No SQLITE_OPEN_CREATE: a file that vanished in between is not made anew.
+  if (sqlite3_open_v2(ToHostPath(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    return {nullptr, DatabaseOpenError::Unreadable};
+  }
+  // The first read of the file tells whether the key fits.
+  if (!ApplyKey(db, key) || !Execute(db, "SELECT count(*) FROM sqlite_master")) {
+    return {nullptr, DatabaseOpenError::Unreadable};
+  }
+  const DatabaseOpenError error = database->Load(table);
+  if (error != DatabaseOpenError::None) return {nullptr, error};
+  return {std::move(database), DatabaseOpenError::None};
+}
+
+bool CreateRecordDatabase(std::string_view path, std::string_view key, std::string_view table,
+                          const std::vector<FieldSpec>& fields,
+                          const std::vector<std::vector<FieldValue>>& records) {
+  if (fields.empty()) return false;
+  const std::filesystem::path target = ToHostPath(path);
+  std::filesystem::path building = target;
+  building += ".building";
+  std::error_code ignored;
+  std::filesystem::remove(building, ignored);
+
+  bool written = false;
+  {
+    Connection c;
+    if (sqlite3_open_v2(building.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        ApplyKey(c.db, key)) {
+      const std::string tableName = QuoteName(GbkToUtf8(table));
+      std::string columns, placeholders;
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) columns += ", ", placeholders += ", ";
+        columns += QuoteName(GbkToUtf8(fields[i].name));
+        columns += fields[i].kind == FieldKind::Text ? " TEXT" : " NUMERIC";
+        placeholders += "?" + std::to_string(i + 1);
+      }
+      written = Execute(c.db, ("CREATE TABLE " + tableName + " (" + columns + ")").c_str()) &&
+                Execute(c.db, "BEGIN");
+      if (written) {
+        Statement insert(c.db, "INSERT INTO " + tableName + " VALUES (" + placeholders + ")");
+        written = insert.ok();
+        for (const auto& record : records) {
+          if (!written) break;
+          if (record.size() != fields.size()) {
+            written = false;
+            break;
+          }
+          sqlite3_reset(insert.stmt);
+          for (size_t i = 0; i < fields.size(); ++i) {
+            const int index = static_cast<int>(i) + 1;
+            if (fields[i].kind == FieldKind::Text) {
+              const std::string utf8 = GbkToUtf8(record[i].text);
+              sqlite3_bind_text(insert.stmt, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            } else {
+              BindNumber(insert.stmt, index, record[i].number);
+            }
+          }
+          written = sqlite3_step(insert.stmt) == SQLITE_DONE;
+        }
+      }
+      written = written && Execute(c.db, "COMMIT");
+    }
+  }
+  if (written) {
+    std::filesystem::rename(building, target, ignored);
+    written = !ignored;
+  }
+  if (!written) std::filesystem::remove(building, ignored);
+  return written;
+}
+
+}  // namespace talvane

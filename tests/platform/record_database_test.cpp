@@ -1,0 +1,59 @@
+#include "platform/record_database.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tests/support/temp_folder.h"
+#include "text/gbk_literal.h"
+
+namespace talvane {
+namespace {
+
+const std::vector<FieldSpec> kFields{{GBK("名字"), FieldKind::Text}, {"Count", FieldKind::Number}};
+
+TEST(RecordDatabase, KeepsTextsAndNumbersAcrossReopening) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("t.edb");
+  ASSERT_TRUE(CreateRecordDatabase(path, "k3y", GBK("表"),
+                                   kFields, {{{GBK("甲"), 0}, {"", 2}}, {{"b\"c'", 0}, {"", 2.5}}}));
+  {
+    OpenedDatabase opened = OpenRecordDatabase(path, "k3y", GBK("表"));
+    ASSERT_TRUE(opened.database);
+    RecordDatabase& db = *opened.database;
+    ASSERT_EQ(db.RecordCount(), 2);
+    ASSERT_EQ(db.Fields().size(), 2u);
+    EXPECT_EQ(db.Fields()[0].name, GBK("名字"));
+    EXPECT_EQ(db.Fields()[0].kind, FieldKind::Text);
+    EXPECT_EQ(db.Fields()[1].kind, FieldKind::Number);
+    EXPECT_EQ(db.ReadText(1, 1), GBK("甲"));
+    EXPECT_EQ(db.ReadText(2, 1), "b\"c'");
+    EXPECT_EQ(db.ReadNumber(2, 2), 2.5);
+    EXPECT_TRUE(db.WriteText(2, 1, GBK("乙—丙")));
+    EXPECT_TRUE(db.WriteNumbers(1, {{2, 7}}));
+    EXPECT_FALSE(db.WriteNumbers(1, {{2, 8}, {1, 1}}));  // one bad field: nothing written
+    EXPECT_FALSE(db.WriteNumbers(3, {{2, 8}}));
+    EXPECT_EQ(db.ReadNumber(1, 2), 7);
+  }
+  OpenedDatabase reopened = OpenRecordDatabase(path, "k3y", GBK("表"));
+  ASSERT_TRUE(reopened.database);
+  EXPECT_EQ(reopened.database->ReadText(2, 1), GBK("乙—丙"));
+  EXPECT_EQ(reopened.database->ReadNumber(1, 2), 7);
+  EXPECT_EQ(OpenRecordDatabase(path, "k3y", "other").error, DatabaseOpenError::NoTable);
+}
+
+TEST(RecordDatabase, ABuildReplacesTheTargetOnlyWhenComplete) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("t.edb");
+  ASSERT_TRUE(WriteFileWhole(path, "old"));
+  // A record with the wrong number of values fails the build, and the old file stays.
+  EXPECT_FALSE(CreateRecordDatabase(path, "k", "t", kFields, {{{"a", 0}}}));
+  EXPECT_EQ(ReadFileBytes(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  EXPECT_TRUE(CreateRecordDatabase(path, "k", "t", kFields, {}));
+  OpenedDatabase opened = OpenRecordDatabase(path, "k", "t");
+  ASSERT_TRUE(opened.database);
+  EXPECT_EQ(opened.database->RecordCount(), 0);
+}
+
+}  // namespace
+}  // namespace talvane
