@@ -10,6 +10,7 @@
 
 #include "app/settings.h"
 #include "app/shared_text.h"
+#include "heroes/hero_table.h"
 #include "platform/processes.h"
 #include "platform/toolkit.h"
 #include "remote/catalogue.h"
@@ -29,6 +30,19 @@ struct AppServices {
   std::function<void(int code)> endProcess;
   // Runs a routine on a new worker thread whose handle is not kept.
   std::function<void(std::function<void()>)> startWorker;
+};
+
+// The program's OK boxes for the parts that need only those (the hero table's damaged-file note).
+class ToolkitMessageBoxes : public MessageBoxes {
+ public:
+  ToolkitMessageBoxes(Toolkit& ui, ControlId owner) : ui_(ui), owner_(owner) {}
+  void ShowOk(std::string_view text, std::string_view title) override {
+    ui_.ShowMessage(text, title, MessageBoxKind::Ok, owner_);
+  }
+
+ private:
+  Toolkit& ui_;
+  ControlId owner_;
 };
 
 // The controls of MainWindow that the program touches.
@@ -83,6 +97,8 @@ struct AppState {
   ControlId BoardPanel = kNoControl, BoardBrowser = kNoControl;
   ControlId NewsWindow = kNoControl, NewsBrowser = kNoControl;
   std::string NewsAddress;  // the copy of NewsText that NewsWindow shows
+
+  HeroTable heroes;  // cc.edb, opened at start and closed at the end
 
   Toolkit& ui() const { return *services.ui; }
 };

@@ -54,7 +54,8 @@ bool StartupSequence(AppState& app) {
   ui.SetCurrentPage(app.main.tab, 3);
   ui.SetTop(app.main.marker, 205);
 
-  // The hero table opens here, before the grid is filled.
+  ToolkitMessageBoxes boxes(ui, app.main.window);
+  app.heroes.Open(HeroDatabasePath(app.ProgramDir), app.settings.heroDbPassword, boxes);
 
   ui.AddMenuItem(app.MainMenu, 1, GBK("游戏设置"));
   ui.AddMenuItem(app.MainMenu, 2, GBK("官方网站"));
@@ -105,7 +106,7 @@ void ShutdownSequence(AppState& app) {
   if (app.NewsWindow != kNoControl && app.ui().WindowExists(app.NewsWindow)) app.ui().DestroyWindow(app.NewsWindow);
   // Takes the package list's lock, so it never interleaves with a StartupTask still restoring.
   WithdrawModLines(app.GameRoot.Get());
-  // The hero table closes here.
+  app.heroes.Close(HeroDatabasePath(app.ProgramDir));
 }
 
 void CloseButtonClicked(AppState& app) {
@@ -118,7 +119,7 @@ void CloseButtonClicked(AppState& app) {
     return;
   }
   if (app.NewsWindow != kNoControl && ui.WindowExists(app.NewsWindow)) ui.DestroyWindow(app.NewsWindow);
-  // The hero table closes here.
+  app.heroes.Close(HeroDatabasePath(app.ProgramDir));
   ui.DestroyWindow(app.main.window);
 }
 

@@ -46,7 +46,10 @@ struct Program {
     std::ofstream(game.host / "Game" / "ClientZips.txt") << "Game.wad\r\n";
     std::ofstream(game.host / "Cross" / "Teni.txt") << "Logz\\he1.zip\r\n";
     std::ofstream(programDir.host / "he" / "s.zip") << "base skin";
+    // The hero table the build made, with its password.
+    fs::copy_file(fs::path(TALVANE_TEST_BIN_DIR) / "cc.edb", programDir.host / "cc.edb");
     app.ProgramDir = programDir.program;
+    app.settings.heroDbPassword = LoadSettings(FromHostPath(TALVANE_TEST_BIN_DIR)).heroDbPassword;
     app.executableName = "Talvane";
     app.settings.remotePage = "http://remote/";
     app.settings.updatePage = "http://site/html/gengxin.php";
@@ -113,6 +116,26 @@ TEST(Startup, RunsItsStepsInOrder) {
   ASSERT_NE(p.app.NewsWindow, kNoControl);
   EXPECT_EQ(ui.widget(p.app.NewsBrowser).address, "http://site/news");
   EXPECT_EQ(ui.WindowRect(p.app.NewsWindow), (Rect{1920 - 300, 1080 - 348, 300, 308}));
+}
+
+TEST(Startup, OpensTheHeroTableAndClosesItAtTheEnd) {
+  Program p;
+  StartupSequence(p.app);
+  EXPECT_TRUE(p.app.heroes.IsOpen());
+  EXPECT_GT(p.app.heroes.Lock().RecordCount(), 100);
+  p.ui.DestroyWindow(p.app.main.window);
+  EXPECT_FALSE(p.app.heroes.IsOpen());
+}
+
+TEST(Startup, ADamagedHeroTableIsToldOnceAndTheStartGoesOn) {
+  Program p;
+  fs::remove(p.programDir.host / "cc.edb");
+  ASSERT_TRUE(StartupSequence(p.app));
+  int told = 0;
+  for (const auto& m : p.ui.messages()) told += m.text == HeroDatabaseDamagedText();
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(fs::exists(p.programDir.host / "cc.edb"));
+  EXPECT_NE(p.app.HomePanel, kNoControl);
 }
 
 TEST(Startup, VersionQuestionYesOpensTheUpdatePage) {
