@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,7 +23,16 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c)) return 1;
+  // A server that has only just started may not take connections yet.
+  for (int attempt = 0; attempt < 100 && xcb_connection_has_error(c); ++attempt) {
+    xcb_disconnect(c);
+    usleep(20000);
+    c = xcb_connect(nullptr, nullptr);
+  }
+  if (xcb_connection_has_error(c)) {
+    std::fprintf(stderr, "fake_game_window: cannot connect to %s\n", getenv("DISPLAY") ? getenv("DISPLAY") : "(none)");
+    return 1;
+  }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t w = xcb_generate_id(c);
   xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
