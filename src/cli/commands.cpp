@@ -3,6 +3,7 @@
 
 #include "app/version.h"
 #include "cli/command.h"
+#include "cli/demo_commands.h"
 #include "cli/game_commands.h"
 #include "cli/remote_commands.h"
 #include "cli/net_commands.h"
@@ -35,6 +36,8 @@ constexpr std::array kCommands{
             "the package list operations on a game folder", Mount},
     Command{"watch", "[--once] [--pack-switch VALUE] --game-root DIR",
             "the game watcher's check, every 9000 ms (or once)", Watch},
+    Command{"demo", "game-folder DIR [--reset] | settings --port N [--program-dir DIR] [--game-folder DIR]",
+            "make the sandbox game folder, or point the settings at the demo site", Demo},
 };
 
 int Help(const Args&) {
