@@ -62,6 +62,8 @@ std::filesystem::path DefaultRosterFile() {
       ExecutableFolder() / "data" / "heroes.txt",
       ExecutableFolder() / "heroes.txt",
       std::filesystem::path(TALVANE_SOURCE_DIR) / "data" / "heroes.txt",
+      // The tests' small roster keeps the site usable from a source tree without the full one.
+      std::filesystem::path(TALVANE_SOURCE_DIR) / "tests" / "demo" / "heroes.txt",
   };
   for (const auto& c : candidates) {
     std::error_code ec;

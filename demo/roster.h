@@ -24,7 +24,8 @@ std::vector<RosterHero> ParseRoster(std::string_view text);
 std::vector<RosterHero> ReadRoster(const std::filesystem::path& file);
 
 // The roster file to use when none is given: data/heroes.txt staged beside the executable, else
-// the one in the source tree; empty when neither exists.
+// the one in the source tree, else the tests' small roster of the source tree; empty when none
+// exists.
 std::filesystem::path DefaultRosterFile();
 
 }  // namespace talvane::demo
