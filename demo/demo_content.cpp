@@ -6,6 +6,7 @@
 #include "app/version.h"
 #include "remote/catalogue.h"
 #include "demo_stock.h"
+#include "hash.h"
 #include "site_paths.h"
 
 namespace talvane::demo {
@@ -24,12 +25,6 @@ std::string Hex(std::uint32_t v) {
   char text[16];
   std::snprintf(text, sizeof text, "%08x", v);
   return text;
-}
-
-std::uint32_t Fnv(std::string_view text) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : text) h = (h ^ c) * 16777619u;
-  return h;
 }
 
 const char* PackName(std::string_view tag, int n) {
@@ -107,8 +102,8 @@ DemoContent BuildDemoContent(std::vector<RosterHero> heroes, std::string_view ba
         p.packUrl = c.base + std::string(kFileHostPath) + std::string(LayoutName(p.layout)) + "/f" +
                     std::string(kManualDownloadMarker) + id;
         p.fileUrl = c.base + std::string(kFileHostDownloadPath) + p.fileName;
-        p.vid = Hex(Fnv(p.fileName));
-        p.vid1 = Hex(Fnv(p.fileName + "#vid1"));
+        p.vid = Hex(StableHash(p.fileName));
+        p.vid1 = Hex(StableHash(p.fileName + "#vid1"));
       }
       c.packs.push_back(std::move(p));
     }

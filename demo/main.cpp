@@ -44,6 +44,12 @@ int main(int argc, char** argv) {
   }
 
   httplib::Server server;
+  // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second site
+  // share a port in use and split the requests between the two.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   if (port == 0) port = server.bind_to_any_port("127.0.0.1");
   else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
   if (port <= 0) {

@@ -1,5 +1,7 @@
 #include "tile_picture.h"
 
+#include "hash.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -110,12 +112,6 @@ void DrawLine(Canvas& canvas, FT_Face face, const std::vector<char32_t>& line, i
   }
 }
 
-std::uint32_t Hash(std::string_view text) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : text) h = (h ^ c) * 16777619u;
-  return h;
-}
-
 std::string EncodeJpeg(const Canvas& canvas) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
@@ -152,7 +148,7 @@ bool TileFontAvailable() {
 std::string DrawTile(int width, int height, const std::vector<std::string>& lines, std::string_view seed) {
   Canvas canvas{width, height, std::vector<std::uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 3)};
   // A vertical gradient between two dark shades of one hue.
-  const std::uint32_t h = Hash(seed);
+  const std::uint32_t h = StableHash(seed);
   const int r = 40 + static_cast<int>(h & 0x7F), g = 40 + static_cast<int>((h >> 8) & 0x7F), b = 40 + static_cast<int>((h >> 16) & 0x7F);
   for (int y = 0; y < height; ++y) {
     const double shade = 0.55 + 0.45 * (1.0 - static_cast<double>(y) / std::max(1, height - 1));

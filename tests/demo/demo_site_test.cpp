@@ -303,6 +303,14 @@ TEST_F(DemoSiteTest, ProductSitePagesAreServed) {
   EXPECT_TRUE(PackSizeAccepted(static_cast<std::int64_t>(HttpGetBytes(base_ + std::string(kPackPath) + hosted.fileName).size())));
 }
 
+TEST_F(DemoSiteTest, ASecondSiteOnAPortInUseRefusesToStart) {
+  // Sharing the port would split the program's requests between two sites.
+  const auto second = RunProgram({"/usr/bin/timeout", "10", TALVANE_DEMO_SITE, "--roster", TALVANE_DEMO_ROSTER, "--port",
+                                  base_.substr(17, base_.size() - 18)});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_EQ(second.out, "");
+}
+
 TEST(BlogEditorTest, EscapesAsTheEditorDoes) {
   struct Case {
     std::string typed, written;
