@@ -3,6 +3,7 @@
 
 #include "app/version.h"
 #include "cli/command.h"
+#include "cli/demo_commands.h"
 #include "cli/game_commands.h"
 #include "cli/remote_commands.h"
 #include "cli/net_commands.h"
@@ -38,6 +39,8 @@ constexpr std::array kCommands{
             "the game watcher's check, every 9000 ms (or once)", Watch},
     Command{"heroes", "[--json] [--program-dir DIR]", "list every record of the hero table", HeroesCommand},
     Command{"herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source", HeroDbCommand},
+    Command{"demo", "game-folder DIR [--reset] | settings --port N [--program-dir DIR] [--game-folder DIR]",
+            "make the sandbox game folder, or point the settings at the demo site", Demo},
 };
 
 int Help(const Args&) {

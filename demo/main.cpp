@@ -1,0 +1,66 @@
+// talvane-demo-site: the publisher's pages, the product site, the file host and the packs, served
+// on 127.0.0.1 for trying the program and for its end-to-end tests.
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "demo_content.h"
+#include "roster.h"
+#include "site.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "Usage: talvane-demo-site [--port N] [--roster FILE] [--other-version] [--warning TEXT]\n"
+               "Serves the demo site on 127.0.0.1 (a free port when none is given) and prints its address.\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 0;
+  std::filesystem::path roster;
+  talvane::demo::DemoOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--port" && hasValue) port = std::atoi(argv[++i]);
+    else if (a == "--roster" && hasValue) roster = argv[++i];
+    else if (a == "--warning" && hasValue) options.startupWarning = argv[++i];
+    else if (a == "--other-version") options.otherVersion = true;
+    else return Usage();
+  }
+  if (port < 0 || port > 65535) return Usage();
+  if (roster.empty()) roster = talvane::demo::DefaultRosterFile();
+  auto heroes = talvane::demo::ReadRoster(roster);
+  if (heroes.empty()) {
+    std::fprintf(stderr, "talvane-demo-site: no heroes in the roster '%s' (give one with --roster)\n", roster.c_str());
+    return 1;
+  }
+
+  httplib::Server server;
+  // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second site
+  // share a port in use and split the requests between the two.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  if (port == 0) port = server.bind_to_any_port("127.0.0.1");
+  else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
+  if (port <= 0) {
+    std::fprintf(stderr, "talvane-demo-site: cannot listen on 127.0.0.1\n");
+    return 1;
+  }
+  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const talvane::demo::DemoContent content = talvane::demo::BuildDemoContent(std::move(heroes), base, options);
+  talvane::demo::AddDemoRoutes(server, content);
+
+  std::printf("%s\n", base.c_str());
+  std::fflush(stdout);
+  return server.listen_after_bind() ? 0 : 1;
+}
