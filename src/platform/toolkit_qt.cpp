@@ -369,8 +369,9 @@ class IconList : public QAbstractScrollArea {
   void Clear() {
     cells_.clear();
     items_.clear();
-    selected_ = hover_ = pressItem_ = 0;
+    selected_ = hover_ = pressItem_ = pendingVisible_ = 0;
     Relayout();
+    verticalScrollBar()->setValue(0);  // a new fill starts at the top
   }
   int DefinePicture(const QRect& place, bool stretched) {
     cells_.push_back(Cell{true, place, stretched, {}, {}, Qt::AlignLeft});
@@ -401,7 +402,9 @@ class IconList : public QAbstractScrollArea {
   }
   void Select(int item) {
     selected_ = item >= 1 && item <= Count() ? item : 0;
-    if (selected_) EnsureVisible(selected_);
+    // Before the list is first shown its rows are not laid out yet; it scrolls once they are.
+    if (selected_ && viewport()->isVisible()) EnsureVisible(selected_);
+    else pendingVisible_ = selected_;
     viewport()->update();
   }
   int Selected() const { return selected_; }
@@ -444,6 +447,18 @@ class IconList : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override {
     QAbstractScrollArea::resizeEvent(event);
     Relayout();
+    if (pendingVisible_ && viewport()->isVisible()) {
+      EnsureVisible(pendingVisible_);
+      pendingVisible_ = 0;
+    }
+  }
+  void showEvent(QShowEvent* event) override {
+    QAbstractScrollArea::showEvent(event);
+    Relayout();
+    if (pendingVisible_) {
+      EnsureVisible(pendingVisible_);
+      pendingVisible_ = 0;
+    }
   }
   void mousePressEvent(QMouseEvent* event) override {
     setFocus(Qt::MouseFocusReason);
@@ -548,7 +563,7 @@ class IconList : public QAbstractScrollArea {
   std::vector<Cell> cells_;
   std::vector<Item> items_;
   int itemWidth_ = 0, itemHeight_ = 0, gap_ = kDefaultGap;
-  int selected_ = 0, hover_ = 0, pressItem_ = 0;
+  int selected_ = 0, hover_ = 0, pressItem_ = 0, pendingVisible_ = 0;
   Qt::MouseButton pressButton_ = Qt::NoButton;
 };
 
@@ -1318,6 +1333,7 @@ MessageAnswer QtToolkit::ShowMessage(std::string_view text, std::string_view tit
       box->button(QMessageBox::No)->setText(QString::fromUtf8("否"));
       box->setDefaultButton(QMessageBox::Yes);
     }
+    for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());  // captions only
     box->setIcon(kind == MessageBoxKind::YesNoQuestion ? QMessageBox::Question : QMessageBox::NoIcon);
     return box;
   };
