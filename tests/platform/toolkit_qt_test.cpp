@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -35,8 +36,22 @@ class QtToolkitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    // A server that loses its socket to another one ending at the same moment is replaced.
+    std::string display;
+    for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) {
+      display = StartXvfb();
+      if (display.empty() || Reachable(display)) continue;
+      StopXvfb();
+      display.clear();
+    }
+    if (display.empty()) return;
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    toolkit_ = CreateQtToolkit(argc_, argv_).release();
+  }
+  static std::string StartXvfb() {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0) return {};
     server_ = fork();
     if (server_ == 0) {
       close(fds[0]);
@@ -51,19 +66,25 @@ class QtToolkitTest : public ::testing::Test {
     char buffer[16] = {};
     const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
     close(fds[0]);
-    if (n <= 0) return;
-    const std::string display = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    toolkit_ = CreateQtToolkit(argc_, argv_).release();
+    if (n <= 0) return {};
+    return ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+  }
+  static bool Reachable(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const bool ok = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return ok;
+  }
+  static void StopXvfb() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
   }
   static void TearDownTestSuite() {
     delete toolkit_;
     toolkit_ = nullptr;
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+    StopXvfb();
   }
   void SetUp() override {
     if (!toolkit_) GTEST_SKIP() << "no Xvfb";
@@ -253,7 +274,9 @@ TEST_F(QtToolkitTest, PageButtonsDownTheLeftEdgeRaisePageChangedOnlyForTheUser) 
 }
 
 TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
-  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  // Filled before its window is first shown, as at start-up.
+  const ControlId w = tk().CreateWindow({"MainWindow", "", "", 1016, 678, kNoControl, true});
+  windows_.push_back(w);
   const ControlId list = Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框");
   const ControlId images = tk().CreateImageList();
   tk().SetItemSize(list, 100, 120);
@@ -271,7 +294,10 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
   tk().SetCellPicture(list, 1, 1, images, red);     // stretched over its 80 x 80 cell
   tk().SetCellPicture(list, 2, 1, images, broken);  // paints nothing
   tk().SetCellPicture(list, 3, 3, images, red);     // its own 2 x 2 at the cell's corner
+  tk().SelectItem(list, 4);  // framed in orange; in the first row, so nothing scrolls
   tk().Redraw(list);
+  tk().ShowWindow(w, true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W(w)));
   Pump(50);
 
   const QImage shot = static_cast<QAbstractScrollArea*>(W(list))->viewport()->grab().toImage();
@@ -281,6 +307,8 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
   EXPECT_EQ(shot.pixelColor(105 + 50, 50), background);
   EXPECT_EQ(shot.pixelColor(210 + 11, 11), QColor(Qt::red));
   EXPECT_EQ(shot.pixelColor(210 + 50, 50), background);
+  EXPECT_EQ(shot.pixelColor(315 + 1, 60), QColor(255, 128, 0));
+  EXPECT_EQ(shot.pixelColor(210 + 1, 60), background);
 
   std::vector<std::pair<EventKind, int>> events;
   tk().SetHandler(list, [&](const Event& e) { events.emplace_back(e.kind, e.value); });
