@@ -44,8 +44,9 @@ void BuildMainWindow(AppState& app) {
   m.menuButton = Make(app, "菜单按钮", ControlKind::Button, w, {936, 8, 24, 24}, "≡");
   m.minimizeButton = Make(app, "最小化按钮", ControlKind::Button, w, {960, 8, 24, 24}, "-");
   m.closeButton = Make(app, "退出按钮", ControlKind::Button, w, {984, 8, 24, 24}, "x");
-  m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));
+  // Later controls lie above earlier ones: the frame goes first, so the import button stays on top.
   Make(app, "英雄分类外形框", ControlKind::Frame, w, {168, 48, 848, 67});
+  m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));
 
   m.tab = Make(app, "英雄框架选择夹", ControlKind::TabControl, w, {0, 112, 1016, 568}, {}, -1, 9);
   const char* captions[] = {"", "英雄皮肤", "自制皮肤", "首页", "地图皮肤", "界面美化", "其他资源", "眼皮肤", "留言板"};

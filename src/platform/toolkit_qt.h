@@ -1,0 +1,31 @@
+#pragma once
+// The Qt 6 Widgets back-end of the GUI toolkit: borderless windows in one dark skin, the page tabs
+// down the left edge, custom-painted icon lists, Qt WebEngine views and Qt's message boxes and
+// folder dialog. This header needs no Qt headers; only talvane_toolkit_qt links Qt.
+//
+// The thread that calls CreateQtToolkit becomes the UI thread. Every Toolkit method may be called
+// from any other thread: the call runs on the UI thread and returns its result there. A message
+// box, a modal window or a folder dialog asked for from a worker blocks that worker only; the UI
+// thread goes on running its event loop meanwhile.
+//
+// Controls of one parent stack in the order they are created, a later one above an earlier one.
+// Destroying the toolkit destroys the windows that are left without raising Destroying.
+
+#include <memory>
+
+#include "platform/toolkit.h"
+
+class QWidget;
+
+namespace talvane {
+
+// Sets up the QApplication (argc and argv must outlive the toolkit, as Qt keeps them), the skin,
+// the fonts and the zh_CN translation. When the process runs as root the Chromium sandbox of the
+// web views is switched off and their GPU use disabled; otherwise WebEngine keeps its defaults.
+std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv);
+
+// The widget behind a window or control of a toolkit made by CreateQtToolkit, or nullptr; for
+// tests that drive the widgets with Qt's own input. Call it on the UI thread.
+QWidget* QtWidgetOf(Toolkit& toolkit, ControlId id);
+
+}  // namespace talvane

@@ -1,0 +1,485 @@
+#include "platform/toolkit_qt.h"
+#include "tests/support/xvfb_server.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTest>
+#include <QWebEngineView>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "tests/net/loopback_server.h"
+#include "text/gbk_literal.h"
+
+namespace talvane {
+namespace {
+
+// One X server and one toolkit for the test program: a QApplication (and WebEngine) is set up once
+// per process.
+class QtToolkitTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new XvfbServer();
+    if (server_->display().empty()) return;
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    toolkit_ = CreateQtToolkit(argc_, argv_).release();
+  }
+  static void TearDownTestSuite() {
+    delete toolkit_;
+    toolkit_ = nullptr;
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!toolkit_) GTEST_SKIP() << "no Xvfb";
+  }
+  void TearDown() override {
+    if (!toolkit_) return;
+    for (ControlId w : windows_) tk().DestroyWindow(w);
+    Pump(20);
+  }
+
+  static Toolkit& tk() { return *toolkit_; }
+  static QWidget* W(ControlId id) { return QtWidgetOf(tk(), id); }
+
+  // Runs the event loop until `done` holds or the time is up; returns `done`.
+  static bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > ms) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QTest::qWait(5);
+    }
+    return true;
+  }
+  static void Pump(int ms) { PumpUntil([] { return false; }, ms); }
+
+  ControlId ShownWindow(const std::string& name, int width, int height, ControlId owner = kNoControl,
+                        bool taskbar = true) {
+    const ControlId w = tk().CreateWindow({name, GBK("测试窗口"), "talvane", width, height, owner, taskbar});
+    windows_.push_back(w);
+    tk().ShowWindow(w, true);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(W(w)));
+    return w;
+  }
+  ControlId Control(ControlId parent, ControlKind kind, Rect rect, const std::string& name = "",
+                    int page = -1, int pageCount = 0) {
+    return tk().CreateControl({name, kind, parent, page, rect, "", pageCount});
+  }
+  // A real click through the window system at a point of the window.
+  static void ClickAt(ControlId window, QPoint point, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(W(window)->windowHandle(), button, {}, point);
+  }
+
+  static std::string Png(QColor color, int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+  }
+
+  std::vector<ControlId> windows_;
+
+ private:
+  static inline XvfbServer* server_ = nullptr;
+  static inline Toolkit* toolkit_ = nullptr;
+  static inline char name_[] = "toolkit_qt_tests";
+  static inline char* argv_[] = {name_, nullptr};
+  static inline int argc_ = 1;
+};
+
+TEST_F(QtToolkitTest, WindowsAreBorderlessFixedOwnedAndModal) {
+  const ControlId main = ShownWindow("MainWindow", 1016, 678);
+  QWidget* mainWidget = W(main);
+  EXPECT_EQ(mainWidget->size(), QSize(1016, 678));
+  EXPECT_EQ(mainWidget->minimumSize(), mainWidget->maximumSize());  // fixed
+  EXPECT_TRUE(mainWidget->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(mainWidget->windowTitle(), QString::fromUtf8("测试窗口"));
+
+  int moves = 0;
+  tk().SetHandler(main, [&](const Event& e) { moves += e.kind == EventKind::Moved; });
+  tk().MoveWindow(main, 40, 30);
+  EXPECT_TRUE(PumpUntil([&] { return tk().WindowRect(main) == Rect{40, 30, 1016, 678} && moves > 0; }));
+
+  // A panel over the owner: no task-bar entry, kept above the owner by the window system.
+  const ControlId panel = ShownWindow("HomePanel", 848, 496, main, false);
+  EXPECT_TRUE(W(panel)->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE((W(panel)->windowFlags() & Qt::Tool) == Qt::Tool);
+  EXPECT_EQ(W(panel)->windowHandle()->transientParent(), mainWidget->windowHandle());
+
+  // A modal run ends when the window is closed; the window stays.
+  const ControlId dialog = tk().CreateWindow({"SettingsWindow", "", "", 400, 300, main, true});
+  windows_.push_back(dialog);
+  const ControlId timer = tk().CreateTimer();
+  bool wasModal = false;
+  tk().SetHandler(timer, [&](const Event&) {
+    wasModal = W(dialog)->isVisible() && QApplication::activeModalWidget() == W(dialog);
+    tk().SetTimerPeriod(timer, 0);
+    tk().CloseModal(dialog);
+  });
+  tk().SetTimerPeriod(timer, 50);
+  tk().RunModal(dialog);
+  EXPECT_TRUE(wasModal);
+  EXPECT_TRUE(tk().WindowExists(dialog));
+  EXPECT_FALSE(W(dialog)->isVisible());
+}
+
+TEST_F(QtToolkitTest, ControlsStandAtTheirRectsAndPages) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  struct Case {
+    ControlKind kind;
+    Rect rect;
+    const char* name;
+  } cases[] = {
+      {ControlKind::PictureBox, {0, 0, 1016, 728}, "程序底图图片框"},
+      {ControlKind::Label, {16, 620, 148, 24}, "用户名欢迎词标签1"},
+      {ControlKind::Button, {936, 8, 24, 24}, "菜单按钮"},
+      {ControlKind::ToggleButton, {9, 16, 38, 32}, "英雄类型按钮1"},
+      {ControlKind::EditBox, {344, 17, 136, 30}, "搜索英雄编辑框"},
+      {ControlKind::RadioButton, {20, 40, 120, 24}, "单选框1"},
+      {ControlKind::CheckBox, {20, 70, 120, 24}, "选择框1"},
+      {ControlKind::ProgressBar, {20, 100, 300, 16}, "进度条1"},
+      {ControlKind::Frame, {168, 48, 848, 67}, "英雄分类外形框"},
+      {ControlKind::IconList, {179, 616, 592, 50}, "周免英雄图标框"},
+      {ControlKind::TabControl, {0, 112, 1016, 568}, "英雄框架选择夹"},
+  };
+  for (const auto& c : cases) {
+    const ControlId id = Control(w, c.kind, c.rect, c.name, -1, 9);
+    ASSERT_NE(id, kNoControl) << c.name;
+    EXPECT_EQ(tk().ControlRect(id), c.rect) << c.name;
+    EXPECT_EQ(W(id)->geometry(), QRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height)) << c.name;
+    EXPECT_EQ(W(id)->parentWidget(), W(w)) << c.name;
+    EXPECT_EQ(tk().FindControl(w, c.name), id) << c.name;
+  }
+  EXPECT_EQ(tk().FindControl(w, "没有这个控件"), kNoControl);
+
+  // GBK texts reach Qt as Unicode and come back as GBK.
+  const ControlId label = tk().FindControl(w, "用户名欢迎词标签1");
+  tk().SetText(label, GBK("正式版 7.13"));
+  EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("正式版 7.13"));
+  EXPECT_EQ(tk().Text(label), GBK("正式版 7.13"));
+  tk().SetTop(label, 205);
+  EXPECT_EQ(tk().ControlRect(label), (Rect{16, 205, 148, 24}));
+
+  // A control made on page 1 and a list moved onto page 2 show only while their page is current.
+  const ControlId tab = tk().FindControl(w, "英雄框架选择夹");
+  const ControlId grid = Control(tab, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框", 1);
+  const ControlId maps = Control(w, ControlKind::IconList, {1100, 8, 848, 490}, "地图皮肤列表");
+  tk().PlaceOnPage(tab, 2, maps, 168, 6);
+  EXPECT_EQ(tk().ControlRect(grid), (Rect{168, 6, 848, 490}));
+  EXPECT_EQ(tk().ControlRect(maps), (Rect{168, 6, 848, 490}));
+  EXPECT_EQ(W(grid)->mapTo(W(w), QPoint(0, 0)), QPoint(168, 118));
+  EXPECT_EQ(W(maps)->mapTo(W(w), QPoint(0, 0)), QPoint(168, 118));
+  tk().SetCurrentPage(tab, 1);
+  EXPECT_TRUE(W(grid)->isVisible());
+  EXPECT_FALSE(W(maps)->isVisible());
+  tk().SetCurrentPage(tab, 2);
+  EXPECT_FALSE(W(grid)->isVisible());
+  EXPECT_TRUE(W(maps)->isVisible());
+  EXPECT_TRUE(tk().IsVisible(grid));  // its own state: shown, on a page that is not current
+}
+
+TEST_F(QtToolkitTest, PageButtonsDownTheLeftEdgeRaisePageChangedOnlyForTheUser) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const ControlId tab = Control(w, ControlKind::TabControl, {0, 112, 1016, 568}, "英雄框架选择夹", -1, 9);
+  std::vector<int> changes;
+  tk().SetHandler(tab, [&](const Event& e) {
+    if (e.kind == EventKind::PageChanged) changes.push_back(e.value);
+  });
+  tk().SetCurrentPage(tab, 3);
+  EXPECT_EQ(tk().CurrentPage(tab), 3);
+  tk().SetPageCaption(tab, 8, GBK("留言板"));
+  Pump(20);
+  EXPECT_TRUE(changes.empty());
+
+  QWidget* tabs = W(tab);
+  for (int page = 1; page <= 8; ++page) {
+    auto* button = qobject_cast<QAbstractButton*>(tabs->childAt(80, 45 * page - 42 + 22));
+    ASSERT_NE(button, nullptr) << page;
+    EXPECT_EQ(button->geometry(), QRect(8, 45 * page - 42, 152, 45)) << page;
+  }
+  EXPECT_EQ(qobject_cast<QAbstractButton*>(tabs->childAt(80, 45 * 8 - 42 + 22))->text(), QString::fromUtf8("留言板"));
+  EXPECT_EQ(qobject_cast<QAbstractButton*>(tabs->childAt(80, 1)), nullptr);    // page 0 has none
+  EXPECT_EQ(qobject_cast<QAbstractButton*>(tabs->childAt(164, 60)), nullptr);  // right of the column
+
+  // Clicks in window coordinates: the marker of page p stands at y 70 + 45p, level with its button.
+  for (int page : {8, 1, 4}) {
+    ClickAt(w, QPoint(80, 70 + 45 * page + 22));
+    EXPECT_TRUE(PumpUntil([&] { return !changes.empty() && changes.back() == page; })) << page;
+    EXPECT_EQ(tk().CurrentPage(tab), page);
+  }
+  ClickAt(w, QPoint(80, 70 + 45 * 4 + 22));  // the current page again changes nothing
+  Pump(50);
+  EXPECT_EQ(changes, (std::vector<int>{8, 1, 4}));
+}
+
+TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
+  // Filled before its window is first shown, as at start-up.
+  const ControlId w = tk().CreateWindow({"MainWindow", "", "", 1016, 678, kNoControl, true});
+  windows_.push_back(w);
+  const ControlId list = Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框");
+  const ControlId images = tk().CreateImageList();
+  tk().SetItemSize(list, 100, 120);
+  tk().SetItemGap(list, 5);
+  EXPECT_EQ(tk().DefinePictureCell(list, {10, 10, 80, 80}, true), 1);
+  EXPECT_EQ(tk().DefineTextCell(list, {0, 95, 100, 20}, GBK("微软雅黑"), 12, {255, 255, 255}, TextAlign::Center), 2);
+  EXPECT_EQ(tk().DefinePictureCell(list, {10, 10, 80, 80}, false), 3);
+  for (int i = 1; i <= 60; ++i) {
+    EXPECT_EQ(tk().AppendItem(list), i);
+    tk().SetCellText(list, i, 2, GBK("英雄"));
+  }
+  EXPECT_EQ(tk().ItemCount(list), 60);
+  const int red = tk().AddImage(images, Png(Qt::red, 2, 2));
+  const int broken = tk().AddImage(images, "not a picture");
+  tk().SetCellPicture(list, 1, 1, images, red);     // stretched over its 80 x 80 cell
+  tk().SetCellPicture(list, 2, 1, images, broken);  // paints nothing
+  tk().SetCellPicture(list, 3, 3, images, red);     // its own 2 x 2 at the cell's corner
+  tk().SelectItem(list, 4);  // framed in orange; in the first row, so nothing scrolls
+  tk().Redraw(list);
+  tk().ShowWindow(w, true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W(w)));
+  Pump(50);
+
+  const QImage shot = static_cast<QAbstractScrollArea*>(W(list))->viewport()->grab().toImage();
+  const QColor background = shot.pixelColor(102, 60);  // the gap between items 1 and 2
+  EXPECT_EQ(shot.pixelColor(50, 50), QColor(Qt::red));
+  EXPECT_EQ(shot.pixelColor(11, 89), QColor(Qt::red));
+  EXPECT_EQ(shot.pixelColor(105 + 50, 50), background);
+  EXPECT_EQ(shot.pixelColor(210 + 11, 11), QColor(Qt::red));
+  EXPECT_EQ(shot.pixelColor(210 + 50, 50), background);
+  EXPECT_EQ(shot.pixelColor(315 + 1, 60), QColor(255, 128, 0));
+  EXPECT_EQ(shot.pixelColor(210 + 1, 60), background);
+
+  std::vector<std::pair<EventKind, int>> events;
+  tk().SetHandler(list, [&](const Event& e) { events.emplace_back(e.kind, e.value); });
+  // Eight columns of 105 fit beside the scroll bar; items go left to right, then down.
+  struct Case {
+    QPoint inList;
+    Qt::MouseButton button;
+    std::vector<std::pair<EventKind, int>> expected;
+  } cases[] = {
+      {{50, 60}, Qt::LeftButton, {{EventKind::ItemClicked, 1}}},
+      {{105 + 50, 125 + 60}, Qt::LeftButton, {{EventKind::ItemClicked, 10}}},
+      {{210 + 99, 119}, Qt::RightButton, {{EventKind::ItemRightClicked, 3}}},
+      {{7 * 105 + 50, 3 * 125 + 60}, Qt::LeftButton, {{EventKind::ItemClicked, 32}}},
+      {{102, 60}, Qt::LeftButton, {}},                // the gap
+      {{50, 122}, Qt::RightButton, {}},               // the gap below a row
+      {{0 * 105 + 50, 4 * 125 + 10}, Qt::LeftButton, {}},  // below the list: not an item
+  };
+  for (const auto& c : cases) {
+    events.clear();
+    ClickAt(w, c.inList + QPoint(168, 6), c.button);
+    Pump(30);
+    EXPECT_EQ(events, c.expected) << c.inList.x() << "," << c.inList.y();
+  }
+  // Scrolled: one row down the top row holds items 9 to 16; at the end the last row (57 to 60)
+  // ends the list at its bottom edge, and beyond item 60 there is none.
+  QScrollBar* bar = static_cast<QAbstractScrollArea*>(W(list))->verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), 8 * 125 - 5 - 490);
+  struct Scrolled {
+    int scroll;
+    QPoint inList;
+    int expected;
+  } scrolled[] = {{125, {50, 60}, 9}, {bar->maximum(), {3 * 105 + 50, 430}, 60}, {bar->maximum(), {5 * 105 + 50, 430}, 0}};
+  for (const auto& c : scrolled) {
+    bar->setValue(c.scroll);
+    events.clear();
+    ClickAt(w, c.inList + QPoint(168, 6));
+    Pump(30);
+    std::vector<std::pair<EventKind, int>> expected;
+    if (c.expected) expected.emplace_back(EventKind::ItemClicked, c.expected);
+    EXPECT_EQ(events, expected) << c.scroll << " " << c.expected;
+  }
+}
+
+TEST_F(QtToolkitTest, CallsFromWorkersRunOnTheUiThread) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");
+  const auto uiThread = std::this_thread::get_id();
+  std::atomic<bool> done = false;
+  std::string readBack;
+  ControlId timer = kNoControl;
+  std::thread worker([&] {
+    tk().SetText(label, GBK("加载57%"));
+    readBack = tk().Text(label);
+    timer = tk().CreateTimer();
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载57%"));
+  EXPECT_EQ(readBack, GBK("加载57%"));
+
+  // Handlers run on the UI thread, also for a timer a worker made.
+  std::thread::id tickThread;
+  tk().SetHandler(timer, [&](const Event&) {
+    tickThread = std::this_thread::get_id();
+    tk().SetTimerPeriod(timer, 0);
+  });
+  std::thread starter([&] { tk().SetTimerPeriod(timer, 10); });
+  EXPECT_TRUE(PumpUntil([&] { return tickThread != std::thread::id(); }));
+  starter.join();
+  EXPECT_EQ(tickThread, uiThread);
+}
+
+TEST_F(QtToolkitTest, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
+  const ControlId ticker = tk().CreateTimer();
+  int ticks = 0;
+  tk().SetHandler(ticker, [&](const Event&) { ++ticks; });
+  tk().SetTimerPeriod(ticker, 10);
+  struct Case {
+    MessageBoxKind kind;
+    std::string title;
+    const char* shownTitle;
+    QMessageBox::Icon icon;
+    std::vector<const char*> buttons;
+    const char* press;
+    MessageAnswer expected;
+  } cases[] = {
+      {MessageBoxKind::YesNoQuestion, "", "信息：", QMessageBox::Question, {"是", "否"}, "否", MessageAnswer::No},
+      {MessageBoxKind::YesNo, GBK("是否关闭软件"), "是否关闭软件", QMessageBox::NoIcon, {"是", "否"}, "是",
+       MessageAnswer::Yes},
+      {MessageBoxKind::Ok, GBK("提示"), "提示", QMessageBox::NoIcon, {"确定"}, "确定", MessageAnswer::Ok},
+  };
+  for (const auto& c : cases) {
+    std::atomic<bool> answered = false;
+    MessageAnswer answer = MessageAnswer::Closed;
+    std::thread worker([&] {
+      answer = tk().ShowMessage(GBK("关闭挂载器后换肤功能失效！\r\n\r\n是 = 关闭软件"), c.title, c.kind, kNoControl);
+      answered = true;
+    });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) box = b;
+      return box != nullptr;
+    })) << c.shownTitle;
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.shownTitle));
+    EXPECT_EQ(box->text(), QString::fromUtf8("关闭挂载器后换肤功能失效！\n\n是 = 关闭软件"));
+    EXPECT_EQ(box->icon(), c.icon);
+    std::vector<QString> captions;
+    QAbstractButton* press = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+      captions.push_back(b->text());
+      if (b->text() == QString::fromUtf8(c.press)) press = b;
+    }
+    std::vector<QString> expectedCaptions;
+    for (const char* b : c.buttons) expectedCaptions.push_back(QString::fromUtf8(b));
+    std::sort(captions.begin(), captions.end());
+    std::sort(expectedCaptions.begin(), expectedCaptions.end());
+    EXPECT_EQ(captions, expectedCaptions);
+
+    // The UI thread goes on while the worker waits.
+    const int before = ticks;
+    EXPECT_TRUE(PumpUntil([&] { return ticks >= before + 3; }));
+    EXPECT_FALSE(answered);
+    ASSERT_NE(press, nullptr);
+    QTest::mouseClick(press, Qt::LeftButton);
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
+    worker.join();
+    EXPECT_EQ(answer, c.expected) << c.shownTitle;
+  }
+  tk().SetTimerPeriod(ticker, 0);
+}
+
+TEST_F(QtToolkitTest, DestroyingComesFirstAndOwnedWindowsEndWithTheOwner) {
+  const ControlId main = tk().CreateWindow({"MainWindow", "", "", 1016, 678, kNoControl, true});
+  const ControlId label = Control(main, ControlKind::Label, {0, 115, 8, 45}, "选择夹热点");
+  const ControlId news = tk().CreateWindow({"NewsWindow", "", "", 300, 308, main, false});
+  tk().ShowWindow(main, true);
+  tk().ShowWindow(news, true);
+  std::vector<std::string> order;
+  bool sawLabel = false;
+  tk().SetHandler(main, [&](const Event& e) {
+    if (e.kind != EventKind::Destroying) return;
+    order.push_back("main");
+    sawLabel = tk().FindControl(main, "选择夹热点") == label && tk().WindowExists(news);
+  });
+  tk().SetHandler(news, [&](const Event& e) {
+    if (e.kind == EventKind::Destroying) order.push_back("news");
+  });
+  QPointer<QWidget> mainWidget = W(main), newsWidget = W(news);
+  tk().DestroyWindow(main);
+  EXPECT_EQ(order, (std::vector<std::string>{"main", "news"}));
+  EXPECT_TRUE(sawLabel);
+  EXPECT_FALSE(tk().WindowExists(main));
+  EXPECT_FALSE(tk().WindowExists(news));
+  EXPECT_EQ(tk().FindControl(main, "选择夹热点"), kNoControl);
+  EXPECT_TRUE(PumpUntil([&] { return mainWidget.isNull() && newsWidget.isNull(); }));
+  tk().DestroyWindow(main);  // a second time is harmless
+
+  // A close request from the window system destroys a window that runs no modal loop.
+  const ControlId panel = ShownWindow("BoardPanel", 848, 496);
+  bool destroying = false;
+  tk().SetHandler(panel, [&](const Event& e) { destroying |= e.kind == EventKind::Destroying; });
+  W(panel)->close();
+  EXPECT_TRUE(destroying);
+  EXPECT_FALSE(tk().WindowExists(panel));
+}
+
+TEST_F(QtToolkitTest, TimerTicksUntilItsPeriodIsZero) {
+  const ControlId timer = tk().CreateTimer();
+  int ticks = 0;
+  tk().SetHandler(timer, [&](const Event& e) {
+    EXPECT_EQ(e.kind, EventKind::TimerTick);
+    EXPECT_EQ(e.source, timer);
+    ++ticks;
+  });
+  tk().SetTimerPeriod(timer, 20);
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }, 3000));
+  tk().SetTimerPeriod(timer, 0);
+  const int stopped = ticks;
+  Pump(200);
+  EXPECT_EQ(ticks, stopped);
+}
+
+TEST_F(QtToolkitTest, WebViewNavigatesToALoopbackPage) {
+  testing::LoopbackServer server;
+  std::atomic<int> hits = 0;
+  server.routes().Get("/vip/zixun/z.php", [&](const httplib::Request&, httplib::Response& response) {
+    ++hits;
+    response.set_content("<html><head><title>资讯</title></head><body>新闻</body></html>", "text/html; charset=utf-8");
+  });
+  server.Start();
+  const ControlId panel = ShownWindow("HomePanel", 848, 496);
+  const ControlId web = Control(panel, ControlKind::WebView, {0, 0, 848, 496}, "互联网浏览器1");
+  auto* view = qobject_cast<QWebEngineView*>(W(web));
+  ASSERT_NE(view, nullptr);
+  bool finished = false, ok = false;
+  QObject::connect(view, &QWebEngineView::loadFinished, view, [&](bool success) {
+    finished = true;
+    ok = success;
+  });
+  const std::string address = server.url("/vip/zixun/z.php");
+  tk().Navigate(web, address);
+  ASSERT_TRUE(PumpUntil([&] { return finished; }, 60000));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(view->url(), QUrl(QString::fromStdString(address)));
+  EXPECT_TRUE(PumpUntil([&] { return view->title() == QString::fromUtf8("资讯"); }));
+  EXPECT_GE(hits.load(), 1);
+}
+
+}  // namespace
+}  // namespace talvane
