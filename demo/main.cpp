@@ -15,7 +15,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "Usage: talvane-demo-site [--port N] [--roster FILE] [--other-version] [--warning TEXT]\n"
+               "Usage: talvane-demo-site [--port N] [--roster FILE] [--other-version] [--warning TEXT] [--access-log]\n"
                "Serves the demo site on 127.0.0.1 (a free port when none is given) and prints its address.\n");
   return 2;
 }
@@ -24,6 +24,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   int port = 0;
+  bool accessLog = false;  // one line per request on stdout: status and path
   std::filesystem::path roster;
   talvane::demo::DemoOptions options;
   for (int i = 1; i < argc; ++i) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     else if (a == "--roster" && hasValue) roster = argv[++i];
     else if (a == "--warning" && hasValue) options.startupWarning = argv[++i];
     else if (a == "--other-version") options.otherVersion = true;
+    else if (a == "--access-log") accessLog = true;
     else return Usage();
   }
   if (port < 0 || port > 65535) return Usage();
@@ -59,6 +61,12 @@ int main(int argc, char** argv) {
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   const talvane::demo::DemoContent content = talvane::demo::BuildDemoContent(std::move(heroes), base, options);
   talvane::demo::AddDemoRoutes(server, content);
+  if (accessLog) {
+    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+      std::printf("%d %s\n", response.status, request.target.c_str());
+      std::fflush(stdout);
+    });
+  }
 
   std::printf("%s\n", base.c_str());
   std::fflush(stdout);

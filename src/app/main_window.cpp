@@ -41,7 +41,7 @@ void BuildMainWindow(AppState& app) {
 
   m.background = Make(app, "程序底图图片框", ControlKind::PictureBox, w, {0, 0, 1016, 728});
   Make(app, "顶部logo", ControlKind::PictureBox, w, {8, 8, 152, 96});
-  m.menuButton = Make(app, "菜单按钮", ControlKind::Button, w, {936, 8, 24, 24}, "≡");
+  m.menuButton = Make(app, "菜单按钮", ControlKind::Button, w, {936, 8, 24, 24}, GBK("▼"));
   m.minimizeButton = Make(app, "最小化按钮", ControlKind::Button, w, {960, 8, 24, 24}, "-");
   m.closeButton = Make(app, "退出按钮", ControlKind::Button, w, {984, 8, 24, 24}, "x");
   // Later controls lie above earlier ones: the frame goes first, so the import button stays on top.

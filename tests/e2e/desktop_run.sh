@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The desktop program for real, under an X server of its own, against the demo site and a sandbox
+# game folder, driven with real X input: page 8 and back to 3, the settings window from the menu,
+# then closing with Yes. Afterwards the package list holds only the game's lines and the stash the
+# program's. A screenshot of the main window is left in the build folder.
+#
+#   desktop_run.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tries=$1; shift
+  for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no Xvfb or xdotool"; exit 0; }
+export DISPLAY=":$((300 + $$ % 600))"
+Xvfb "$DISPLAY" -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 &
+pids+=($!)
+wait_for 100 xdotool getdisplaygeometry || fail "the X server did not start"
+
+program="$work/program"
+cp -a "$build/bin/." "$program/"
+rm -f "$program/lj.ini" "$program/pz.ini"
+"$program/talvane-demo-site" --access-log >"$work/site.log" 2>&1 &
+pids+=($!)
+wait_for 100 grep -q '^http://127.0.0.1:' "$work/site.log" || fail "the demo site did not start"
+port=$(head -n 1 "$work/site.log" | sed -E 's#^http://127.0.0.1:([0-9]+)/$#\1#')
+"$program/talvane-cli" demo settings --port "$port" --program-dir "$program" --game-folder "$work/game" >/dev/null
+game="$work/game/英雄联盟"
+"$program/talvane-cli" mount add ditu3.zip 'Logz\ditu' --game-root "$game"
+
+"$program/talvane" >"$work/program.log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 300 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
+main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
+geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "1016x678" ] || fail "main window is $geometry"
+hints=$(xprop -id "$main" _MOTIF_WM_HINTS)
+[[ "$hints" == *"= 0x2, 0x1, 0x0"* ]] || fail "main window has a frame: $hints"
+wait_for 300 grep -q '^200 /vip/zixun/z.php' "$work/site.log" || fail "the home panel did not load the news page"
+sleep 1
+"$build/tests/x_screenshot" "$main" "$build/e2e_main_window.png"
+
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+click 80 452    # page 8, the message board
+wait_for 100 grep -q '^200 /vip/liuyan/aliuyan.php?s=' "$work/site.log" || fail "page 8 did not load the board"
+click 80 227    # page 3, home
+click 948 20    # the menu button
+xdotool mousemove_relative 30 12 click 1   # its first item, "游戏设置"
+wait_for 100 xdotool search --onlyvisible --name '^软件设置$' || fail "no settings window"
+settings=$(xdotool search --onlyvisible --name '^软件设置$' | head -n 1)
+xdotool mousemove --window "$settings" 505 332 click 1   # 取消
+wait_for 50 bash -c '! xdotool search --onlyvisible --name "^软件设置$"' || fail "the settings window stayed"
+
+grep -q 'Logz\\ditu3.zip' "$game/Game/ClientZips.txt" || fail "the program's line is not in the list while it runs"
+click 996 20    # close
+wait_for 100 xdotool search --onlyvisible --name '^是否关闭软件$' || fail "no close question"
+box=$(xdotool search --onlyvisible --name '^是否关闭软件$' | head -n 1)
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return   # the question's default button, 是
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after Yes"
+
+list=$(cat "$game/Game/ClientZips.txt")
+[[ "$list" != *'Logz\'* ]] || fail "program lines left in the list: $list"
+grep -q 'Logz\\ditu3.zip' "$game/Cross/Teni.txt" || fail "the stash lacks the program's line"
+echo "desktop run: 1 passed, 0 failed"
