@@ -4,6 +4,8 @@
 
 #include <array>
 #include <functional>
+#include <future>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,13 @@ class ToolkitMessageBoxes : public MessageBoxes {
  private:
   Toolkit& ui_;
   ControlId owner_;
+};
+
+// Keeps the OK boxes asked for, to be shown later on the UI thread.
+class DeferredMessageBoxes : public MessageBoxes {
+ public:
+  void ShowOk(std::string_view text, std::string_view title) override { shown.emplace_back(text, title); }
+  std::vector<std::pair<std::string, std::string>> shown;
 };
 
 // The controls of MainWindow that the program touches.
@@ -99,6 +108,9 @@ struct AppState {
   std::string NewsAddress;  // the copy of NewsText that NewsWindow shows
 
   HeroTable heroes;  // cc.edb, opened at start and closed at the end
+  // The table's opening, when the program entry began it early on a worker (its key derivation is
+  // slow): the OK boxes it would have shown, to be shown when start-up reaches the table.
+  std::future<std::vector<std::pair<std::string, std::string>>> heroTableOpening;
 
   Toolkit& ui() const { return *services.ui; }
 };

@@ -33,12 +33,13 @@ std::string OwnExecutableName() {
 
 int main(int argc, char** argv) {
   using namespace talvane;
-  std::unique_ptr<Toolkit> toolkit = CreateQtToolkit(argc, argv);
-
   // Workers are never joined, so the state lives until the process itself ends.
   auto* app = new AppState;
   app->ProgramDir = FindProgramDir();
   app->settings = LoadSettings(app->ProgramDir);
+  BeginOpeningHeroTable(*app);
+  std::unique_ptr<Toolkit> toolkit = CreateQtToolkit(argc, argv);
+
   app->executableName = OwnExecutableName();
   AppServices& s = app->services;
   s.ui = toolkit.get();

@@ -34,6 +34,14 @@ void LoadRemoteConfiguration(AppState& app) {
   }
 }
 
+void BeginOpeningHeroTable(AppState& app) {
+  app.heroTableOpening = std::async(std::launch::async, [&app] {
+    DeferredMessageBoxes boxes;
+    app.heroes.Open(HeroDatabasePath(app.ProgramDir), app.settings.heroDbPassword, boxes);
+    return boxes.shown;
+  });
+}
+
 bool StartupSequence(AppState& app) {
   Toolkit& ui = app.ui();
   app.GameSeenCount = 0;
@@ -54,8 +62,14 @@ bool StartupSequence(AppState& app) {
   ui.SetCurrentPage(app.main.tab, 3);
   ui.SetTop(app.main.marker, 205);
 
-  ToolkitMessageBoxes boxes(ui, app.main.window);
-  app.heroes.Open(HeroDatabasePath(app.ProgramDir), app.settings.heroDbPassword, boxes);
+  if (app.heroTableOpening.valid()) {
+    for (const auto& [text, title] : app.heroTableOpening.get()) {
+      ui.ShowMessage(text, title, MessageBoxKind::Ok, app.main.window);
+    }
+  } else {
+    ToolkitMessageBoxes boxes(ui, app.main.window);
+    app.heroes.Open(HeroDatabasePath(app.ProgramDir), app.settings.heroDbPassword, boxes);
+  }
 
   ui.AddMenuItem(app.MainMenu, 1, GBK("游戏设置"));
   ui.AddMenuItem(app.MainMenu, 2, GBK("官方网站"));

@@ -9,6 +9,10 @@
 
 namespace talvane {
 
+// Starts opening the hero table on a worker, so that its key derivation overlaps the making of
+// the window; StartupSequence waits for it where the table is needed and shows what it had to say.
+void BeginOpeningHeroTable(AppState& app);
+
 // Runs on the UI thread once MainWindow is shown. False when the program is to end at once (a
 // second copy), in which case nothing has been touched.
 bool StartupSequence(AppState& app);

@@ -127,6 +127,21 @@ TEST(Startup, OpensTheHeroTableAndClosesItAtTheEnd) {
   EXPECT_FALSE(p.app.heroes.IsOpen());
 }
 
+TEST(Startup, AnEarlyOpeningOfTheHeroTableIsAwaitedAndItsMessageShown) {
+  Program p;
+  fs::remove(p.programDir.host / "cc.edb");
+  BeginOpeningHeroTable(p.app);
+  ASSERT_TRUE(StartupSequence(p.app));
+  int told = 0;
+  for (const auto& m : p.ui.messages()) told += m.text == HeroDatabaseDamagedText() && m.title == HeroDatabaseDamagedTitle();
+  EXPECT_EQ(told, 1);
+
+  Program q;
+  BeginOpeningHeroTable(q.app);
+  StartupSequence(q.app);
+  EXPECT_TRUE(q.app.heroes.IsOpen());
+}
+
 TEST(Startup, ADamagedHeroTableIsToldOnceAndTheStartGoesOn) {
   Program p;
   fs::remove(p.programDir.host / "cc.edb");
