@@ -28,6 +28,16 @@ void On(AppState& app, ControlId id, std::function<void(const Event&)> handler) 
 
 }  // namespace
 
+WindowSpec OwnedWindowSpec(const AppState& app, std::string name, std::string title, int width, int height) {
+  WindowSpec spec;
+  spec.name = std::move(name);
+  spec.title = std::move(title);
+  spec.width = width;
+  spec.height = height;
+  spec.owner = app.main.window;
+  return spec;
+}
+
 void BuildMainWindow(AppState& app) {
   Toolkit& ui = app.ui();
   MainWindowControls& m = app.main;

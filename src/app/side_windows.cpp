@@ -1,5 +1,7 @@
 #include "app/side_windows.h"
 
+#include "app/main_window.h"
+
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -9,11 +11,7 @@ namespace {
 // A panel window holding one browser over the whole panel.
 ControlId CreatePanel(AppState& app, const char* name, ControlId& browser, const std::string& address) {
   Toolkit& ui = app.ui();
-  WindowSpec spec;
-  spec.name = name;
-  spec.width = kPanelWidth;
-  spec.height = kPanelHeight;
-  spec.owner = app.main.window;
+  WindowSpec spec = OwnedWindowSpec(app, name, "", kPanelWidth, kPanelHeight);
   spec.taskbarEntry = false;
   const ControlId panel = ui.CreateWindow(spec);
   ControlSpec view;
@@ -54,13 +52,7 @@ void DestroyBoardPanel(AppState& app) {
 
 void CreateNewsWindow(AppState& app) {
   Toolkit& ui = app.ui();
-  WindowSpec spec;
-  spec.name = "NewsWindow";
-  spec.title = GBK("Brevin安装程序");
-  spec.width = 300;
-  spec.height = 308;
-  spec.owner = app.main.window;
-  const ControlId w = app.NewsWindow = ui.CreateWindow(spec);
+  const ControlId w = app.NewsWindow = ui.CreateWindow(OwnedWindowSpec(app, "NewsWindow", GBK("Brevin安装程序"), 300, 308));
 
   ControlSpec view{"超文本浏览框1", ControlKind::WebView, w, -1, {0, 26, 300, 282}, {}, 0};
   app.NewsBrowser = ui.CreateControl(view);

@@ -1,5 +1,6 @@
 #include "game/settings_window.h"
 
+#include "app/main_window.h"
 #include "game/game_root.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -17,13 +18,7 @@ bool IsGameFolder(std::string_view folder) {
 
 void OpenSettingsWindow(AppState& app) {
   Toolkit& ui = app.ui();
-  WindowSpec spec;
-  spec.name = "SettingsWindow";
-  spec.title = GBK("软件设置");
-  spec.width = 560;
-  spec.height = 350;
-  spec.owner = app.main.window;
-  const ControlId w = ui.CreateWindow(spec);
+  const ControlId w = ui.CreateWindow(OwnedWindowSpec(app, "SettingsWindow", GBK("软件设置"), 560, 350));
   auto make = [&](const char* name, ControlKind kind, ControlId parent, Rect rect, std::string text, int page = -1) {
     return ui.CreateControl({name, kind, parent, page, rect, std::move(text), 0});
   };
