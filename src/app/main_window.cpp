@@ -11,15 +11,15 @@ namespace {
 
 ControlId Make(AppState& app, const char* name, ControlKind kind, ControlId parent, Rect rect,
                std::string text = {}, int page = -1, int pageCount = 0) {
-  ControlSpec spec;
-  spec.name = name;
-  spec.kind = kind;
-  spec.parent = parent;
-  spec.page = page;
-  spec.rect = rect;
-  spec.text = std::move(text);
-  spec.pageCount = pageCount;
-  return app.ui().CreateControl(spec);
+  ControlSpec layout;
+  layout.name = name;
+  layout.kind = kind;
+  layout.parent = parent;
+  layout.page = page;
+  layout.rect = rect;
+  layout.text = std::move(text);
+  layout.pageCount = pageCount;
+  return app.ui().CreateControl(layout);
 }
 
 void On(AppState& app, ControlId id, std::function<void(const Event&)> handler) {
@@ -29,25 +29,25 @@ void On(AppState& app, ControlId id, std::function<void(const Event&)> handler) 
 }  // namespace
 
 WindowSpec OwnedWindowSpec(const AppState& app, std::string name, std::string title, int width, int height) {
-  WindowSpec spec;
-  spec.name = std::move(name);
-  spec.title = std::move(title);
-  spec.width = width;
-  spec.height = height;
-  spec.owner = app.main.window;
-  return spec;
+  WindowSpec layout;
+  layout.name = std::move(name);
+  layout.title = std::move(title);
+  layout.width = width;
+  layout.height = height;
+  layout.owner = app.main.window;
+  return layout;
 }
 
 void BuildMainWindow(AppState& app) {
   Toolkit& ui = app.ui();
   MainWindowControls& m = app.main;
-  WindowSpec spec;
-  spec.name = "MainWindow";
-  spec.title = "Talvane";
-  spec.tag = "talvane";
-  spec.width = kMainWindowWidth;
-  spec.height = kMainWindowHeight;
-  const ControlId w = m.window = ui.CreateWindow(spec);
+  WindowSpec layout;
+  layout.name = "MainWindow";
+  layout.title = "Talvane";
+  layout.tag = "talvane";
+  layout.width = kMainWindowWidth;
+  layout.height = kMainWindowHeight;
+  const ControlId w = m.window = ui.CreateWindow(layout);
 
   m.background = Make(app, "程序底图图片框", ControlKind::PictureBox, w, {0, 0, 1016, 728});
   Make(app, "顶部logo", ControlKind::PictureBox, w, {8, 8, 152, 96});

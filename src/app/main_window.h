@@ -8,7 +8,7 @@ namespace talvane {
 inline constexpr int kMainWindowWidth = 1016;
 inline constexpr int kMainWindowHeight = 678;
 
-// The spec of a window owned by MainWindow.
+// The layout of a window owned by MainWindow.
 WindowSpec OwnedWindowSpec(const AppState& app, std::string name, std::string title, int width, int height);
 
 // Builds MainWindow hidden, with every control of its layout, its menu, timers and image lists,

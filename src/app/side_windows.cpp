@@ -11,9 +11,9 @@ namespace {
 // A panel window holding one browser over the whole panel.
 ControlId CreatePanel(AppState& app, const char* name, ControlId& browser, const std::string& address) {
   Toolkit& ui = app.ui();
-  WindowSpec spec = OwnedWindowSpec(app, name, "", kPanelWidth, kPanelHeight);
-  spec.taskbarEntry = false;
-  const ControlId panel = ui.CreateWindow(spec);
+  WindowSpec layout = OwnedWindowSpec(app, name, "", kPanelWidth, kPanelHeight);
+  layout.taskbarEntry = false;
+  const ControlId panel = ui.CreateWindow(layout);
   ControlSpec view;
   view.name = "互联网浏览器1";
   view.kind = ControlKind::WebView;

@@ -97,7 +97,7 @@ class Toolkit {
   // Windows. CreateWindow builds a borderless skinned window, hidden, of a fixed size; its controls
   // are made with CreateControl. DestroyWindow raises Destroying first, then destroys the window with
   // everything in it; closing a modal window ends RunModal without destroying it.
-  virtual ControlId CreateWindow(const WindowSpec& spec) = 0;
+  virtual ControlId CreateWindow(const WindowSpec& layout) = 0;
   virtual void ShowWindow(ControlId window, bool visible) = 0;
   // Shows the window modally and returns when it has been closed or destroyed.
   virtual void RunModal(ControlId window) = 0;
@@ -111,7 +111,7 @@ class Toolkit {
   virtual void BeginWindowDrag(ControlId window) = 0;
 
   // Controls.
-  virtual ControlId CreateControl(const ControlSpec& spec) = 0;
+  virtual ControlId CreateControl(const ControlSpec& layout) = 0;
   virtual ControlId FindControl(ControlId window, std::string_view name) = 0;
   virtual void SetText(ControlId id, std::string_view text) = 0;
   virtual std::string Text(ControlId id) = 0;

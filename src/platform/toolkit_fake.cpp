@@ -56,11 +56,11 @@ void FakeToolkit::SetHandler(ControlId id, EventHandler handler) {
   handlers_[id] = std::move(handler);
 }
 
-ControlId FakeToolkit::CreateWindow(const WindowSpec& spec) {
+ControlId FakeToolkit::CreateWindow(const WindowSpec& layout) {
   Widget w;
   w.isWindow = true;
-  w.window = spec;
-  w.rect = {100, 50, spec.width, spec.height};
+  w.window = layout;
+  w.rect = {100, 50, layout.width, layout.height};
   return Add(std::move(w));
 }
 
@@ -138,11 +138,11 @@ void FakeToolkit::BeginWindowDrag(ControlId window) {
   drags.push_back(window);
 }
 
-ControlId FakeToolkit::CreateControl(const ControlSpec& spec) {
+ControlId FakeToolkit::CreateControl(const ControlSpec& layout) {
   Widget w;
-  w.control = spec;
-  w.text = spec.text;
-  w.rect = spec.rect;
+  w.control = layout;
+  w.text = layout.text;
+  w.rect = layout.rect;
   w.visible = true;
   return Add(std::move(w));
 }

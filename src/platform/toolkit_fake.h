@@ -78,7 +78,7 @@ class FakeToolkit : public Toolkit {
 
   // Toolkit
   void SetHandler(ControlId id, EventHandler handler) override;
-  ControlId CreateWindow(const WindowSpec& spec) override;
+  ControlId CreateWindow(const WindowSpec& layout) override;
   void ShowWindow(ControlId window, bool visible) override;
   void RunModal(ControlId window) override;
   void CloseModal(ControlId window) override;
@@ -88,7 +88,7 @@ class FakeToolkit : public Toolkit {
   void MoveWindow(ControlId window, int screenX, int screenY) override;
   Rect WindowRect(ControlId window) override;
   void BeginWindowDrag(ControlId window) override;
-  ControlId CreateControl(const ControlSpec& spec) override;
+  ControlId CreateControl(const ControlSpec& layout) override;
   ControlId FindControl(ControlId window, std::string_view name) override;
   void SetText(ControlId id, std::string_view text) override;
   std::string Text(ControlId id) override;

@@ -587,7 +587,7 @@ class QtToolkit final : public Toolkit {
     });
   }
 
-  ControlId CreateWindow(const WindowSpec& spec) override { return OnUi([&] { return CreateWindowUi(spec); }); }
+  ControlId CreateWindow(const WindowSpec& layout) override { return OnUi([&] { return CreateWindowUi(layout); }); }
   void ShowWindow(ControlId window, bool visible) override {
     OnUi([&] {
       if (auto* w = WindowWidget(window)) {
@@ -635,7 +635,7 @@ class QtToolkit final : public Toolkit {
     });
   }
 
-  ControlId CreateControl(const ControlSpec& spec) override { return OnUi([&] { return CreateControlUi(spec); }); }
+  ControlId CreateControl(const ControlSpec& layout) override { return OnUi([&] { return CreateControlUi(layout); }); }
   ControlId FindControl(ControlId window, std::string_view name) override {
     return OnUi([&] {
       for (const auto& [id, e] : entries_)
@@ -1035,8 +1035,8 @@ class QtToolkit final : public Toolkit {
     return [this, id](EventKind kind, int value) { Raise(id, kind, value); };
   }
 
-  ControlId CreateWindowUi(const WindowSpec& spec);
-  ControlId CreateControlUi(const ControlSpec& spec);
+  ControlId CreateWindowUi(const WindowSpec& layout);
+  ControlId CreateControlUi(const ControlSpec& layout);
   void DestroyWindowUi(ControlId window);
   void EndModal(ControlId window);
   void SetTextUi(ControlId id, std::string_view text);
@@ -1120,23 +1120,23 @@ QtToolkit::~QtToolkit() {
   app_.reset();
 }
 
-ControlId QtToolkit::CreateWindowUi(const WindowSpec& spec) {
-  QWidget* owner = WindowWidget(spec.owner);
+ControlId QtToolkit::CreateWindowUi(const WindowSpec& layout) {
+  QWidget* owner = WindowWidget(layout.owner);
   auto* w = new SkinWindow(owner);
   Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-  if (!spec.taskbarEntry) flags |= Qt::Tool;
+  if (!layout.taskbarEntry) flags |= Qt::Tool;
   w->setWindowFlags(flags);
-  w->setFixedSize(spec.width, spec.height);
-  w->setWindowTitle(ToQt(spec.title));
-  w->setObjectName(QString::fromStdString(spec.name));
-  w->setProperty("talvaneTag", ToQt(spec.tag));
+  w->setFixedSize(layout.width, layout.height);
+  w->setWindowTitle(ToQt(layout.title));
+  w->setObjectName(QString::fromStdString(layout.name));
+  w->setProperty("talvaneTag", ToQt(layout.tag));
 
   Entry e;
   e.type = Entry::Type::Window;
   e.object = w;
-  e.owner = owner ? spec.owner : kNoControl;
-  e.name = spec.name;
-  e.text = spec.title;
+  e.owner = owner ? layout.owner : kNoControl;
+  e.name = layout.name;
+  e.text = layout.title;
   const ControlId id = Add(std::move(e));
   entries_[id].window = id;
   w->emitEvent = RaiserFor(id);
@@ -1148,22 +1148,22 @@ ControlId QtToolkit::CreateWindowUi(const WindowSpec& spec) {
   return id;
 }
 
-ControlId QtToolkit::CreateControlUi(const ControlSpec& spec) {
-  Entry* parentEntry = Find(spec.parent);
+ControlId QtToolkit::CreateControlUi(const ControlSpec& layout) {
+  Entry* parentEntry = Find(layout.parent);
   if (!parentEntry || (parentEntry->type != Entry::Type::Window && parentEntry->type != Entry::Type::Control))
     return kNoControl;
   auto* parent = static_cast<QWidget*>(parentEntry->object.data());
   SkinTabs* parentTabs = nullptr;
   if (parentEntry->type == Entry::Type::Control && parentEntry->kind == ControlKind::TabControl) {
     parentTabs = static_cast<SkinTabs*>(parent);
-    if (QWidget* page = parentTabs->Page(spec.page)) parent = page;
+    if (QWidget* page = parentTabs->Page(layout.page)) parent = page;
   }
   const ControlId window = parentEntry->window;
   const ControlId id = nextId_;  // the id Add() will give, for the event hookups below
-  const QString text = ToQt(spec.text);
+  const QString text = ToQt(layout.text);
 
   QWidget* widget = nullptr;
-  switch (spec.kind) {
+  switch (layout.kind) {
     case ControlKind::Label: {
       auto* label = new Clickable<QLabel>(text, parent);
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -1180,7 +1180,7 @@ ControlId QtToolkit::CreateControlUi(const ControlSpec& spec) {
     case ControlKind::Button:
     case ControlKind::ToggleButton: {
       auto* button = new QPushButton(text, parent);
-      button->setCheckable(spec.kind == ControlKind::ToggleButton);
+      button->setCheckable(layout.kind == ControlKind::ToggleButton);
       QObject::connect(button, &QPushButton::clicked, button, [this, id] { Raise(id, EventKind::Clicked, 0); });
       widget = button;
       break;
@@ -1194,7 +1194,7 @@ ControlId QtToolkit::CreateControlUi(const ControlSpec& spec) {
     }
     case ControlKind::RadioButton:
     case ControlKind::CheckBox: {
-      QAbstractButton* button = spec.kind == ControlKind::RadioButton ? static_cast<QAbstractButton*>(new QRadioButton(text, parent))
+      QAbstractButton* button = layout.kind == ControlKind::RadioButton ? static_cast<QAbstractButton*>(new QRadioButton(text, parent))
                                                                       : new QCheckBox(text, parent);
       QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { Raise(id, EventKind::Clicked, 0); });
       widget = button;
@@ -1209,7 +1209,7 @@ ControlId QtToolkit::CreateControlUi(const ControlSpec& spec) {
       break;
     }
     case ControlKind::TabControl: {
-      auto* tabs = new SkinTabs(parent, spec.pageCount);
+      auto* tabs = new SkinTabs(parent, layout.pageCount);
       tabs->emitEvent = RaiserFor(id);
       widget = tabs;
       break;
@@ -1231,18 +1231,18 @@ ControlId QtToolkit::CreateControlUi(const ControlSpec& spec) {
       break;
     }
   }
-  widget->setObjectName(QString::fromStdString(spec.name));
-  widget->setGeometry(ToQRect(spec.rect));
+  widget->setObjectName(QString::fromStdString(layout.name));
+  widget->setGeometry(ToQRect(layout.rect));
   widget->show();
   if (parentTabs) parentTabs->RaiseButtons();
 
   Entry e;
   e.type = Entry::Type::Control;
-  e.kind = spec.kind;
+  e.kind = layout.kind;
   e.object = widget;
   e.window = window;
-  e.name = spec.name;
-  e.text = spec.text;
+  e.name = layout.name;
+  e.text = layout.text;
   Add(std::move(e));
   return id;
 }
