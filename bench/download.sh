@@ -29,11 +29,15 @@ python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/n
 server_pid=$!
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
 
-# Runs a command under /usr/bin/time; appends "seconds peak_kib" to a file.
+# Runs a command under /usr/bin/time; appends "seconds peak_kib" to a file (seconds to the nanosecond
+# clock, since time's own count is in hundredths).
 measure() {
   local record=$1; shift
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-  cat "$work/time" >> "$record"
+  local t0 t1
+  t0=$(date +%s.%N)
+  /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1
+  t1=$(date +%s.%N)
+  echo "$(python3 -c "print($t1 - $t0)") $(cat "$work/time")" >> "$record"
 }
 
 big=http://127.0.0.1:$port/big.zip

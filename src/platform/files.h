@@ -66,12 +66,15 @@ class ChunkedFileWriter {
   std::int64_t written() const { return written_; }
 
  private:
+  static constexpr size_t kWriteBuffer = 256 * 1024;
+  bool Flush();
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
   bool failed_ = false;
   std::int64_t written_ = 0;
   std::int64_t writeBackFrom_ = 0;  // bytes before this offset have been handed to write-back
+  std::string pending_;             // written by the caller, not yet on the file
 };
 
 }  // namespace talvane

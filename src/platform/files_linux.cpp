@@ -233,23 +233,43 @@ ChunkedFileWriter::~ChunkedFileWriter() {
 
 bool ChunkedFileWriter::Write(std::string_view chunk) {
   if (!ok()) return false;
-  if (!WriteAll(fd_, chunk.data(), chunk.size())) {
+  written_ += static_cast<std::int64_t>(chunk.size());
+  // Small chunks gather in one buffer, so the file sees few large writes.
+  if (pending_.size() + chunk.size() <= kWriteBuffer) {
+    pending_.append(chunk);
+    return true;
+  }
+  if (!Flush()) return false;
+  if (chunk.size() >= kWriteBuffer) {
+    if (!WriteAll(fd_, chunk.data(), chunk.size())) {
+      failed_ = true;
+      return false;
+    }
+    return true;
+  }
+  pending_.append(chunk);
+  return true;
+}
+
+bool ChunkedFileWriter::Flush() {
+  if (!pending_.empty() && !WriteAll(fd_, pending_.data(), pending_.size())) {
     failed_ = true;
     return false;
   }
-  written_ += static_cast<std::int64_t>(chunk.size());
+  pending_.clear();
   // Large files start their write-back while the rest still arrives, so that the flush on Commit
   // finds little left to do.
   constexpr std::int64_t kWriteBackStep = 8 << 20;
-  if (written_ - writeBackFrom_ >= kWriteBackStep) {
-    ::sync_file_range(fd_, writeBackFrom_, written_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
-    writeBackFrom_ = written_;
+  const std::int64_t onFile = written_ - static_cast<std::int64_t>(pending_.size());
+  if (onFile - writeBackFrom_ >= kWriteBackStep) {
+    ::sync_file_range(fd_, writeBackFrom_, onFile - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = onFile;
   }
   return true;
 }
 
 bool ChunkedFileWriter::Commit() {
-  if (!ok()) return false;
+  if (!ok() || !Flush()) return false;
   const int fd = fd_;
   fd_ = -1;
   return FinishTemp(fd, temp_, target_);
