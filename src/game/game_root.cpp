@@ -5,18 +5,13 @@
 #include "text/marker_text.h"
 
 namespace talvane {
-namespace {
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  return FindText(a, b, 1, true) == 1;
+bool SameExeName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || FindText(a, b, 1, true) == 1);
 }
-
-}  // namespace
 
 int ProcessIdByNameIn(const std::vector<ProcessRecord>& processes, std::string_view exeName) {
   for (const ProcessRecord& p : processes) {
-    if (SameIgnoringAsciiCase(p.exeName, exeName)) return p.processId;
+    if (SameExeName(p.exeName, exeName)) return p.processId;
   }
   return 0;
 }

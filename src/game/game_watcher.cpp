@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/game_root.h"
 #include "game/mount_list.h"
 #include "text/marker_text.h"
 
@@ -14,8 +15,7 @@ std::int64_t FindWindowIn(const std::vector<ProcessRecord>& processes, const std
     if (!processFileName.empty()) {
       bool ownedByProcess = false;
       for (const ProcessRecord& p : processes) {
-        if (p.processId == w.processId && p.exeName.size() == processFileName.size() &&
-            FindText(p.exeName, processFileName, 1, true) == 1) {
+        if (p.processId == w.processId && SameExeName(p.exeName, processFileName)) {
           ownedByProcess = true;
           break;
         }

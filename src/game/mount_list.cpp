@@ -135,8 +135,8 @@ void RestoreStockMountList(std::string_view gameRoot, const std::function<std::s
   DeleteTree(ModFolderPath(gameRoot));
   if (!stock.empty()) {
     WriteFileWhole(MountListPath(gameRoot), stock);
-  } else if (Contains(ReadFileText(MountListPath(gameRoot)), kProgramMark)) {
-    WriteFileWhole(MountListPath(gameRoot), SortLines(ReadFileText(MountListPath(gameRoot))).game);
+  } else if (const std::string list = ReadFileText(MountListPath(gameRoot)); Contains(list, kProgramMark)) {
+    WriteFileWhole(MountListPath(gameRoot), SortLines(list).game);
   }
   DeleteFile(MountStashPath(gameRoot));
 }

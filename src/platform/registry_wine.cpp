@@ -89,8 +89,6 @@ std::optional<std::string> ReadQuoted(std::string_view s, size_t& i) {
   return std::nullopt;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) { return SameNameIgnoringCase(a, b); }
-
 // "[Software\\Tencent\\LOL] 1700000000" -> "Software\Tencent\LOL"
 std::optional<std::string> KeyOfLine(std::string_view line) {
   if (line.empty() || line[0] != '[') return std::nullopt;
@@ -120,7 +118,7 @@ std::string RegistryFileValue(std::string_view text, std::string_view keyPath, s
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (auto key = KeyOfLine(line)) {
-      inKey = SameIgnoringCase(*key, keyPath);
+      inKey = SameNameIgnoringCase(*key, keyPath);
       continue;
     }
     if (!inKey) continue;
@@ -133,7 +131,7 @@ std::string RegistryFileValue(std::string_view text, std::string_view keyPath, s
     } else {
       continue;
     }
-    if (!SameIgnoringCase(name, valueName) || i >= line.size() || line[i] != '=') continue;
+    if (!SameNameIgnoringCase(name, valueName) || i >= line.size() || line[i] != '=') continue;
     std::string_view value = line.substr(i + 1);
     if (value.rfind("str(2):", 0) == 0) value.remove_prefix(7);  // an expandable string
     size_t j = 0;
@@ -168,7 +166,7 @@ std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, st
   // system.reg names keys below HKEY_LOCAL_MACHINE; the 32-bit view puts SOFTWARE's keys under
   // Wow6432Node.
   std::string wow;
-  if (keyPath.size() > 9 && SameIgnoringCase(keyPath.substr(0, 9), "SOFTWARE\\")) {
+  if (keyPath.size() > 9 && SameNameIgnoringCase(keyPath.substr(0, 9), "SOFTWARE\\")) {
     wow = "Software\\Wow6432Node\\" + std::string(keyPath.substr(9));
   }
   for (const fs::path& prefix : WinePrefixesToSearch()) {

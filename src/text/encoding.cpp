@@ -41,8 +41,9 @@ class Iconv {
   iconv_t cd_;
 };
 
-// Decodes UTF-8 into code points; a malformed sequence gives U+FFFD for its first byte.
-std::vector<char32_t> DecodeUtf8(std::string_view s) {
+}  // namespace
+
+std::vector<char32_t> Utf8CodePoints(std::string_view s) {
   std::vector<char32_t> out;
   out.reserve(s.size());
   size_t i = 0;
@@ -73,10 +74,8 @@ std::vector<char32_t> DecodeUtf8(std::string_view s) {
   return out;
 }
 
-}  // namespace
-
 std::string Utf8ToGbk(std::string_view utf8) {
-  std::vector<char32_t> points = DecodeUtf8(utf8);
+  std::vector<char32_t> points = Utf8CodePoints(utf8);
   std::string out;
   out.reserve(utf8.size());
   Iconv cv("CP936", "UTF-32LE");

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvane {
 
@@ -13,5 +14,8 @@ std::string Utf8ToGbk(std::string_view utf8);
 // GBK bytes to UTF-8 (for the terminal, file names and the toolkit); a byte sequence that is not
 // GBK becomes U+FFFD.
 std::string GbkToUtf8(std::string_view gbk);
+
+// The code points of UTF-8 bytes; a malformed sequence gives U+FFFD for its first byte.
+std::vector<char32_t> Utf8CodePoints(std::string_view utf8);
 
 }  // namespace talvane

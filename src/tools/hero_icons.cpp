@@ -4,58 +4,22 @@
 //
 //   hero_icons ROSTER FONT OUT_DIR
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <jpeglib.h>
 #include <string>
 #include <vector>
 
 #include "heroes/hero_roster.h"
 #include "platform/files.h"
+#include "platform/host_path.h"
 #include "text/encoding.h"
+#include "tools/text_tile.h"
 
 namespace {
 
 constexpr int kSide = 120;
-
-struct Image {
-  std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(kSide * kSide * 3);
-  void Fill(std::uint32_t colour) {
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-      rgb[i] = static_cast<std::uint8_t>(colour >> 16);
-      rgb[i + 1] = static_cast<std::uint8_t>(colour >> 8);
-      rgb[i + 2] = static_cast<std::uint8_t>(colour);
-    }
-  }
-  // Blends white over the tile with the glyph's coverage.
-  void Blend(int x, int y, std::uint8_t coverage) {
-    if (x < 0 || y < 0 || x >= kSide || y >= kSide) return;
-    for (int c = 0; c < 3; ++c) {
-      std::uint8_t& v = rgb[static_cast<size_t>((y * kSide + x) * 3 + c)];
-      v = static_cast<std::uint8_t>(v + (255 - v) * coverage / 255);
-    }
-  }
-};
-
-std::vector<char32_t> CodePoints(const std::string& utf8) {
-  std::vector<char32_t> out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? b : b & (0x3F >> (length - 1));
-    for (int k = 1; k < length && i + static_cast<size_t>(k) < utf8.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
-    }
-    out.push_back(cp);
-    i += static_cast<size_t>(length);
-  }
-  return out;
-}
 
 // A dark, saturated colour from the key, so that neighbours in the grid differ and white reads well.
 std::uint32_t TileColour(const std::string& key) {
@@ -90,32 +54,8 @@ FT_Face OpenChineseFace(FT_Library library, const char* path) {
   return FT_New_Face(library, path, 0, &face) == 0 ? face : nullptr;
 }
 
-int LineWidth(FT_Face face, const std::vector<char32_t>& line) {
-  int width = 0;
-  for (char32_t cp : line) {
-    if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0) width += static_cast<int>(face->glyph->advance.x >> 6);
-  }
-  return width;
-}
-
-void DrawLine(FT_Face face, Image& image, const std::vector<char32_t>& line, int baseline) {
-  int pen = (kSide - LineWidth(face, line)) / 2;
-  for (char32_t cp : line) {
-    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
-      for (unsigned col = 0; col < bitmap.width; ++col) {
-        image.Blend(pen + face->glyph->bitmap_left + static_cast<int>(col),
-                    baseline - face->glyph->bitmap_top + static_cast<int>(row),
-                    bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + col]);
-      }
-    }
-    pen += static_cast<int>(face->glyph->advance.x >> 6);
-  }
-}
-
 // Names of up to four characters take one line; longer ones are split over two.
-void DrawName(FT_Face face, Image& image, const std::vector<char32_t>& name) {
+void DrawName(FT_Face face, talvane::RgbCanvas& image, const std::vector<char32_t>& name) {
   std::vector<std::vector<char32_t>> lines;
   const auto dot = std::find(name.begin(), name.end(), U'\u00B7');  // a full name breaks at its middle dot
   if (dot != name.end()) {
@@ -132,39 +72,15 @@ void DrawName(FT_Face face, Image& image, const std::vector<char32_t>& name) {
   for (; pixels > 10; --pixels) {
     FT_Set_Pixel_Sizes(face, 0, pixels);
     bool fits = true;
-    for (const auto& line : lines) fits = fits && LineWidth(face, line) <= kSide - 12;
+    for (const auto& line : lines) fits = fits && talvane::LineWidth(face, line) <= kSide - 12;
     if (fits) break;
   }
   const int lineHeight = static_cast<int>(pixels) * 13 / 10;
   const int top = (kSide - lineHeight * static_cast<int>(lines.size())) / 2;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int baseline = top + lineHeight * static_cast<int>(i) + static_cast<int>(pixels) * 19 / 20;
-    DrawLine(face, image, lines[i], baseline);
+    talvane::DrawCentredLine(image, face, lines[i], baseline);
   }
-}
-
-bool WriteJpeg(const Image& image, const std::string& hostPath) {
-  FILE* file = std::fopen(hostPath.c_str(), "wb");
-  if (!file) return false;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = kSide;
-  info.image_height = kSide;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    auto* row = const_cast<JSAMPLE*>(image.rgb.data() + info.next_scanline * kSide * 3);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
 }
 
 }  // namespace
@@ -187,11 +103,16 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (const talvane::RosterHero& hero : roster.heroes) {
-    Image image;
-    image.Fill(TileColour(hero.key));
-    DrawName(face, image, CodePoints(talvane::GbkToUtf8(talvane::HeroNamePart(hero.displayName))));
+    talvane::RgbCanvas image(kSide, kSide);
+    const std::uint32_t colour = TileColour(hero.key);
+    for (size_t i = 0; i < image.rgb.size(); i += 3) {
+      image.rgb[i] = static_cast<std::uint8_t>(colour >> 16);
+      image.rgb[i + 1] = static_cast<std::uint8_t>(colour >> 8);
+      image.rgb[i + 2] = static_cast<std::uint8_t>(colour);
+    }
+    DrawName(face, image, talvane::Utf8CodePoints(talvane::GbkToUtf8(talvane::HeroNamePart(hero.displayName))));
     const std::string out = std::string(argv[3]) + "/" + hero.key + "_Square_0.jpg";
-    if (!WriteJpeg(image, out)) {
+    if (!talvane::WriteFileWhole(talvane::FromHostPath(out), talvane::EncodeJpeg(image, 90))) {
       std::fprintf(stderr, "hero_icons: cannot write %s\n", out.c_str());
       status = 1;
     }
