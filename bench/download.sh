@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-rounds=${2:-5}
+rounds=${2:-9}
 cli=$build/bin/talvane-cli
 [ -x "$cli" ] || { echo "no $cli; build first" >&2; exit 1; }
 command -v curl >/dev/null || { echo "curl is needed" >&2; exit 1; }
@@ -30,10 +30,12 @@ server_pid=$!
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
 
 # Runs a command under /usr/bin/time; appends "seconds peak_kib" to a file (seconds to the nanosecond
-# clock, since time's own count is in hundredths).
+# clock, since time's own count is in hundredths). The disk is synced first, outside the timing, so
+# that no run pays for the write-back of the one before it.
 measure() {
   local record=$1; shift
   local t0 t1
+  sync
   t0=$(date +%s.%N)
   /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1
   t1=$(date +%s.%N)

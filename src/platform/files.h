@@ -50,7 +50,9 @@ int GetFileAttributes(std::string_view path);
 
 // A file written in chunks, for downloads and copies. The chunks go to a temporary file beside the
 // target; Commit() renames it over the target. A writer destroyed without a successful Commit()
-// removes its temporary file, so the target never holds a partial file.
+// removes its temporary file, so the target never holds a partial file. Unlike WriteFileWhole it
+// does not wait for the disk: these are packs that can be fetched or copied again, often hundreds
+// of megabytes, and the kernel writes them back in its own time.
 class ChunkedFileWriter {
  public:
   // Opens the temporary file; ok() tells whether that worked (the folder must exist).
@@ -61,20 +63,16 @@ class ChunkedFileWriter {
 
   bool ok() const { return fd_ >= 0 && !failed_; }
   bool Write(std::string_view chunk);
-  // Flushes to disk and renames over the target. False (and nothing replaced) after any failure.
+  // Renames the temporary file over the target. False (and nothing replaced) after any failure.
   bool Commit();
   std::int64_t written() const { return written_; }
 
  private:
-  static constexpr size_t kWriteBuffer = 256 * 1024;
-  bool Flush();
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
   bool failed_ = false;
   std::int64_t written_ = 0;
-  std::int64_t writeBackFrom_ = 0;  // bytes before this offset have been handed to write-back
-  std::string pending_;             // written by the caller, not yet on the file
 };
 
 }  // namespace talvane

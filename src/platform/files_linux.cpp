@@ -68,16 +68,16 @@ void CarryOverFrom(const fs::path& target, int tempFd) {
   if (n > 0) ::fsetxattr(tempFd, kDosAttribute, value, static_cast<size_t>(n), 0);
 }
 
-// Flushes and renames a finished temporary file over the target.
-bool FinishTemp(int fd, const fs::path& temp, const fs::path& target) {
+// Renames a finished temporary file over the target; with `flush` its data reaches the disk first.
+bool FinishTemp(int fd, const fs::path& temp, const fs::path& target, bool flush) {
   CarryOverFrom(target, fd);
-  const bool synced = ::fsync(fd) == 0;
+  const bool synced = !flush || ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!synced || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
-  SyncFolder(target.parent_path());
+  if (flush) SyncFolder(target.parent_path());
   return true;
 }
 
@@ -144,7 +144,7 @@ bool WriteFileWhole(std::string_view path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return false;
   }
-  return FinishTemp(fd, temp, target);
+  return FinishTemp(fd, temp, target, true);
 }
 
 bool CopyFileReplacing(std::string_view source, std::string_view target) {
@@ -233,46 +233,21 @@ ChunkedFileWriter::~ChunkedFileWriter() {
 
 bool ChunkedFileWriter::Write(std::string_view chunk) {
   if (!ok()) return false;
-  written_ += static_cast<std::int64_t>(chunk.size());
-  // Small chunks gather in one buffer, so the file sees few large writes.
-  if (pending_.size() + chunk.size() <= kWriteBuffer) {
-    pending_.append(chunk);
-    return true;
-  }
-  if (!Flush()) return false;
-  if (chunk.size() >= kWriteBuffer) {
-    if (!WriteAll(fd_, chunk.data(), chunk.size())) {
-      failed_ = true;
-      return false;
-    }
-    return true;
-  }
-  pending_.append(chunk);
-  return true;
-}
-
-bool ChunkedFileWriter::Flush() {
-  if (!pending_.empty() && !WriteAll(fd_, pending_.data(), pending_.size())) {
+  // Each chunk goes straight from the caller's buffer to the file: a download's chunks are tens of
+  // kilobytes, and copying them into a buffer of our own first would cost more than the calls saved.
+  if (!WriteAll(fd_, chunk.data(), chunk.size())) {
     failed_ = true;
     return false;
   }
-  pending_.clear();
-  // Large files start their write-back while the rest still arrives, so that the flush on Commit
-  // finds little left to do.
-  constexpr std::int64_t kWriteBackStep = 8 << 20;
-  const std::int64_t onFile = written_ - static_cast<std::int64_t>(pending_.size());
-  if (onFile - writeBackFrom_ >= kWriteBackStep) {
-    ::sync_file_range(fd_, writeBackFrom_, onFile - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
-    writeBackFrom_ = onFile;
-  }
+  written_ += static_cast<std::int64_t>(chunk.size());
   return true;
 }
 
 bool ChunkedFileWriter::Commit() {
-  if (!ok() || !Flush()) return false;
+  if (!ok()) return false;
   const int fd = fd_;
   fd_ = -1;
-  return FinishTemp(fd, temp_, target_);
+  return FinishTemp(fd, temp_, target_, false);
 }
 
 }  // namespace talvane
