@@ -70,8 +70,12 @@ void WithdrawModLines(std::string_view gameRoot) {
   // The stash is written first, into a Cross folder made when missing, so that the program's lines
   // are safe before they leave the list; a list that could not be rewritten still holds its
   // "Logz\he" line, and the next restore then drops the stash instead of doubling the lines.
+  // A stash still on disk with no program line in the list means the start-up has not put it back
+  // yet (the program was closed at once): it holds the only copy of those lines and stays.
+  const std::string stashPath = MountStashPath(gameRoot);
+  if (lines.program.empty() && FileExists(stashPath)) return;
   CreateDirectory(JoinText(gameRoot, "\\Cross"));
-  WriteFileWhole(MountStashPath(gameRoot), lines.program);
+  WriteFileWhole(stashPath, lines.program);
   WriteFileWhole(MountListPath(gameRoot), lines.game);
 }
 

@@ -65,7 +65,12 @@ TEST(MountList, OperationsOnTheFiles) {
   } cases[] = {
       {"withdraw sorts the program lines into the stash", "A\r\nLogz\\he3.zip\r\nB\r\nLogz\\ditu2.zip", kNone, withdraw,
        "A\r\nB\r\n", "Logz\\he3.zip\r\nLogz\\ditu2.zip\r\n"},
-      {"withdraw keeps empty lines between game lines", "A\r\n\r\nB", "old", withdraw, "A\r\n\r\nB\r\n", ""},
+      {"withdraw keeps empty lines between game lines", "A\r\n\r\nB", kNone, withdraw, "A\r\n\r\nB\r\n", ""},
+      // Closed before the start-up put the stash back: the waiting lines are not lost.
+      {"withdraw before the restore keeps the stash", "A\r\n", "Logz\\he3.zip\r\n", withdraw, "A\r\n",
+       "Logz\\he3.zip\r\n"},
+      {"withdraw replaces a stash when the list has program lines", "A\r\nLogz\\ditu1.zip", "Logz\\he3.zip\r\n",
+       withdraw, "A\r\n", "Logz\\ditu1.zip\r\n"},
       {"capital LOGZ is a game line", "LOGZ\\x.zip\r\n", kNone, withdraw, "LOGZ\\x.zip\r\n", ""},
       {"withdraw from a missing list", kNone, kNone, withdraw, "", ""},
       {"restore appends the stash", "A\r\nB\r\n", "Logz\\he1.zip\r\n", restore, "A\r\nB\r\nLogz\\he1.zip\r\n", kNone},
