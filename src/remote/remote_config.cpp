@@ -54,12 +54,15 @@ std::string EditionTextFor(std::string_view configSection, std::string_view exec
       {"Ulmora", "<ulmr>", "</ulmr>"},        {"Pentrel", "<pntl>", "</pntl>"},
       {"Zeffin", "<zeffin>", "</zeffin>"},    {"Kestiv", "<kstv>", "</kstv>"},
   };
-  // On Linux an executable has no ".exe": then the whole file name is the edition's name.
-  const std::string name = FindText(executableName, ".exe", 1, true) == -1
-                               ? std::string(executableName)
-                               : TextLeftOf(executableName, ".exe", 1, true);
+  // On Linux an executable has no ".exe": then the whole file name is the edition's name, and since
+  // commands there are spelt in small letters ("talvane"), its letter case is ignored. A Windows
+  // name compares exactly.
+  const bool linuxName = FindText(executableName, ".exe", 1, true) == -1;
+  const std::string name = linuxName ? std::string(executableName) : TextLeftOf(executableName, ".exe", 1, true);
   for (const Edition& e : kEditions) {
-    if (SameText(name, e.name) == 0) return TextBetween(configSection, e.opening, e.closing);
+    const bool same = linuxName ? name.size() == e.name.size() && FindText(name, e.name, 1, true) == 1
+                                : SameText(name, e.name) == 0;
+    if (same) return TextBetween(configSection, e.opening, e.closing);
   }
   return GBK("不可用");
 }

@@ -74,7 +74,7 @@ TEST(RemoteConfig, AMissingDocumentLeavesEveryValueEmpty) {
     }
     EXPECT_TRUE(NeedsVersionQuestion(c));
     EXPECT_EQ(VersionQuestionText(c), GBK("新版本已发布，继续使用当前版本将导致游戏崩溃\r\n是否立即下载最新版本？"));
-    EXPECT_EQ(EditionTextFor(c.ConfigSection, "talvane"), GBK("不可用"));
+    EXPECT_EQ(EditionTextFor(c.ConfigSection, "Other"), GBK("不可用"));
   }
 }
 
@@ -88,7 +88,10 @@ TEST(RemoteConfig, EditionLineByExecutableName) {
       {"Talvane", GBK("正式版")},       // no ".exe" on Linux: the whole name
       {"Pentrel.exe", GBK("测试版")},
       {"Orrimel.exe", ""},              // in the table, no tag in the document
-      {"talvane", GBK("不可用")},       // the names compare exactly
+      {"talvane", GBK("正式版")},       // a Linux command name: letter case ignored
+      {"ULMORA", ""},
+      {"talvane.exe", GBK("不可用")},   // a Windows name compares exactly
+      {"Talvane-dev", GBK("不可用")},
       {"Other.exe", GBK("不可用")},
   };
   for (const auto& k : cases) EXPECT_EQ(EditionTextFor(c.ConfigSection, k.exe), k.expected) << k.exe;
