@@ -112,18 +112,25 @@ int DownloadToFile(std::string_view link, std::string_view targetPath, const Dow
 
   ChunkedFileWriter file(targetPath);
   if (!file.ok()) return -1;
-  std::int64_t received = 0;
+  // Progress counts the body as it travelled, so that it ends at the Content-Length even when the
+  // body was encoded and the file receives more (decoded) bytes than came over the line. Within one
+  // delivery the travelled bytes are spread over its chunks in proportion; for a plain body that is
+  // exactly the chunk sizes.
+  std::int64_t travelled = 0;
   const HttpOutcome outcome =
-      CurrentHttpTransport().Perform(exchange, [&](std::string_view chunk, std::int64_t contentLength) {
-        const std::int64_t total = contentLength > 0 ? contentLength : 0;
+      CurrentHttpTransport().Perform(exchange, [&](std::string_view chunk, const HttpBodyCount& count) {
+        const std::int64_t total = count.contentLength > 0 ? count.contentLength : 0;
         // What arrived goes to the file in one write; progress is still told chunk by chunk.
         if (!file.Write(chunk)) return false;
-        while (!chunk.empty()) {
-          const std::size_t piece = std::min(chunk.size(), kDownloadChunk);
-          chunk.remove_prefix(piece);
-          received += static_cast<std::int64_t>(piece);
-          if (progress) progress(total, received);
+        const std::int64_t before = travelled;
+        const std::int64_t step = std::max<std::int64_t>(count.received - before, 0);
+        const auto size = static_cast<std::int64_t>(chunk.size());
+        std::int64_t done = 0;
+        while (done < size) {
+          done += std::min<std::int64_t>(size - done, static_cast<std::int64_t>(kDownloadChunk));
+          if (progress) progress(total, before + step * done / size);
         }
+        travelled = before + step;
         return true;
       });
   if (!outcome.answered || !outcome.complete) return -1;  // the writer removes what it wrote

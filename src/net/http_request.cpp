@@ -46,7 +46,7 @@ std::string Request(std::string_view url, HttpCall& call, int depth) {
   }
 
   std::string body;
-  const HttpOutcome outcome = CurrentHttpTransport().Perform(exchange, [&body](std::string_view chunk, std::int64_t) {
+  const HttpOutcome outcome = CurrentHttpTransport().Perform(exchange, [&body](std::string_view chunk, const HttpBodyCount&) {
     body.append(chunk);
     return true;
   });

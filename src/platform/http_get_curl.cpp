@@ -11,7 +11,7 @@ std::string HttpGetBytes(std::string_view url) {
   if (exchange.url.find("://") == std::string::npos) exchange.url.insert(0, "http://");
   std::string body;
   const HttpOutcome outcome = CurrentHttpTransport().Perform(
-      exchange, [&body](std::string_view chunk, std::int64_t) {
+      exchange, [&body](std::string_view chunk, const HttpBodyCount&) {
         body.append(chunk);
         return true;
       });

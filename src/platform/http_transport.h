@@ -50,9 +50,16 @@ struct HttpOutcome {
   std::int64_t contentLength = -1;  // −1 when the response gives none
 };
 
-// Receives the body as it arrives, with the response's Content-Length (−1 when it gives none).
-// Returning false ends the exchange as incomplete.
-using HttpBodySink = std::function<bool(std::string_view chunk, std::int64_t contentLength)>;
+// What has come of the body so far, as it travelled: with a content encoding these are the bytes
+// before decoding, so they are measured against the Content-Length and not against the chunks.
+struct HttpBodyCount {
+  std::int64_t contentLength = -1;  // the response's Content-Length, −1 when it gives none
+  std::int64_t received = 0;        // body bytes received, up to and including the current chunk
+};
+
+// Receives the body as it arrives (decoded when the exchange asks for that). Returning false ends
+// the exchange as incomplete.
+using HttpBodySink = std::function<bool(std::string_view chunk, const HttpBodyCount& count)>;
 
 // One cookie of the store.
 struct JarCookie {

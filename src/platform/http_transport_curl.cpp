@@ -13,12 +13,35 @@
 #include <map>
 #include <mutex>
 
+#include "platform/content_decoder.h"
 #include "platform/http_transport.h"
 
 namespace talvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
+    if (std::tolower(a) != std::tolower(b)) return false;
+  }
+  return true;
+}
+
+// The value of a header line of the raw headers, empty when there is none.
+std::string RawHeaderValue(std::string_view raw, std::string_view name) {
+  while (!raw.empty()) {
+    const size_t end = raw.find("\r\n");
+    const std::string_view line = raw.substr(0, end);
+    raw = end == std::string_view::npos ? std::string_view() : raw.substr(end + 2);
+    if (line.size() > name.size() && line[name.size()] == ':' && StartsWithNoCase(line, name)) {
+      return std::string(line.substr(name.size() + 1));
+    }
+  }
+  return {};
+}
 
 void InitCurlOnce() {
   static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -87,6 +110,10 @@ struct Transfer {
   std::chrono::milliseconds stall{};
   Clock::time_point lastActivity = Clock::now();
   curl_off_t lastBytes = -1;
+  bool decode = false;                      // the exchange wants the body decoded
+  bool bodyStarted = false;
+  std::unique_ptr<ContentDecoder> decoder;  // for a body that came encoded
+  std::int64_t received = 0;                // body bytes as they came over the line
 };
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -107,7 +134,22 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   t->lastActivity = Clock::now();
   curl_off_t length = -1;
   curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (!(*t->sink)(std::string_view(data, n), length)) {
+  if (!t->bodyStarted) {
+    // Only the final response's body reaches this point, and its headers are complete by now.
+    t->bodyStarted = true;
+    if (t->decode) t->decoder = ContentDecoder::For(RawHeaderValue(t->outcome.rawHeaders, "Content-Encoding"));
+  }
+  const std::string_view chunk(data, n);
+  bool taken;
+  if (t->decoder) {
+    taken = t->decoder->Feed(chunk, [t, length](std::string_view decoded, std::int64_t used) {
+      return (*t->sink)(decoded, HttpBodyCount{length, used});
+    });
+  } else {
+    t->received += static_cast<std::int64_t>(n);
+    taken = (*t->sink)(chunk, HttpBodyCount{length, t->received});
+  }
+  if (!taken) {
     t->sinkRefused = true;
     return 0;
   }
@@ -128,15 +170,6 @@ int OnProgress(void* user, curl_off_t dlnow, curl_off_t, curl_off_t, curl_off_t 
     if (connected == 0) return 0;
   }
   return now - t->lastActivity > t->stall ? 1 : 0;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
-    if (std::tolower(a) != std::tolower(b)) return false;
-  }
-  return true;
 }
 
 std::string HostOf(std::string_view url) {
@@ -235,7 +268,13 @@ class CurlTransport final : public HttpTransport {
       curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
       curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
     }
-    if (x.decodeContent) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    // The encodings are offered, and an encoded body is decoded here rather than by curl, so that
+    // the sink learns how much of the encoded body each decoded piece stands for.
+    t.decode = x.decodeContent;
+    if (x.decodeContent) {
+      curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+      curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    }
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(x.readSize));
 
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(waits.connect.count()));
@@ -254,7 +293,8 @@ class CurlTransport final : public HttpTransport {
     curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     t.outcome.status = static_cast<int>(status);
     t.outcome.answered = status != 0;
-    t.outcome.complete = code == CURLE_OK && !t.sinkRefused;
+    // An encoded body that stops before its stream's end is cut short, whatever the connection said.
+    t.outcome.complete = code == CURLE_OK && !t.sinkRefused && (!t.decoder || t.decoder->finished());
     t.outcome.contentLength = length;
     return t.outcome;
   }

@@ -29,7 +29,7 @@ std::string RandomBytes(size_t n, unsigned seed) {
   return bytes;
 }
 
-// gzip (windowBits 31) or zlib-wrapped deflate (15), as servers send them.
+// gzip (windowBits 31), zlib-wrapped deflate (15) or bare deflate data (−15), as servers send them.
 std::string Compress(const std::string& data, int windowBits) {
   z_stream z{};
   deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
@@ -77,8 +77,10 @@ class DownloadTest : public ::testing::Test {
       });
     });
     r.Get("/encoded", [this](const httplib::Request&, httplib::Response& a) {
-      a.set_header("Content-Encoding", encoding_);
-      a.set_content(Compress(payload_, encoding_ == "gzip" ? 31 : 15), "application/zip");
+      a.set_header("Content-Encoding", encoding_ == "gzip" ? "gzip" : "deflate");
+      std::string body = Encoded();
+      body.resize(body.size() - cutOff_);
+      a.set_content(body, "application/zip");
     });
     r.Get("/dropped", [this](const httplib::Request&, httplib::Response& a) {
       a.set_content_provider(payload_.size(), "application/zip", [this](size_t offset, size_t, httplib::DataSink& sink) {
@@ -105,7 +107,11 @@ class DownloadTest : public ::testing::Test {
   LoopbackServer server_;
   TempFolder folder_;
   std::string payload_ = RandomBytes(100000, 7);
-  std::string encoding_ = "gzip";
+  std::string encoding_ = "gzip";  // or "deflate", or "bare deflate"
+  size_t cutOff_ = 0;              // bytes left off the end of the encoded body
+  std::string Encoded() const {
+    return Compress(payload_, encoding_ == "gzip" ? 31 : encoding_ == "deflate" ? 15 : -15);
+  }
   std::string lastHeaders_;
   std::atomic<bool> release_{false};
 };
@@ -147,11 +153,41 @@ TEST_F(DownloadTest, StreamsTheBodyInChunksWithProgress) {
 }
 
 TEST_F(DownloadTest, DecodesAContentEncoding) {
+  // A body that packs well, so that the file gets many more bytes than the line carries.
+  std::string text;
+  for (int i = 0; text.size() < 400000; ++i) text += "Logz\\he" + std::to_string(i % 97) + ".zip\r\n";
+  for (const std::string& payload : {payload_, text}) {
+    payload_ = payload;
+    for (const char* encoding : {"gzip", "deflate", "bare deflate"}) {
+      SCOPED_TRACE(std::string(encoding) + ", " + std::to_string(payload.size()) + " bytes");
+      encoding_ = encoding;
+      const std::string target = folder_.File(std::string(encoding) + ".zip");
+      Progress progress;
+      ASSERT_EQ(DownloadToFile(server_.url("/encoded"), target, progress.callback()), 0);
+      EXPECT_EQ(ReadFileBytes(target), payload_);
+      // Progress runs against the Content-Length, which counts the encoded body: it ends at 100%.
+      const auto sent = static_cast<std::int64_t>(Encoded().size());
+      ASSERT_FALSE(progress.calls.empty());
+      std::int64_t before = 0;
+      for (const auto& [total, received] : progress.calls) {
+        EXPECT_EQ(total, sent);
+        EXPECT_GE(received, before);
+        before = received;
+      }
+      EXPECT_EQ(before, sent);
+      EXPECT_EQ(DownloadPercent(progress.calls.back().first, before), 100);
+    }
+  }
+}
+
+// The connection ends properly, yet the encoded stream stops short: the pack would be cut off.
+TEST_F(DownloadTest, AnEncodedBodyCutShortFails) {
+  cutOff_ = 40;
   for (const char* encoding : {"gzip", "deflate"}) {
     encoding_ = encoding;
-    const std::string target = folder_.File(std::string(encoding) + ".zip");
-    ASSERT_EQ(DownloadToFile(server_.url("/encoded"), target, nullptr), 0) << encoding;
-    EXPECT_EQ(ReadFileBytes(target), payload_) << encoding;
+    const std::string target = folder_.File("cut.zip");
+    EXPECT_EQ(DownloadToFile(server_.url("/encoded"), target, nullptr), -1) << encoding;
+    EXPECT_EQ(folder_.Entries(), 0u) << encoding;
   }
 }
 
