@@ -134,6 +134,8 @@ int DownloadToFile(std::string_view link, std::string_view targetPath, const Dow
         return true;
       });
   if (!outcome.answered || !outcome.complete) return -1;  // the writer removes what it wrote
+  // An error answer's body is the server's page about the error, not the pack.
+  if (outcome.status >= 400) return -1;
   return file.Commit() ? 0 : -1;
 }
 

@@ -191,6 +191,27 @@ TEST_F(DownloadTest, AnEncodedBodyCutShortFails) {
   }
 }
 
+TEST_F(DownloadTest, AnErrorAnswerIsNoPack) {
+  // The refusal pages of a file host can be larger than the smallest pack.
+  const std::string page = "<html>" + std::string(60000, ' ') + "</html>";
+  for (int status : {403, 404, 500}) {
+    server_.routes().Get("/refused" + std::to_string(status), [=](const httplib::Request&, httplib::Response& a) {
+      a.status = status;
+      a.set_content(page, "text/html");
+    });
+  }
+  for (int status : {403, 404, 500}) {
+    const std::string target = folder_.File("refused.zip");
+    EXPECT_EQ(DownloadToFile(server_.url("/refused" + std::to_string(status)), target, nullptr), -1) << status;
+    EXPECT_EQ(folder_.Entries(), 0u) << status;
+  }
+  // A pack already at the target stays.
+  const std::string target = folder_.File("kept.zip");
+  ASSERT_TRUE(WriteFileWhole(target, "earlier pack"));
+  EXPECT_EQ(DownloadToFile(server_.url("/refused403"), target, nullptr), -1);
+  EXPECT_EQ(ReadFileBytes(target), "earlier pack");
+}
+
 TEST_F(DownloadTest, LeavesNoPartialFileWhenTheTransferBreaks) {
   const std::string target = folder_.File("broken.zip");
   Progress progress;
@@ -342,8 +363,8 @@ TEST_F(ResolveTest, AZipAddressIsTheLinkItselfAndTheCookiesOpenTheDownload) {
 
   TempFolder folder;
   const std::string target = folder.File("good.zip");
-  EXPECT_EQ(DownloadToFile(server_.url("/files/good.zip"), target, nullptr), 0);
-  EXPECT_FALSE(PackSizeAccepted(FileSize(target)));  // the host's refusal page
+  EXPECT_EQ(DownloadToFile(server_.url("/files/good.zip"), target, nullptr), -1);  // the host refuses
+  EXPECT_FALSE(FileExists(target));
 
   pages_["main"] = Main(server_.url("/files/good.zip"), "V1", "W1");
   const std::string link = ResolveDownloadLink(server_.url("/page/main"));
