@@ -12,9 +12,11 @@ work=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
-export DISPLAY=":$((300 + $$ % 600))"
-Xvfb "$DISPLAY" -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 &
+# The server picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 3>"$work/display" &
 pids+=($!)
+for _ in $(seq 100); do grep -q '^[0-9]' "$work/display" 2>/dev/null && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$work/display")"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 program="$work/program"

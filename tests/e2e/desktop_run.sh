@@ -23,10 +23,12 @@ wait_for() {
 }
 
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no Xvfb or xdotool"; exit 0; }
-export DISPLAY=":$((300 + $$ % 600))"
-Xvfb "$DISPLAY" -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 &
+# The server picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 3>"$work/display" &
 pids+=($!)
-wait_for 100 xdotool getdisplaygeometry || fail "the X server did not start"
+wait_for 100 grep -q '^[0-9]' "$work/display" || fail "the X server did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+wait_for 100 xdotool getdisplaygeometry || fail "the X server does not answer"
 
 program="$work/program"
 cp -a "$build/bin/." "$program/"

@@ -49,7 +49,10 @@ class QtToolkitTest : public ::testing::Test {
     server_ = nullptr;
   }
   void SetUp() override {
-    if (!toolkit_) GTEST_SKIP() << "no Xvfb";
+    if (!toolkit_) {
+      ASSERT_FALSE(XvfbServer::Installed()) << "Xvfb is installed, yet no X server or toolkit came up";
+      GTEST_SKIP() << "no Xvfb";
+    }
   }
   void TearDown() override {
     if (!toolkit_) return;

@@ -1,39 +1,44 @@
 #pragma once
-// An X server of a test's own (Xvfb), on a display number chosen from the test's process ID so that
-// tests running side by side never share or reuse one. The server dies with the test process, and
-// holds none of its output pipes.
+// An X server of a test's own (Xvfb). The server picks a free display number itself and reports it
+// once it accepts connections, so tests running side by side never share one. It dies with the
+// test process, and holds none of its output pipes.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
+#include <cctype>
 #include <string>
 
 namespace talvane {
 
 class XvfbServer {
  public:
+  // Whether the machine has Xvfb: where it has, a server that does not start is a failure.
+  static bool Installed() { return access("/usr/bin/Xvfb", X_OK) == 0; }
+
   explicit XvfbServer(const char* screen = "1280x1024x24") {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-    for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
-      const int number = 100 + static_cast<int>((static_cast<unsigned>(getpid()) * 7u + attempt * 131u) % 800u);
-      const std::string display = ":" + std::to_string(number);
-      pid_ = fork();
-      if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int devnull = open("/dev/null", O_RDWR);
-        for (int fd = 0; fd <= 2; ++fd) dup2(devnull, fd);
-        execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
-              static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      if (pid_ < 0) return;
-      if (WaitUntilReachable(display)) display_ = display;
-      else Stop();
+    if (!Installed()) return;
+    int report[2];
+    if (pipe(report) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int devnull = open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2; ++fd) dup2(devnull, fd);
+      close(report[0]);
+      const std::string fd = std::to_string(report[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
+            static_cast<char*>(nullptr));
+      _exit(127);
     }
+    close(report[1]);
+    if (pid_ > 0) display_ = ReadDisplay(report[0]);
+    close(report[0]);
+    if (display_.empty()) Stop();
   }
   ~XvfbServer() { Stop(); }
   XvfbServer(const XvfbServer&) = delete;
@@ -43,19 +48,19 @@ class XvfbServer {
   const std::string& display() const { return display_; }
 
  private:
-  bool WaitUntilReachable(const std::string& display) {
-    for (int i = 0; i < 250; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {  // it ended: the number was taken
-        pid_ = -1;
-        return false;
-      }
-      xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-      const bool ok = xcb_connection_has_error(c) == 0;
-      xcb_disconnect(c);
-      if (ok) return true;
-      usleep(20000);
+  // The server writes its display number and a line break when it is ready; up to 10 s.
+  static std::string ReadDisplay(int fd) {
+    std::string number;
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) return {};
+      char c;
+      if (read(fd, &c, 1) != 1) return {};  // the server ended without a display
+      if (c == '\n') break;
+      if (!std::isdigit(static_cast<unsigned char>(c))) return {};
+      number += c;
     }
-    return false;
+    return number.empty() ? std::string() : ":" + number;
   }
   void Stop() {
     if (pid_ <= 0) return;
