@@ -5,13 +5,9 @@
 #include "text/marker_text.h"
 
 namespace talvane {
-bool SameExeName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || FindText(a, b, 1, true) == 1);
-}
-
 int ProcessIdByNameIn(const std::vector<ProcessRecord>& processes, std::string_view exeName) {
   for (const ProcessRecord& p : processes) {
-    if (SameExeName(p.exeName, exeName)) return p.processId;
+    if (SameTextIgnoringCase(p.exeName, exeName)) return p.processId;
   }
   return 0;
 }

@@ -23,9 +23,6 @@ struct GameRootFound {
 GameRootFound FindGameRoot(std::string_view programDir);
 std::string FindGameRootFolder(std::string_view programDir);
 
-// Whether two executable file names are the same but for ASCII letter case.
-bool SameExeName(std::string_view a, std::string_view b);
-
 // The first process (in process ID order) whose executable file name equals `exeName` without ASCII
 // letter case, or 0.
 int ProcessIdByName(std::string_view exeName);

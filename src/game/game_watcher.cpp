@@ -15,7 +15,7 @@ std::int64_t FindWindowIn(const std::vector<ProcessRecord>& processes, const std
     if (!processFileName.empty()) {
       bool ownedByProcess = false;
       for (const ProcessRecord& p : processes) {
-        if (p.processId == w.processId && SameExeName(p.exeName, processFileName)) {
+        if (p.processId == w.processId && SameTextIgnoringCase(p.exeName, processFileName)) {
           ownedByProcess = true;
           break;
         }

@@ -60,8 +60,7 @@ std::string EditionTextFor(std::string_view configSection, std::string_view exec
   const bool linuxName = FindText(executableName, ".exe", 1, true) == -1;
   const std::string name = linuxName ? std::string(executableName) : TextLeftOf(executableName, ".exe", 1, true);
   for (const Edition& e : kEditions) {
-    const bool same = linuxName ? name.size() == e.name.size() && FindText(name, e.name, 1, true) == 1
-                                : SameText(name, e.name) == 0;
+    const bool same = linuxName ? SameTextIgnoringCase(name, e.name) : SameText(name, e.name) == 0;
     if (same) return TextBetween(configSection, e.opening, e.closing);
   }
   return GBK("不可用");

@@ -266,4 +266,8 @@ int SameText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || FindText(a, b, 1, true) == 1);
+}
+
 }  // namespace talvane

@@ -54,4 +54,8 @@ std::string JoinText(const Parts&... parts) {
 // prefix sorts first). Every "equals" of the program is SameText(...) == 0.
 int SameText(std::string_view a, std::string_view b);
 
+// Whether both texts are the same with ASCII letter case ignored (the bytes of two-byte characters
+// compare exactly).
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace talvane
