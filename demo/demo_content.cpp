@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/version.h"
+#include "settings/version.h"
 #include "remote/catalogue.h"
 #include "demo_stock.h"
 #include "hash.h"

@@ -1,6 +1,6 @@
 #include "pages.h"
 
-#include "app/version.h"
+#include "settings/version.h"
 #include "blog_post.h"
 #include "remote/catalogue.h"
 #include "site_paths.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/shared_text.h"
 #include "heroes/hero_table.h"
 #include "platform/processes.h"

@@ -3,7 +3,7 @@
 #include "app/side_windows.h"
 #include "app/png.h"
 #include "game/mount_list.h"
-#include "game/settings_window.h"
+#include "app/settings_window.h"
 #include "platform/files.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"

@@ -15,7 +15,7 @@
 #include "platform/processes.h"
 #include "platform/program_dir.h"
 #include "platform/shell.h"
-#include "platform/toolkit_qt.h"
+#include "platform/qt/toolkit_qt.h"
 #include "text/encoding.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "app/side_windows.h"
 #include "game/game_watcher.h"
 #include "game/mount_list.h"
-#include "game/settings_window.h"
+#include "app/settings_window.h"
 #include "platform/files.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"

@@ -1,7 +1,7 @@
 #include <array>
 #include <cstdio>
 
-#include "app/version.h"
+#include "settings/version.h"
 #include "cli/command.h"
 #include "cli/demo_commands.h"
 #include "cli/game_commands.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "cli/terminal.h"
 #include "heroes/hero_roster.h"
 #include "heroes/hero_table.h"

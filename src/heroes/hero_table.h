@@ -21,10 +21,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
 #include "heroes/hero_fields.h"
 #include "platform/message_box.h"
 #include "platform/record_database.h"
+#include "settings/secret_text.h"
 
 namespace talvane {
 

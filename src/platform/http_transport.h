@@ -1,9 +1,9 @@
 #pragma once
 // The program's HTTP transport: one exchange with a server, and the process-wide cookie store that
 // every exchange consults unless told not to. The net core speaks only to this interface; the
-// system back-end is libcurl (http_transport_curl.cpp), and tests may put a fake in its place.
+// system back-end is libcurl (linux/http_transport_curl.cpp); tests may put a fake in its place
+// (testing/http_transport.h).
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,13 +12,6 @@
 #include <vector>
 
 namespace talvane {
-
-// How long an exchange waits before it gives up: for the connection to open, and for the next
-// byte once it is open (headers and body alike).
-struct HttpWaits {
-  std::chrono::milliseconds connect{60000};
-  std::chrono::milliseconds stall{60000};
-};
 
 enum class HttpProxy {
   System,    // the system's proxy settings (http_proxy, https_proxy, no_proxy in the environment)
@@ -90,16 +83,4 @@ class HttpTransport {
 
 // The transport the program uses: the system one unless a test put another in its place.
 HttpTransport& CurrentHttpTransport();
-// Puts a transport in place of the system one; nullptr puts the system one back.
-void UseHttpTransport(HttpTransport* transport);
-
-// The waits of the system transport (both 60 s unless changed).
-HttpWaits CurrentHttpWaits();
-void SetHttpWaits(const HttpWaits& waits);
-
-// Addresses the system transport uses for host names in place of the resolver's answer, as a hosts
-// file would ("shop.example.com" -> "127.0.0.1"); every port of the name goes there.
-void PinHostAddress(std::string_view host, std::string_view address);
-void ClearHostPins();
-
 }  // namespace talvane

@@ -25,10 +25,6 @@ std::vector<ProcessRecord> ListProcesses(bool withPaths = false);
 // given as the Linux path it names there (joined with '\').
 std::string ProcessImagePath(int processId);
 
-// The same, read from a /proc-like folder (for tests).
-std::vector<ProcessRecord> ListProcessesIn(const std::filesystem::path& procRoot, bool withPaths);
-std::string ProcessImagePathIn(const std::filesystem::path& procRoot, int processId);
-
 // A Windows path of a program running in `prefix`, as a program path of this program: unchanged in
 // the program's own prefix, else the Linux path it names through that prefix's drives.
 std::string WindowsPathOfPrefix(const std::string& windowsPath, const std::filesystem::path& prefix);

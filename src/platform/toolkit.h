@@ -1,7 +1,7 @@
 #pragma once
 // The GUI toolkit the program's windows are made of: borderless skinned windows and the controls
-// the window layouts name. Handlers see only this interface; the Qt back-end (toolkit_qt.cpp)
-// draws the skinned look, and a fake (toolkit_fake.h) records calls for the handler tests.
+// the window layouts name. Handlers see only this interface; the Qt back-end (qt/)
+// draws the skinned look, and the tests' fake toolkit records calls for the handler tests.
 //
 // Every call may come from any thread: the back-end runs it on the UI thread and returns its
 // result. A message box asked for from a worker blocks only that worker until it is answered.

@@ -1,6 +1,6 @@
 #include "remote/remote_config.h"
 
-#include "app/version.h"
+#include "settings/version.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"

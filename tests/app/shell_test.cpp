@@ -11,8 +11,8 @@
 #include "game/mount_list.h"
 #include "platform/files.h"
 #include "platform/ini.h"
-#include "platform/toolkit_fake.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/fake_toolkit.h"
+#include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
 
 namespace talvane {

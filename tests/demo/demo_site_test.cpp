@@ -7,9 +7,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "blog_post.h"
-#include "demo/program_run.h"
+#include "tests/support/program_run.h"
 #include "demo_content.h"
 #include "demo_stock.h"
 #include "net/cookie_jar.h"
@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "platform/ini.h"
-#include "platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
 #include "roster.h"

@@ -11,7 +11,8 @@
 
 #include "platform/ini.h"
 #include "platform/registry.h"
-#include "tests/platform/temp_folder.h"
+#include "platform/testing/processes.h"
+#include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
 
 namespace talvane {

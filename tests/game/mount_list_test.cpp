@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/files.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "text/marker_text.h"
 
 namespace talvane {

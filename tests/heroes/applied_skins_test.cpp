@@ -9,8 +9,8 @@ namespace talvane {
 namespace {
 
 TEST(AppliedSkins, RecordsOneLinePerHeroInSectionS) {
-  testing::TempFolder folder;
-  const std::string dir = folder.Dir();
+  TempFolder folder;
+  const std::string dir = folder.program;
   EXPECT_EQ(ReadAppliedSkinValue(dir, "Ahri"), "");  // no file yet
 
   ASSERT_TRUE(WriteAppliedSkinValue(dir, "Ahri", 2));
@@ -28,9 +28,9 @@ TEST(AppliedSkins, RecordsOneLinePerHeroInSectionS) {
 }
 
 TEST(AppliedSkins, ReadsAFileWrittenByHand) {
-  testing::TempFolder folder;
-  ASSERT_TRUE(WriteFileWhole(AppliedSkinsPath(folder.Dir()), "; note\r\n[S]\r\nahri = 3\r\nAhri=5\r\n"));
-  EXPECT_EQ(ReadAppliedSkinValue(folder.Dir(), "Ahri"), "3");  // case-blind names, the first line wins
+  TempFolder folder;
+  ASSERT_TRUE(WriteFileWhole(AppliedSkinsPath(folder.program), "; note\r\n[S]\r\nahri = 3\r\nAhri=5\r\n"));
+  EXPECT_EQ(ReadAppliedSkinValue(folder.program, "Ahri"), "3");  // case-blind names, the first line wins
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "heroes/hero_table.h"
 #include "platform/files.h"
 #include "platform/record_database.h"

@@ -18,7 +18,6 @@ namespace talvane {
 namespace {
 
 using testing::FakeMessageBoxes;
-using testing::TempFolder;
 
 const SecretText kPassword("Qw3rTy78");
 
@@ -38,7 +37,7 @@ std::vector<RosterHero> Heroes(int count) {
 
 struct HeroTableTest : ::testing::Test {
   TempFolder folder;
-  std::string path = HeroDatabasePath(folder.Dir());
+  std::string path = HeroDatabasePath(folder.program);
   FakeMessageBoxes boxes;
   HeroTable table;
 
@@ -148,7 +147,7 @@ TEST_F(HeroTableTest, WritesReachTheFileAtOnceAndKeepTheAppliedIndexInStep) {
 
 // A table written by another tool may store the numbers in any width, floats included.
 TEST_F(HeroTableTest, ReadsNumbersStoredInAnyWidth) {
-  const std::string hostPath = folder.File("cc.edb");
+  const std::string hostPath = (folder.host / "cc.edb").string();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(hostPath.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_key(db, kPassword.Reveal().data(), static_cast<int>(kPassword.Reveal().size())), SQLITE_OK);
@@ -201,7 +200,7 @@ TEST_F(HeroTableTest, AnUnusableFileGivesAnEmptyTableTheMessageOnceAndStaysUntou
   };
   for (const Case& c : cases) {
     TempFolder caseFolder;
-    const std::string casePath = HeroDatabasePath(caseFolder.Dir());
+    const std::string casePath = HeroDatabasePath(caseFolder.program);
     if (c.build) {
       ASSERT_TRUE(BuildHeroDatabase(Heroes(3), casePath, kPassword.Reveal()));
     }
@@ -230,7 +229,7 @@ TEST_F(HeroTableTest, AnUnusableFileGivesAnEmptyTableTheMessageOnceAndStaysUntou
     caseTable.Close(casePath);
     EXPECT_EQ(FileExists(casePath), c.build || !c.garbage.empty()) << c.what;
     EXPECT_EQ(ReadFileBytes(casePath), before) << c.what;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(caseFolder.path()), {}),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(caseFolder.host), {}),
               FileExists(casePath) ? 1 : 0)
         << c.what << ": no journal or other file is left beside it";
   }

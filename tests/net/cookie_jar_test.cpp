@@ -6,7 +6,8 @@
 
 #include "net/http_request.h"
 #include "platform/http_transport.h"
-#include "tests/net/loopback_server.h"
+#include "platform/testing/http_transport.h"
+#include "tests/support/loopback_server.h"
 
 namespace talvane {
 namespace {

@@ -12,7 +12,8 @@
 #include "net/cookie_jar.h"
 #include "platform/files.h"
 #include "platform/http_transport.h"
-#include "tests/net/loopback_server.h"
+#include "platform/testing/http_transport.h"
+#include "tests/support/loopback_server.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 

@@ -7,7 +7,8 @@
 #include "net/cookie_jar.h"
 #include "platform/http_get.h"
 #include "platform/http_transport.h"
-#include "tests/net/loopback_server.h"
+#include "platform/testing/http_transport.h"
+#include "tests/support/loopback_server.h"
 #include "text/encoding.h"
 
 namespace talvane {

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "platform/host_path.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 
 namespace talvane {

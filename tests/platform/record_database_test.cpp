@@ -12,7 +12,7 @@ namespace {
 const std::vector<FieldSpec> kFields{{GBK("名字"), FieldKind::Text}, {"Count", FieldKind::Number}};
 
 TEST(RecordDatabase, KeepsTextsAndNumbersAcrossReopening) {
-  testing::TempFolder folder;
+  TempFolder folder;
   const std::string path = folder.File("t.edb");
   ASSERT_TRUE(CreateRecordDatabase(path, "k3y", GBK("表"),
                                    kFields, {{{GBK("甲"), 0}, {"", 2}}, {{"b\"c'", 0}, {"", 2.5}}}));
@@ -42,13 +42,13 @@ TEST(RecordDatabase, KeepsTextsAndNumbersAcrossReopening) {
 }
 
 TEST(RecordDatabase, ABuildReplacesTheTargetOnlyWhenComplete) {
-  testing::TempFolder folder;
+  TempFolder folder;
   const std::string path = folder.File("t.edb");
   ASSERT_TRUE(WriteFileWhole(path, "old"));
   // A record with the wrong number of values fails the build, and the old file stays.
   EXPECT_FALSE(CreateRecordDatabase(path, "k", "t", kFields, {{{"a", 0}}}));
   EXPECT_EQ(ReadFileBytes(path), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.host), {}), 1);
   EXPECT_TRUE(CreateRecordDatabase(path, "k", "t", kFields, {}));
   OpenedDatabase opened = OpenRecordDatabase(path, "k", "t");
   ASSERT_TRUE(opened.database);

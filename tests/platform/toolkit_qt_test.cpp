@@ -1,4 +1,4 @@
-#include "platform/toolkit_qt.h"
+#include "platform/qt/toolkit_qt.h"
 #include "tests/support/xvfb_server.h"
 
 #include <fcntl.h>
@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/net/loopback_server.h"
+#include "tests/support/loopback_server.h"
 #include "text/gbk_literal.h"
 
 namespace talvane {

@@ -1,33 +1,54 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// The one sandbox of every test: a fresh folder under the system's temporary folder, removed with
+// everything in it at the end; and an environment variable set for a scope.
+
+#include <stdlib.h>
 
 #include <filesystem>
-#include <random>
+#include <optional>
 #include <string>
+#include <string_view>
 
-namespace talvane::testing {
+#include "platform/host_path.h"
 
-class TempFolder {
- public:
+namespace talvane {
+
+struct TempFolder {
+  std::filesystem::path host;  // the Linux path
+  std::string program;         // the same folder as a program path (GBK)
+
   TempFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("talvane-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "talvane-test-XXXXXX").string();
+    host = mkdtemp(pattern.data());
+    program = FromHostPath(host);
   }
   ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::error_code ec;
+    std::filesystem::remove_all(host, ec);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
-  // A program path (the folder's own names are ASCII) of a file inside.
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Dir() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
+  // The program path of a file or folder directly inside.
+  std::string File(std::string_view name) const { return program + "\\" + std::string(name); }
 };
 
-}  // namespace talvane::testing
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace talvane

@@ -13,8 +13,9 @@
 #include <map>
 #include <mutex>
 
-#include "platform/content_decoder.h"
+#include "platform/linux/content_decoder.h"
 #include "platform/http_transport.h"
+#include "platform/testing/http_transport.h"
 
 namespace talvane {
 namespace {

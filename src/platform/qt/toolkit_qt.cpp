@@ -1,4 +1,4 @@
-#include "platform/toolkit_qt.h"
+#include "platform/qt/toolkit_qt.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "game/settings_window.h"
+#include "app/settings_window.h"
 
 #include "app/main_window.h"
 #include "game/game_root.h"

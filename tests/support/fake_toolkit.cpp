@@ -1,4 +1,4 @@
-#include "platform/toolkit_fake.h"
+#include "tests/support/fake_toolkit.h"
 
 #include "text/gbk_literal.h"
 

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include "platform/ini.h"
 #include "platform/program_dir.h"

@@ -5,20 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "settings/secret_text.h"
+
 namespace talvane {
-
-// A text that must never reach a log, a message or the terminal. It has no stream output; the one
-// place that needs the value asks for it by name.
-class SecretText {
- public:
-  SecretText() = default;
-  explicit SecretText(std::string value) : value_(std::move(value)) {}
-  const std::string& Reveal() const { return value_; }
-  bool empty() const { return value_.empty(); }
-
- private:
-  std::string value_;
-};
 
 struct Settings {
   // Publisher addresses. An empty one is valid: the program then goes on as without that page.

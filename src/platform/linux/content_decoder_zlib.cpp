@@ -1,4 +1,4 @@
-#include "platform/content_decoder.h"
+#include "platform/linux/content_decoder.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,5 @@
 #include "platform/processes.h"
+#include "platform/testing/processes.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,0 +1,31 @@
+#pragma once
+// What only tests change about the HTTP transport: a fake in place of the system one, shorter
+// waits, and host names pinned to loopback addresses. Production code never includes this.
+
+#include <chrono>
+#include <string_view>
+
+#include "platform/http_transport.h"
+
+namespace talvane {
+
+// How long an exchange waits before it gives up: for the connection to open, and for the next
+// byte once it is open (headers and body alike).
+struct HttpWaits {
+  std::chrono::milliseconds connect{60000};
+  std::chrono::milliseconds stall{60000};
+};
+
+// Puts a transport in place of the system one; nullptr puts the system one back.
+void UseHttpTransport(HttpTransport* transport);
+
+// The waits of the system transport (both 60 s unless changed).
+HttpWaits CurrentHttpWaits();
+void SetHttpWaits(const HttpWaits& waits);
+
+// Addresses the system transport uses for host names in place of the resolver's answer, as a hosts
+// file would ("shop.example.com" -> "127.0.0.1"); every port of the name goes there.
+void PinHostAddress(std::string_view host, std::string_view address);
+void ClearHostPins();
+
+}  // namespace talvane
