@@ -1,13 +1,10 @@
 #include "heroes/skin_list.h"
 
 #include "platform/files.h"
+#include "remote/remote_config.h"
 #include "text/marker_text.h"
 
 namespace talvane {
-
-std::string ExtraSkinNames(std::string_view configSection, std::string_view key) {
-  return TextBetween(configSection, JoinText(key, "=="), JoinText("||", key));
-}
 
 std::vector<std::string> SkinNameList(std::string_view skinNamesField, std::string_view configSection,
                                       std::string_view key) {

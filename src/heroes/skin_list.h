@@ -9,14 +9,10 @@
 
 namespace talvane {
 
-// The hero's extra skin names in the remote configuration's ConfigSection: the text between
-// key + "==" and "||" + key, both found with letter case ignored; empty when there is no block.
-std::string ExtraSkinNames(std::string_view configSection, std::string_view key);
-
 // The skin names, skin n being entry n (from 1): the record's skin names field, extended by the
-// hero's extra skin names when ConfigSection names the key anywhere (letter case ignored), the
-// whole split at "-". So a block that starts with "-" adds names, and one that does not glues its
-// first name onto the last of the field.
+// hero's extra skin names (ExtraSkinNames) when ConfigSection names the key anywhere (letter case
+// ignored), the whole split at "-". So a block that starts with "-" adds names, and one that does
+// not glues its first name onto the last of the field.
 std::vector<std::string> SkinNameList(std::string_view skinNamesField, std::string_view configSection,
                                       std::string_view key);
 
