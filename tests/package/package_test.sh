@@ -67,7 +67,9 @@ control)
   for pkg in qt6-translations-l10n fonts-noto-cjk xdg-utils ca-certificates; do
     [[ "$depends" =~ (^|, )$pkg(,|$) ]] || fail "Depends lacks $pkg: $depends"
   done
-  dpkg-deb -f "$deb" Description | head -n 1 | grep -q 'League of Legends' || fail "description: $(dpkg-deb -f "$deb" Description)"
+  description=$(dpkg-deb -f "$deb" Description)
+  [[ "${description%%$'\n'*}" == *'League of Legends'* ]] || fail "description: $description"
+  [[ "$description" == *$'\n'*talvane-cli* ]] || fail "no long description: $description"
   echo "control: passed"
   ;;
 
@@ -92,7 +94,8 @@ contents)
   dpkg-deb -c "$deb" | awk '$6 ~ /^\.\/usr\/bin\/talvane(-cli)?$/ { if ($1 != "-rwxr-xr-x" || $2 != "root/root") exit 1 }' ||
     fail "programs not -rwxr-xr-x root/root: $(dpkg-deb -c "$deb" | grep usr/bin/)"
   for program in talvane talvane-cli; do
-    file "$work/root/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+    kind=$(file "$work/root/usr/bin/$program")
+    [[ "$kind" == *', stripped'* ]] || fail "$program is not stripped: $kind"
   done
   echo "contents: passed"
   ;;
