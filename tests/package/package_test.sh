@@ -168,6 +168,10 @@ readme-mount)
   [[ "$game" == "$HOME"/* ]] || fail "the README's game folder is not below the home: $game"
   [ "$(basename "$game")" = 英雄联盟 ] || fail "the README's game folder is not 英雄联盟: $game"
   talvane-cli demo game-folder "$(dirname "$game")" >/dev/null
+  # Each command as the launcher runs it: an executable script for /bin/sh.
+  for kind in restore withdraw; do
+    printf '#!/bin/sh\n%s\n' "${!kind}" >"$work/readme-home/$kind" && chmod +x "$work/readme-home/$kind"
+  done
   list="$game/Game/ClientZips.txt" stash="$game/Cross/Teni.txt"
   cp "$list" "$work/readme-home/game-lines.txt"
   printf 'Logz\\he7.zip\r\nLogz\\ditu3.zip\r\n' >"$work/readme-home/program-lines.txt"
@@ -176,15 +180,15 @@ readme-mount)
   talvane-cli mount add ditu3.zip 'Logz\ditu' --game-root "$game"
   cmp -s "$list" "$work/readme-home/both.txt" || fail "the sandbox list after two adds: $(cat -A "$list")"
   # After the game: the program's lines wait in the stash, the list holds the game's lines.
-  bash -c "$withdraw" || fail "the withdraw command failed"
+  "$work/readme-home/withdraw" || fail "the withdraw command failed"
   cmp -s "$list" "$work/readme-home/game-lines.txt" || fail "the list after withdraw: $(cat -A "$list")"
   cmp -s "$stash" "$work/readme-home/program-lines.txt" || fail "the stash after withdraw: $(cat -A "$stash")"
   # Before the game: they are back after the game's lines, and the stash is gone.
-  bash -c "$restore" || fail "the restore command failed"
+  "$work/readme-home/restore" || fail "the restore command failed"
   cmp -s "$list" "$work/readme-home/both.txt" || fail "the list after restore: $(cat -A "$list")"
   [ ! -e "$stash" ] || fail "the stash is left after restore"
   # A second restore (the game started again without the program in between) adds nothing twice.
-  bash -c "$restore" || fail "the second restore failed"
+  "$work/readme-home/restore" || fail "the second restore failed"
   cmp -s "$list" "$work/readme-home/both.txt" || fail "a second restore changed the list: $(cat -A "$list")"
   echo "readme-mount: passed"
   ;;
