@@ -10,17 +10,21 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Talvane)
 set(CPACK_PACKAGE_CONTACT "Talvane <dev@talvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "skins and resource packs for League of Legends (Chinese client) under Wine")
+# The long description's lines stay below 80 columns, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Talvane is a desktop tool for players of League of Legends (Chinese client) who run the game\n"
-    "under Wine. It browses the heroes and applies skins, installs resource packs from the\n"
-    "publisher's catalogues, imports pack zips and puts the game back to stock. talvane-cli offers\n"
-    "the same actions on the command line, for scripts such as a launcher's pre-launch step.")
+    "Talvane is a desktop tool for players of League of Legends (Chinese\n"
+    "client) who run the game under Wine. It browses the heroes and applies\n"
+    "skins, installs resource packs from the publisher's catalogues, imports\n"
+    "pack zips and puts the game back to stock. talvane-cli offers the same\n"
+    "actions on the command line, for scripts such as a launcher's pre-launch\n"
+    "step.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # talvane_<version>_<architecture>.deb
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# utils, not games: the package holds no game, and Debian keeps games in /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

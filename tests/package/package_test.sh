@@ -52,7 +52,7 @@ control)
   [ "$(basename "$deb")" = "talvane_${version}_$(dpkg --print-architecture).deb" ] || fail "package file $(basename "$deb")"
   [ "$(dpkg-deb -f "$deb" Package)" = talvane ] || fail "Package: $(dpkg-deb -f "$deb" Package)"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
-  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section: $(dpkg-deb -f "$deb" Section)"
+  [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "Section: $(dpkg-deb -f "$deb" Section)"
   [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no Maintainer"
   [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a Homepage: $(dpkg-deb -f "$deb" Homepage)"
   [ "$(dpkg-deb -f "$deb" Recommends)" = wine ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
@@ -70,6 +70,8 @@ control)
   description=$(dpkg-deb -f "$deb" Description)
   [[ "${description%%$'\n'*}" == *'League of Legends'* ]] || fail "description: $description"
   [[ "$description" == *$'\n'*talvane-cli* ]] || fail "no long description: $description"
+  long=$(awk 'length($0) > 80' <<<"$description")
+  [ -z "$long" ] || fail "description lines over 80 columns: $long"
   echo "control: passed"
   ;;
 
