@@ -30,7 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Added to what dpkg-shlibdeps computes (which brings the web views' helper process along with
 # their library), for what the programs use without linking it:
-#   qt6-translations-l10n  the Chinese texts of the message boxes' standard buttons (是/否)
+#   qt6-translations-l10n  Qt's own texts in Chinese, in the folder and file choosers
 #   fonts-noto-cjk         the window's font when no Microsoft YaHei is installed
 #   xdg-utils              xdg-open, which opens addresses and files in the desktop's programs
 #   ca-certificates        the store HTTPS answers are verified against
