@@ -56,7 +56,7 @@ TEST_F(HttpRequestTest, SendsCompletedHeadersAndReportsThem) {
   HttpCall call;
   call.headerText = "User-Agent: Tool/7";
   const std::string url = server_.url("/echo?q=1");
-  const std::string body = HttpRequest(url, call);
+  const std::string body = HttpRequest(url, call).value_or("");
   EXPECT_NE(body.find("GET /echo?q=1\n"), std::string::npos) << body;
   EXPECT_NE(body.find("User-Agent: Tool/7\n"), std::string::npos) << body;
   EXPECT_NE(body.find("Referer: " + url + "\n"), std::string::npos) << body;
@@ -72,7 +72,7 @@ TEST_F(HttpRequestTest, SendsCompletedHeadersAndReportsThem) {
   // Without a scheme: plain HTTP, and the Referer carries the URL as passed.
   const std::string bare = url.substr(7);
   HttpCall second;
-  const std::string echoed = HttpRequest(bare, second);
+  const std::string echoed = HttpRequest(bare, second).value_or("");
   EXPECT_NE(echoed.find("Referer: " + bare + "\n"), std::string::npos) << echoed;
   EXPECT_NE(echoed.find("User-Agent: " + std::string(kDefaultAgent) + "\n"), std::string::npos) << echoed;
 }
@@ -90,7 +90,7 @@ TEST_F(HttpRequestTest, PostsThePostTextAsBytes) {
     call.method = c.method;
     call.postText = c.postText;
     call.postBytes = c.postBytes;
-    const std::string body = HttpRequest(server_.url("/echo"), call);
+    const std::string body = HttpRequest(server_.url("/echo"), call).value_or("");
     EXPECT_TRUE(body.starts_with(c.verb + "\n")) << body;
     EXPECT_TRUE(body.ends_with("body=" + c.sent)) << body;
     EXPECT_EQ(call.postBytes, c.sent);
@@ -110,12 +110,12 @@ TEST_F(HttpRequestTest, ScansSetCookieAndMergesTheCookieText) {
   HttpRequest(server_.url("/cookies"), withStore);
   EXPECT_EQ(withStore.receivedCookies, "first=1; second=2");
   HttpCall later;
-  const std::string echoed = HttpRequest(server_.url("/echo"), later);
+  const std::string echoed = HttpRequest(server_.url("/echo"), later).value_or("");
   EXPECT_NE(echoed.find("first=1"), std::string::npos) << echoed;
   EXPECT_NE(echoed.find("second=2"), std::string::npos) << echoed;
   HttpCall own;
   own.cookieText = "mine=1";
-  const std::string ownEcho = HttpRequest(server_.url("/echo"), own);
+  const std::string ownEcho = HttpRequest(server_.url("/echo"), own).value_or("");
   EXPECT_NE(ownEcho.find("Cookie: mine=1\n"), std::string::npos) << ownEcho;
   EXPECT_EQ(ownEcho.find("first=1"), std::string::npos) << ownEcho;
 }
@@ -181,16 +181,16 @@ TEST_F(HttpRequestTest, GivesNothingWithoutAServer) {
   const std::string url = gone.url("/");
   gone.Stop();
   HttpCall call;
-  EXPECT_EQ(HttpRequest(url, call), "");
+  EXPECT_FALSE(HttpRequest(url, call));
   EXPECT_EQ(call.rawHeaders, "");
-  EXPECT_EQ(HttpRequest("", call), "");
-  EXPECT_EQ(HttpGetBytes(url), "");
+  EXPECT_FALSE(HttpRequest("", call));
+  EXPECT_FALSE(HttpGetBytes(url));
 }
 
 TEST_F(HttpRequestTest, PlainGetReturnsTheWholeBody) {
   rawBody_ = std::string("\0\x01\xFFpicture", 10);
   EXPECT_EQ(HttpGetBytes(server_.url("/raw")), rawBody_);
-  EXPECT_EQ(HttpGetBytes(server_.url("/missing")), "");
+  EXPECT_FALSE(HttpGetBytes(server_.url("/missing")));
 }
 
 // The request maps its arguments onto the transport's exchange as described.
