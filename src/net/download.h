@@ -33,6 +33,7 @@ using DownloadProgress = std::function<void(std::int64_t total, std::int64_t rec
 // server could not be reached, answered with an error status, the transfer broke off or stalled,
 // or the target could not be written. A failed download leaves no partial file at the target; a
 // file that was there before stays as it was.
+// FIXME: a download asked to stop is to fail as "stopped" once an exchange can be stopped.
 Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress);
 
 // The whole percent of a download, 0 while the total is unknown.

@@ -44,6 +44,12 @@ class HttpRequestTest : public ::testing::Test {
       a.set_content("moved " + std::to_string(loopHits_.load()), "text/plain");
     });
     r.Get("/raw", [this](const httplib::Request&, httplib::Response& a) { a.set_content(rawBody_, rawType_); });
+    r.Get("/broken", [](const httplib::Request&, httplib::Response& a) {
+      a.set_content_provider(5000, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset > 0) return false;  // the connection breaks off after the first 1000 bytes
+        return sink.write(std::string(1000, 'x').data(), 1000);
+      });
+    });
     server_.Start();
   }
 
@@ -185,6 +191,31 @@ TEST_F(HttpRequestTest, GivesNothingWithoutAServer) {
   EXPECT_EQ(call.rawHeaders, "");
   EXPECT_FALSE(HttpRequest("", call));
   EXPECT_FALSE(HttpGetBytes(url));
+}
+
+// Each failure says which it was; a body cut short is no page, whatever came of it.
+TEST_F(HttpRequestTest, FailuresSayWhy) {
+  LoopbackServer gone;
+  gone.Start();
+  const std::string nobody = gone.url("/");
+  gone.Stop();
+  struct Case {
+    std::string name;
+    Result<std::string> result;
+    std::string reasonStart;
+  } cases[] = {
+      {"request, no server", HttpRequest(nobody), "no answer: "},
+      {"request, broken", HttpRequest(server_.url("/broken")), "broken off after 1000 bytes: "},
+      {"get, no server", HttpGetBytes(nobody), "no answer: "},
+      {"get, broken", HttpGetBytes(server_.url("/broken")), "broken off after 1000 bytes: "},
+      {"get, error status", HttpGetBytes(server_.url("/missing")), "HTTP status 404"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.result) << c.name;
+    EXPECT_EQ(c.result.reason().rfind(c.reasonStart, 0), 0u) << c.name << ": " << c.result.reason();
+  }
+  // The request engine hands on an error answer's body; only the plain GET refuses it.
+  EXPECT_TRUE(HttpRequest(server_.url("/missing")));
 }
 
 TEST_F(HttpRequestTest, PlainGetReturnsTheWholeBody) {
