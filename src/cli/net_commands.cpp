@@ -136,8 +136,8 @@ int Download(const Args& args) {
   if (options.positional().size() != 2) return UsageError("download", "give a URL and a target file");
 
   ProgressLine line;
-  const Status result = DownloadToFile(ArgText(options.positional()[0]), ArgText(options.positional()[1]),
-                                    [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); });
+  const auto progress = [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); };
+  const Status result = DownloadToFile(ArgText(options.positional()[0]), ArgText(options.positional()[1]), progress);
   line.Finish();
   if (!result) {
     PrintError(JoinText(DownloadFailedMessage(), "\n"));

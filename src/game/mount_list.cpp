@@ -129,7 +129,8 @@ Status RestoreModLines(std::string_view gameRoot) {
     const std::string stash = ReadFileText(stashPath);
     const std::string_view between = list.empty() || EndsWithLineBreak(list) ? "" : kLineBreak;
     changes.Write(listPath, JoinText(list, between, stash),
-                  JoinText("put ", std::to_string(LineCount(stash)), " stashed program lines back into ", Shown(listPath)));
+                  JoinText("put ", std::to_string(LineCount(stash)), " stashed program lines back into ",
+                           Shown(listPath)));
   } else {
     dropped += JoinText(" unused: ", Shown(listPath), " still holds the program's lines");
   }

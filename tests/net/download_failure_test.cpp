@@ -32,12 +32,14 @@ class DownloadFailureTest : public ::testing::Test {
       a.set_content("<html>no such pack</html>", "text/html");
     });
     r.Get("/cut.zip", [this](const httplib::Request&, httplib::Response& a) {
-      a.set_content_provider(payload_.size(), "application/zip", [this](size_t offset, size_t, httplib::DataSink& sink) {
-        if (offset >= 20000) return false;  // the connection breaks off here
-        return sink.write(payload_.data() + offset, 10000);
-      });
+      a.set_content_provider(payload_.size(), "application/zip",
+                             [this](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset >= 20000) return false;  // the connection breaks off here
+                               return sink.write(payload_.data() + offset, 10000);
+                             });
     });
-    r.Get("/whole.zip", [this](const httplib::Request&, httplib::Response& a) { a.set_content(payload_, "application/zip"); });
+    r.Get("/whole.zip",
+          [this](const httplib::Request&, httplib::Response& a) { a.set_content(payload_, "application/zip"); });
     server_.Start();
   }
 
@@ -68,7 +70,9 @@ TEST_F(DownloadFailureTest, TheReasonReachesTheResultAndTheLog) {
     SCOPED_TRACE(c.name);
     const Status result = DownloadToFile(c.url, c.target, nullptr);
     ASSERT_FALSE(result);
-    for (const std::string& part : c.reason) EXPECT_NE(result.reason().find(part), std::string::npos) << result.reason();
+    for (const std::string& part : c.reason) {
+      EXPECT_NE(result.reason().find(part), std::string::npos) << result.reason();
+    }
     EXPECT_TRUE(log.HasLineWith({"] download: ", "failed: ", result.reason()})) << log.Text();
     EXPECT_FALSE(FileExists(c.target));
   }
@@ -79,7 +83,8 @@ TEST_F(DownloadFailureTest, TalvaneCliPrintsTheReasonAndLogsIt) {
   testing::LogFolder log;  // the child inherits XDG_STATE_HOME
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    const testing::ProgramResult run = testing::RunProgramWithErrors({TALVANE_CLI, "download", c.url, GbkToUtf8(c.target)});
+    const testing::ProgramResult run =
+        testing::RunProgramWithErrors({TALVANE_CLI, "download", c.url, GbkToUtf8(c.target)});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(GbkToUtf8(DownloadFailedMessage())), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("talvane-cli download: "), std::string::npos) << run.err;
