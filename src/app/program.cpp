@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   app->executableName = OwnExecutableName();
   AppServices& s = app->services;
   s.ui = toolkit.get();
-  s.httpGet = [](const std::string& url) { return HttpGetBytes(url); };
+  s.httpGet = [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); };
   s.listProcesses = [] { return ListProcesses(); };
   s.findGameRoot = [](std::string_view programDir) { return FindGameRootFolder(programDir); };
   s.openInBrowser = [](std::string_view address) { return OpenInBrowser(address); };

@@ -7,6 +7,8 @@
 #include "game/mount_list.h"
 #include "app/settings_window.h"
 #include "platform/files.h"
+#include "platform/log.h"
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -84,7 +86,9 @@ bool StartupSequence(AppState& app) {
   // Without a game folder there is no ModFolder to make: the paths would be bare suffixes.
   const std::string gameRoot = app.GameRoot.Get();
   if (!gameRoot.empty() && !IsDirectory(ModFolderPath(gameRoot))) {
-    CreateDirectory(ModFolderPath(gameRoot));
+    const std::string modFolder = ModFolderPath(gameRoot);
+    const Status made = CreateDirectory(modFolder);
+    LogLine(made ? JoinText("startup: made the folder ", GbkToUtf8(modFolder)) : JoinText("startup: ", made.reason()));
     SetFileAttributes(ModFolderPath(gameRoot), true, false);
   }
 
@@ -103,7 +107,11 @@ void StartupTask(AppState& app) {
   const std::string gameRoot = app.GameRoot.Get();
   if (!gameRoot.empty()) {
     const std::string he1 = JoinText(ModFolderPath(gameRoot), "\\he1.zip");
-    if (!FileExists(he1)) CopyFileReplacing(JoinText(app.ProgramDir, "\\he\\s.zip"), he1);
+    if (!FileExists(he1)) {
+      const Status copied = CopyFileReplacing(JoinText(app.ProgramDir, "\\he\\s.zip"), he1);
+      LogLine(copied ? JoinText("startup: put the custom base pack at ", GbkToUtf8(he1))
+                     : JoinText("startup: ", copied.reason()));
+    }
   }
   RestoreModLines(gameRoot);
   for (const char* name : {"\\x", "\\d", "\\t", "\\wke.dll"}) {

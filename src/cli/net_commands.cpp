@@ -83,7 +83,8 @@ int Fetch(const Args& args) {
   call.noRedirect = options.Has("--no-redirect");
   if (auto proxy = options.Last("--proxy")) call.proxy = ArgText(*proxy);
 
-  const std::string body = HttpRequest(url, call);
+  const Result<std::string> fetched = HttpRequest(url, call);
+  const std::string& body = fetched ? *fetched : std::string();
   if (options.Has("--json")) {
     json out = {{"body", Utf8(body)},
                 {"receivedCookies", Utf8(call.receivedCookies)},
@@ -95,8 +96,8 @@ int Fetch(const Args& args) {
   } else {
     PrintText(body);
   }
-  if (call.rawHeaders.empty()) {
-    std::fprintf(stderr, "talvane-cli fetch: no response\n");
+  if (!fetched) {
+    std::fprintf(stderr, "talvane-cli fetch: %s\n", fetched.reason().c_str());
     return 1;
   }
   return 0;
@@ -108,7 +109,8 @@ int Resolve(const Args& args) {
   if (options.positional().size() != 1) return UsageError("resolve", "give one pack URL");
 
   const std::string url = ArgText(options.positional()[0]);
-  const std::string link = ResolveDownloadLink(url);
+  const Result<std::string> resolved = ResolveDownloadLink(url);
+  const std::string& link = resolved ? *resolved : std::string();
   std::string vid, vid1;
   json cookies = json::array();
   for (const std::string& pair : CookiesForUrl(url)) {
@@ -121,6 +123,10 @@ int Resolve(const Args& args) {
   } else {
     PrintText(JoinText(link, "\nvid=", vid, "\nvid1=", vid1, "\n"));
   }
+  if (!resolved) {
+    std::fprintf(stderr, "talvane-cli resolve: %s\n", resolved.reason().c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -130,11 +136,12 @@ int Download(const Args& args) {
   if (options.positional().size() != 2) return UsageError("download", "give a URL and a target file");
 
   ProgressLine line;
-  const int result = DownloadToFile(ArgText(options.positional()[0]), ArgText(options.positional()[1]),
-                                    [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); });
+  const auto progress = [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); };
+  const Status result = DownloadToFile(ArgText(options.positional()[0]), ArgText(options.positional()[1]), progress);
   line.Finish();
-  if (result != 0) {
+  if (!result) {
     PrintError(JoinText(DownloadFailedMessage(), "\n"));
+    std::fprintf(stderr, "talvane-cli download: %s\n", result.reason().c_str());
     return 1;
   }
   return 0;

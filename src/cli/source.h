@@ -6,6 +6,7 @@
 
 namespace talvane::cli {
 
+// The page's bytes; the empty text (and the reason on standard error) when it cannot be had.
 std::string ReadSourceBytes(const std::string& source);
 
 }  // namespace talvane::cli

@@ -4,6 +4,8 @@
 
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/log.h"
+#include "text/encoding.h"
 #include "text/marker_text.h"
 
 namespace talvane {
@@ -57,92 +59,158 @@ SortedLines SortLines(std::string_view text) {
   return out;
 }
 
+// The lines of a text, each ended by "\r\n" but perhaps the last.
+size_t LineCount(std::string_view lines) { return SplitText(lines, kLineBreak).size(); }
+
+// A line in quotes, and a path, as the log shows them (UTF-8).
+std::string Quoted(std::string_view gbk) { return JoinText("\"", GbkToUtf8(gbk), "\""); }
+std::string Shown(std::string_view gbk) { return GbkToUtf8(gbk); }
+
+// One operation's changes to the game folder: each is logged when it is made, each failure when it
+// happens, and the first failure is the operation's result. A failed step does not stop the ones
+// after it, as the operations have always gone on.
+class Changes {
+ public:
+  bool Write(std::string_view path, std::string_view bytes, const std::string& change) {
+    return Made(WriteFileWhole(path, bytes), change);
+  }
+  bool Made(const Status& status, const std::string& change) {
+    if (!status) {
+      LogLine(JoinText("mount: ", change, " failed: ", status.reason()));
+      if (first_) first_ = status;
+      return false;
+    }
+    LogLine(JoinText("mount: ", change));
+    return true;
+  }
+  const Status& result() const { return first_; }
+
+ private:
+  Status first_;
+};
+
 }  // namespace
 
 std::string MountListPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Game\\ClientZips.txt"); }
 std::string ModFolderPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Game\\Logz"); }
 std::string MountStashPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Cross\\Teni.txt"); }
 
-void WithdrawModLines(std::string_view gameRoot) {
-  if (gameRoot.empty()) return;
+Status WithdrawModLines(std::string_view gameRoot) {
+  if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
-  const SortedLines lines = SortLines(ReadFileText(MountListPath(gameRoot)));
+  const std::string listPath = MountListPath(gameRoot);
+  const SortedLines lines = SortLines(ReadFileText(listPath));
   // The stash is written first, into a Cross folder made when missing, so that the program's lines
   // are safe before they leave the list; a list that could not be rewritten still holds its
   // "Logz\he" line, and the next restore then drops the stash instead of doubling the lines.
   // A stash still on disk with no program line in the list means the start-up has not put it back
   // yet (the program was closed at once): it holds the only copy of those lines and stays.
   const std::string stashPath = MountStashPath(gameRoot);
-  if (lines.program.empty() && FileExists(stashPath)) return;
-  CreateDirectory(JoinText(gameRoot, "\\Cross"));
-  WriteFileWhole(stashPath, lines.program);
-  WriteFileWhole(MountListPath(gameRoot), lines.game);
+  if (lines.program.empty() && FileExists(stashPath)) return {};
+  Changes changes;
+  const std::string cross = JoinText(gameRoot, "\\Cross");
+  if (!IsDirectory(cross)) changes.Made(CreateDirectory(cross), JoinText("made the folder ", Shown(cross)));
+  const std::string count = std::to_string(LineCount(lines.program));
+  changes.Write(stashPath, lines.program, JoinText("stashed ", count, " program lines in ", Shown(stashPath)));
+  changes.Write(listPath, lines.game, JoinText("took ", count, " program lines out of ", Shown(listPath)));
+  return changes.result();
 }
 
-void RestoreModLines(std::string_view gameRoot) {
-  if (gameRoot.empty()) return;
+Status RestoreModLines(std::string_view gameRoot) {
+  if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
   const std::string stashPath = MountStashPath(gameRoot);
-  if (!FileExists(stashPath)) return;
-  const std::string list = ReadFileText(MountListPath(gameRoot));
+  if (!FileExists(stashPath)) return {};
+  const std::string listPath = MountListPath(gameRoot);
+  const std::string list = ReadFileText(listPath);
+  Changes changes;
+  std::string dropped = JoinText("deleted the stash ", Shown(stashPath));
   if (!Contains(list, "Logz\\he")) {
+    const std::string stash = ReadFileText(stashPath);
     const std::string_view between = list.empty() || EndsWithLineBreak(list) ? "" : kLineBreak;
-    WriteFileWhole(MountListPath(gameRoot), JoinText(list, between, ReadFileText(stashPath)));
+    changes.Write(listPath, JoinText(list, between, stash),
+                  JoinText("put ", std::to_string(LineCount(stash)), " stashed program lines back into ",
+                           Shown(listPath)));
+  } else {
+    dropped += JoinText(" unused: ", Shown(listPath), " still holds the program's lines");
   }
-  DeleteFile(stashPath);
+  changes.Made(DeleteFile(stashPath), dropped);
+  return changes.result();
 }
 
-void CutModLines(std::string_view gameRoot) {
-  if (gameRoot.empty()) return;
+Status CutModLines(std::string_view gameRoot) {
+  if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
-  const std::string list = ReadFileText(MountListPath(gameRoot));
-  if (!Contains(list, kProgramMark)) return;
-  WriteFileWhole(MountListPath(gameRoot), TextLeftOf(list, FirstLineContaining(list, kProgramMark)));
+  const std::string listPath = MountListPath(gameRoot);
+  const std::string list = ReadFileText(listPath);
+  if (!Contains(list, kProgramMark)) return {};
+  const std::string kept = TextLeftOf(list, FirstLineContaining(list, kProgramMark));
+  const std::string cut = std::to_string(LineCount(std::string_view(list).substr(kept.size())));
+  Changes changes;
+  changes.Write(listPath, kept, JoinText("cut ", cut, " lines off the end of ", Shown(listPath)));
+  return changes.result();
 }
 
-void AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot) {
-  if (gameRoot.empty()) return;
+Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot) {
+  if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
-  const std::string list = ReadFileText(MountListPath(gameRoot));
-  std::string updated;
+  const std::string listPath = MountListPath(gameRoot);
+  const std::string list = ReadFileText(listPath);
+  const std::string added = JoinText(kProgramMark, fileName);
+  std::string updated, change;
   if (!Contains(list, matchText)) {
-    updated = JoinText(list, EndsWithLineBreak(list) ? "" : kLineBreak, kProgramMark, fileName, kLineBreak);
+    updated = JoinText(list, EndsWithLineBreak(list) ? "" : kLineBreak, added, kLineBreak);
+    change = JoinText("added ", Quoted(added), " to ", Shown(listPath));
   } else {
     // Only the first copy of the line is replaced, so that what stands between two equal lines stays.
     const std::string line = FirstLineContaining(list, matchText);
     const auto at = static_cast<size_t>(FindText(list, line) - 1);
-    updated = JoinText(std::string_view(list).substr(0, at), kProgramMark, fileName,
-                       std::string_view(list).substr(at + line.size()));
+    updated = JoinText(std::string_view(list).substr(0, at), added, std::string_view(list).substr(at + line.size()));
+    change = JoinText("replaced ", Quoted(line), " with ", Quoted(added), " in ", Shown(listPath));
   }
-  WriteFileWhole(MountListPath(gameRoot), updated);
+  Changes changes;
+  changes.Write(listPath, updated, change);
+  return changes.result();
 }
 
-void RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
-  if (gameRoot.empty()) return;
+Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
+  if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
-  const std::string list = ReadFileText(MountListPath(gameRoot));
-  if (!Contains(list, matchText)) return;
+  const std::string listPath = MountListPath(gameRoot);
+  const std::string list = ReadFileText(listPath);
+  if (!Contains(list, matchText)) return {};
   // The line goes with the line break before it; the first line has none, and keeps the one after.
   const std::string line = FirstLineContaining(list, matchText);
   size_t begin = static_cast<size_t>(FindText(list, line) - 1);
   const size_t end = begin + line.size();
   if (begin >= 2 && std::string_view(list).substr(begin - 2, 2) == kLineBreak) begin -= 2;
-  WriteFileWhole(MountListPath(gameRoot),
-                 JoinText(std::string_view(list).substr(0, begin), std::string_view(list).substr(end)));
+  Changes changes;
+  changes.Write(listPath, JoinText(std::string_view(list).substr(0, begin), std::string_view(list).substr(end)),
+                JoinText("removed ", Quoted(line), " from ", Shown(listPath)));
+  return changes.result();
 }
 
-void RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText) {
-  if (gameRoot.empty()) return;
+Status RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText) {
+  if (gameRoot.empty()) return {};
   // The page is fetched before the lock is taken: the network wait holds up no other operation.
   const std::string stock = fetchStockText ? fetchStockText() : std::string();
   MountListLock lock(gameRoot);
-  DeleteTree(ModFolderPath(gameRoot));
+  Changes changes;
+  const std::string modFolder = ModFolderPath(gameRoot);
+  if (FileExists(modFolder)) changes.Made(DeleteTree(modFolder), JoinText("deleted ", Shown(modFolder)));
+  const std::string listPath = MountListPath(gameRoot);
   if (!stock.empty()) {
-    WriteFileWhole(MountListPath(gameRoot), stock);
-  } else if (const std::string list = ReadFileText(MountListPath(gameRoot)); Contains(list, kProgramMark)) {
-    WriteFileWhole(MountListPath(gameRoot), SortLines(list).game);
+    changes.Write(listPath, stock,
+                  JoinText("wrote the stock list (", std::to_string(LineCount(stock)), " lines) to ", Shown(listPath)));
+  } else if (const std::string list = ReadFileText(listPath); Contains(list, kProgramMark)) {
+    const SortedLines lines = SortLines(list);
+    changes.Write(listPath, lines.game,
+                  JoinText("no stock list: took ", std::to_string(LineCount(lines.program)), " program lines out of ",
+                           Shown(listPath)));
   }
-  DeleteFile(MountStashPath(gameRoot));
+  const std::string stashPath = MountStashPath(gameRoot);
+  if (FileExists(stashPath)) changes.Made(DeleteFile(stashPath), JoinText("deleted the stash ", Shown(stashPath)));
+  return changes.result();
 }
 
 }  // namespace talvane

@@ -8,13 +8,17 @@
 //
 // Each operation reads and writes whole files under one lock, shared by the threads of this process
 // and, through a lock file beside MountList, by every other process of the program (the window and
-// talvane-cli). None reports a failure: a failed read gives the empty text, a failed write is
-// ignored. With no game folder (an empty one) every operation does nothing, rather than work on
-// the bare paths "\Game\ClientZips.txt" and "\Cross\Teni.txt".
+// talvane-cli). A failed read gives the empty text; a failed write changes nothing of what the
+// operation goes on to do, and the operation's result tells the first such failure. Every change
+// to the game folder and every failure is logged, naming the file and the line. With no game
+// folder (an empty one) every operation does nothing, rather than work on the bare paths
+// "\Game\ClientZips.txt" and "\Cross\Teni.txt".
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "base/result.h"
 
 namespace talvane {
 
@@ -24,23 +28,23 @@ std::string MountStashPath(std::string_view gameRoot);
 
 // The program's lines leave MountList (which keeps the game lines, each ending with "\r\n") and
 // wait in MountStash, in their order, for the next start.
-void WithdrawModLines(std::string_view gameRoot);
+Status WithdrawModLines(std::string_view gameRoot);
 
 // Puts the stashed lines back after the game's lines and deletes MountStash. When MountList still
 // holds a "Logz\he" line the program's lines never left, and the stash is dropped instead.
-void RestoreModLines(std::string_view gameRoot);
+Status RestoreModLines(std::string_view gameRoot);
 
 // Cuts MountList off just before its first program line; nothing goes to MountStash.
-void CutModLines(std::string_view gameRoot);
+Status CutModLines(std::string_view gameRoot);
 
 // Names a package in MountList: replaces the first line holding the match text, or appends a line.
-void AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot);
+Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot);
 
 // Takes the first line holding the match text out of MountList.
-void RemoveModLine(std::string_view matchText, std::string_view gameRoot);
+Status RemoveModLine(std::string_view matchText, std::string_view gameRoot);
 
 // Deletes ModFolder, writes the game's stock package list into MountList and deletes MountStash.
 // When no stock text can be had, MountList keeps its game lines and loses only the program's.
-void RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText);
+Status RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText);
 
 }  // namespace talvane

@@ -22,7 +22,7 @@ bool WriteAppliedSkinValue(std::string_view programDir, std::string_view heroKey
 bool DeleteAppliedSkins(std::string_view programDir) {
   const std::string path = AppliedSkinsPath(programDir);
   if (!FileExists(path)) return true;
-  return DeleteFile(path);
+  return DeleteFile(path).ok();
 }
 
 }  // namespace talvane

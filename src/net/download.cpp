@@ -10,6 +10,8 @@
 #include "net/url.h"
 #include "platform/files.h"
 #include "platform/http_transport.h"
+#include "platform/log.h"
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -51,16 +53,22 @@ std::string DownloadAgent() {
   return "Agent" + std::to_string(sinceStart.count());
 }
 
+Failure Logged(std::string_view link, std::string_view targetPath, std::string reason) {
+  LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(link)), " to ", GbkToUtf8(targetPath), " failed: ", reason));
+  return Failure{std::move(reason)};
+}
+
 }  // namespace
 
 const std::string_view kDownloadHeaders =
     "Accept: */*\r\nAccept-Language: zh-cn\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: Mozilla/4.0(compatible; "
     "MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
 
-std::string ResolveDownloadLink(std::string_view packUrl) {
+Result<std::string> ResolveDownloadLink(std::string_view packUrl) {
   if (FindText(packUrl, ".zip") != -1) return std::string(packUrl);
 
-  const std::string page = HttpRequest(packUrl, 0);
+  const Result<std::string> fetched = HttpRequest(packUrl, 0);
+  const std::string page = fetched.value_or(std::string());
   Cookies cookies;
   std::string w = TextBetween(page, "id=\"downTb\"", "Click here to download ( Recommend )");
   if (!w.empty()) ReadCookieValues(w, cookies);
@@ -93,11 +101,12 @@ std::string ResolveDownloadLink(std::string_view packUrl) {
   const DateTime tomorrow = NowDateTime() + 1;
   StoreCookie(packUrl, "vid", cookies.vid, tomorrow);
   StoreCookie(packUrl, "vid1", cookies.vid1, tomorrow);
+  if (!fetched) return Failure{"no download page: " + fetched.reason()};
   return link;
 }
 
-int DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress) {
-  if (link.empty()) return -1;
+Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress) {
+  if (link.empty()) return Logged(link, targetPath, "no address given");
   HttpExchange exchange;
   exchange.url = std::string(link);
   exchange.agent = DownloadAgent();
@@ -111,7 +120,7 @@ int DownloadToFile(std::string_view link, std::string_view targetPath, const Dow
   exchange.readSize = kReceiveBuffer;
 
   ChunkedFileWriter file(targetPath);
-  if (!file.ok()) return -1;
+  if (!file.ok()) return Logged(link, targetPath, file.status().reason());
   // Progress counts the body as it travelled, so that it ends at the Content-Length even when the
   // body was encoded and the file receives more (decoded) bytes than came over the line. Within one
   // delivery the travelled bytes are spread over its chunks in proportion; for a plain body that is
@@ -133,10 +142,15 @@ int DownloadToFile(std::string_view link, std::string_view targetPath, const Dow
         travelled = before + step;
         return true;
       });
-  if (!outcome.answered || !outcome.complete) return -1;  // the writer removes what it wrote
-  // An error answer's body is the server's page about the error, not the pack.
-  if (outcome.status >= 400) return -1;
-  return file.Commit() ? 0 : -1;
+  // On any failure the writer removes what it wrote. An error answer's body is the server's page
+  // about the error, not the pack.
+  if (outcome.answered && outcome.status >= 400) {
+    return Logged(link, targetPath, "HTTP status " + std::to_string(outcome.status));
+  }
+  if (!file.ok()) return Logged(link, targetPath, file.status().reason());
+  if (!outcome.complete) return Logged(link, targetPath, IncompleteReason(outcome, travelled));
+  if (Status committed = file.Commit(); !committed) return Logged(link, targetPath, committed.reason());
+  return {};
 }
 
 int DownloadPercent(std::int64_t total, std::int64_t received) {

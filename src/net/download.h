@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace talvane {
 
 // The request header text of every pack download (lines joined by CR LF, no final CR LF).
@@ -19,17 +21,20 @@ constexpr std::size_t kDownloadChunk = 10240;
 // a file host's page: the page is requested, the link is cut out of its download block (or a
 // mirror's, or the second page layout's), and the page script's two cookies "vid" and "vid1" are
 // stored for the page's address for one day, so that the download is accepted. A cookie whose
-// value the page did not give is deleted.
-std::string ResolveDownloadLink(std::string_view packUrl);
+// value the page did not give is deleted. Fails when the page could not be had (the cookies are
+// then cleared all the same); a page without a link gives the bare "http://".
+Result<std::string> ResolveDownloadLink(std::string_view packUrl);
 
 // Called after every chunk written: (Content-Length, 0 when the answer gives none; bytes so far).
 using DownloadProgress = std::function<void(std::int64_t total, std::int64_t received)>;
 
 // Streams the link's body into `targetPath`, decoding a gzip or deflate content encoding, with the
-// cookies of the store. 0 when the whole body was written; −1 when the link could not be opened,
-// the target could not be written, or the transfer broke off or stalled. A failed download leaves
-// no partial file at the target; a file that was there before stays as it was.
-int DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress);
+// cookies of the store. Succeeds when the whole body was written. Fails, and logs why, when the
+// server could not be reached, answered with an error status, the transfer broke off or stalled,
+// or the target could not be written. A failed download leaves no partial file at the target; a
+// file that was there before stays as it was.
+// FIXME: a download asked to stop is to fail as "stopped" once an exchange can be stopped.
+Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress);
 
 // The whole percent of a download, 0 while the total is unknown.
 int DownloadPercent(std::int64_t total, std::int64_t received);

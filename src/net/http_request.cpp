@@ -5,6 +5,7 @@
 #include "net/cookie_merge.h"
 #include "net/url.h"
 #include "platform/http_transport.h"
+#include "platform/log.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
 
@@ -19,8 +20,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && FindText(text.substr(0, prefix.size()), prefix, 1, true) == 1;
 }
 
-std::string Request(std::string_view url, HttpCall& call, int depth) {
-  if (url.empty()) return {};
+Result<std::string> Request(std::string_view url, HttpCall& call, int depth) {
+  if (url.empty()) return Failure{"no address given"};
   const bool secure = StartsWithNoCase(url, "https");
 
   HttpExchange exchange;
@@ -66,6 +67,11 @@ std::string Request(std::string_view url, HttpCall& call, int depth) {
     return Request(next, call, depth + 1);
   }
 
+  if (!outcome.complete) {
+    std::string reason = IncompleteReason(outcome, static_cast<std::int64_t>(body.size()));
+    LogLine(JoinText("http: ", exchange.verb, " ", GbkToUtf8(LoggedUrl(exchange.url)), ": ", reason));
+    return Failure{std::move(reason)};
+  }
   if (const size_t zero = body.find('\0'); zero != std::string::npos) body.resize(zero);
   if (IsUtf8Response(body, call.rawHeaders)) body = Utf8ToGbk(body);
   return body;
@@ -77,9 +83,9 @@ const std::string_view kDefaultAgent =
     "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; QZ7RM; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; "
     ".NET CLR 3.5.21022)";
 
-std::string HttpRequest(std::string_view url, HttpCall& call) { return Request(url, call, 0); }
+Result<std::string> HttpRequest(std::string_view url, HttpCall& call) { return Request(url, call, 0); }
 
-std::string HttpRequest(std::string_view url, int method) {
+Result<std::string> HttpRequest(std::string_view url, int method) {
   HttpCall call;
   call.method = method;
   return HttpRequest(url, call);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace talvane {
 
 // The optional and in/out arguments of one request. Only `cookieText` and `proxy` tell "not
@@ -33,9 +35,11 @@ struct HttpCall {
 };
 
 // The response body as text (up to its first zero byte), converted from UTF-8 when the response
-// is recognised as UTF-8; the empty text when no request could be made.
-std::string HttpRequest(std::string_view url, HttpCall& call);
-std::string HttpRequest(std::string_view url, int method = 0);
+// is recognised as UTF-8, whatever the status of the answer. Fails (and logs why) when no answer
+// came, or when the body broke off or stalled: a page cut short is not handed on as the page. The
+// out arguments are filled in either way.
+Result<std::string> HttpRequest(std::string_view url, HttpCall& call);
+Result<std::string> HttpRequest(std::string_view url, int method = 0);
 
 // The pieces of a request, each as the request uses it.
 

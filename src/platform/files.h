@@ -1,7 +1,9 @@
 #pragma once
 // Files and folders, named by program paths (GBK texts joined with '\'; see host_path.h).
 //
-// Failures are reported only through the results; nothing here logs or throws. Every whole-file
+// Failures are reported only through the results; nothing here logs or throws. A failed write,
+// copy or delete says why: the system's words for the error and the path it concerns (as UTF-8).
+// Every whole-file
 // write is atomic: the bytes go to a temporary file in the same folder, reach the disk, and are
 // renamed over the target, so a crash at any moment leaves either the old file or the new one.
 
@@ -10,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/result.h"
 
 namespace talvane {
 
@@ -24,21 +28,21 @@ std::string ReadFileBytes(std::string_view path);
 
 // Replaces (or creates) the file with these bytes, atomically. The folder must exist. A replaced
 // file keeps its permissions and its hidden and system attributes.
-bool WriteFileWhole(std::string_view path, std::string_view bytes);
+Status WriteFileWhole(std::string_view path, std::string_view bytes);
 
 // Copies a file over `target` (replacing it), atomically.
-bool CopyFileReplacing(std::string_view source, std::string_view target);
+Status CopyFileReplacing(std::string_view source, std::string_view target);
 
 // Deletes one file (not a folder).
-bool DeleteFile(std::string_view path);
+Status DeleteFile(std::string_view path);
 // Deletes a folder with everything below it, or a single file. Links are removed, never followed.
-bool DeleteTree(std::string_view path);
+Status DeleteTree(std::string_view path);
 
 // The size of a file in bytes, or −1 when it is missing or not a file.
 std::int64_t FileSize(std::string_view path);
 
-// Creates one folder; its parent must exist. True when the folder exists afterwards.
-bool CreateDirectory(std::string_view path);
+// Creates one folder; its parent must exist. Succeeds when the folder exists afterwards.
+Status CreateDirectory(std::string_view path);
 
 // Sets the hidden and system attributes (clearing the others), stored in the user.DOSATTRIB
 // extended attribute that Wine and Samba read. Where the file system keeps no extended attributes
@@ -55,23 +59,25 @@ int GetFileAttributes(std::string_view path);
 // of megabytes, and the kernel writes them back in its own time.
 class ChunkedFileWriter {
  public:
-  // Opens the temporary file; ok() tells whether that worked (the folder must exist).
+  // Opens the temporary file; ok() tells whether that worked (the folder must exist), status() why not.
   explicit ChunkedFileWriter(std::string_view targetPath);
   ~ChunkedFileWriter();
   ChunkedFileWriter(const ChunkedFileWriter&) = delete;
   ChunkedFileWriter& operator=(const ChunkedFileWriter&) = delete;
 
-  bool ok() const { return fd_ >= 0 && !failed_; }
-  bool Write(std::string_view chunk);
-  // Renames the temporary file over the target. False (and nothing replaced) after any failure.
-  bool Commit();
+  bool ok() const { return status_.ok(); }
+  // The first failure of the writer, success while there is none.
+  const Status& status() const { return status_; }
+  Status Write(std::string_view chunk);
+  // Renames the temporary file over the target. Fails (and nothing is replaced) after any failure.
+  Status Commit();
   std::int64_t written() const { return written_; }
 
  private:
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
-  bool failed_ = false;
+  Status status_;
   std::int64_t written_ = 0;
 };
 

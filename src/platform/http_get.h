@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace talvane {
 
-// The whole response body as bytes. Empty on any failure: no connection, a broken transfer, or an
-// error status (400 and above). Redirects are followed; cookies go through the cookie store.
-std::string HttpGetBytes(std::string_view url);
+// The whole response body as bytes, or why there is none: no connection, a broken transfer, or an
+// error status (400 and above). Redirects are followed; cookies go through the cookie store. A
+// failure is logged.
+Result<std::string> HttpGetBytes(std::string_view url);
 
 }  // namespace talvane

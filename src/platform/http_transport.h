@@ -41,6 +41,10 @@ struct HttpOutcome {
   // closed by the empty line.
   std::string rawHeaders;
   std::int64_t contentLength = -1;  // −1 when the response gives none
+  bool stalled = false;             // ended because no byte moved for the stall wait
+  // Why an exchange that is not complete ended, in the transport's own words ("Couldn't connect
+  // to server: Connection refused"); empty for a complete one, and when the sink refused a chunk.
+  std::string error;
 };
 
 // What has come of the body so far, as it travelled: with a content encoding these are the bytes
@@ -83,4 +87,9 @@ class HttpTransport {
 
 // The transport the program uses: the system one unless a test put another in its place.
 HttpTransport& CurrentHttpTransport();
+
+// Why an exchange that is not complete failed, for the log and the terminal: "no answer: …",
+// "stalled after 2048 bytes: …" or "broken off after 2048 bytes: …", where `received` counts the
+// body bytes that arrived.
+std::string IncompleteReason(const HttpOutcome& outcome, std::int64_t received);
 }  // namespace talvane

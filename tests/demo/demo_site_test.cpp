@@ -82,7 +82,7 @@ class DemoSiteTest : public ::testing::Test {
 
 TEST_F(DemoSiteTest, ConfigurationPageGivesBackEveryRenderedValue) {
   const DemoContent& c = content();
-  const RemoteConfig got = CutRemoteConfig(PageTextFromBytes(HttpGetBytes(At(kConfigPagePath))));
+  const RemoteConfig got = CutRemoteConfig(PageTextFromBytes(HttpGetBytes(At(kConfigPagePath)).value_or("")));
   EXPECT_EQ(ApplyButtonModeOf(got.ControlBlock), c.applyButtonMode);
   EXPECT_EQ(PackSwitchOf(got.ControlBlock), c.packSwitch);
   EXPECT_EQ(got.SiteBase, G(c.siteBase));
@@ -156,14 +156,14 @@ TEST_F(DemoSiteTest, CliCatalogueListsEveryKindsRecords) {
 TEST_F(DemoSiteTest, StockPageGivesTheStockLines) {
   std::string expected;
   for (const std::string& line : content().stockLines) expected += line + "\r\n";
-  EXPECT_EQ(StockTextFromPage(PageTextFromBytes(HttpGetBytes(At(kStockPagePath)))), expected);
+  EXPECT_EQ(StockTextFromPage(PageTextFromBytes(HttpGetBytes(At(kStockPagePath)).value_or(""))), expected);
   const auto cli = RunProgram({TALVANE_CLI, "stock", At(kStockPagePath)});
   EXPECT_EQ(cli.exitCode, 0);
   EXPECT_EQ(cli.out, expected);
 }
 
 TEST_F(DemoSiteTest, FreeHeroScriptCutsIntoFourteenRosterKeys) {
-  const std::string script = HttpGetBytes(At(kFreeHeroScriptPath));
+  const std::string script = HttpGetBytes(At(kFreeHeroScriptPath)).value_or("");
   const std::vector<std::string> entries = SplitText(TextBetween(script, "LOLherojs.free={\"keys\":{", "},\"data\":"), ",");
   ASSERT_EQ(entries.size(), 14u);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -175,7 +175,7 @@ TEST_F(DemoSiteTest, FreeHeroScriptCutsIntoFourteenRosterKeys) {
 // The round trip matters most for names whose GBK second bytes are the markers' own "[", "\" and
 // "]": the fixture must hold such names, and they must come back whole.
 TEST_F(DemoSiteTest, NamesWithMarkerBytesAsSecondGbkBytesRoundTrip) {
-  const RemoteConfig got = CutRemoteConfig(PageTextFromBytes(HttpGetBytes(At(kConfigPagePath))));
+  const RemoteConfig got = CutRemoteConfig(PageTextFromBytes(HttpGetBytes(At(kConfigPagePath)).value_or("")));
   std::string seen;
   for (const ResourceKind& kind : kResourceKinds) {
     const std::string section = CatalogueSectionOf(got.CatalogueText, kind);
@@ -196,7 +196,7 @@ TEST_F(DemoSiteTest, EveryRecordResolvesToAZipAboveFiftyKiB) {
   const TempFolder temp;
   for (const DemoPack& p : content().packs) {
     SCOPED_TRACE(p.fileName + " " + std::string(LayoutName(p.layout)));
-    const std::string link = ResolveDownloadLink(p.packUrl);
+    const std::string link = ResolveDownloadLink(p.packUrl).value_or("");
     EXPECT_EQ(link, p.fileUrl);
     if (p.layout != PackLayout::Direct) {
       const std::vector<std::string> cookies = CookiesForUrl(p.packUrl);
@@ -204,7 +204,7 @@ TEST_F(DemoSiteTest, EveryRecordResolvesToAZipAboveFiftyKiB) {
       EXPECT_NE(std::find(cookies.begin(), cookies.end(), "vid1=" + p.vid1), cookies.end());
     }
     const std::string target = temp.program + "\\" + p.fileName;
-    ASSERT_EQ(DownloadToFile(link, target, nullptr), 0);
+    ASSERT_TRUE(DownloadToFile(link, target, nullptr));
     EXPECT_TRUE(PackSizeAccepted(FileSize(target)));
     const std::string zip = ReadFileBytes(target);
     EXPECT_EQ(zip, PackArchive(p));
@@ -264,18 +264,18 @@ TEST_F(DemoSiteTest, PicturesAreJpegTilesOfTheirSize) {
     const size_t skins = AllSkinNames(content(), hero).size();
     for (size_t n = 0; n < skins; ++n) {
       const std::string key = hero.key + "_" + std::to_string(n);
-      EXPECT_EQ(JpegSize(HttpGetBytes(At(kSkinPicturePath) + key + ".jpg")), std::make_pair(70, 120)) << key;
-      EXPECT_EQ(JpegSize(HttpGetBytes(At(kSkinPicturePath) + hero.key + "_Splash_" + std::to_string(n) + ".jpg")),
+      EXPECT_EQ(JpegSize(HttpGetBytes(At(kSkinPicturePath) + key + ".jpg").value_or("")), std::make_pair(70, 120)) << key;
+      EXPECT_EQ(JpegSize(HttpGetBytes(At(kSkinPicturePath) + hero.key + "_Splash_" + std::to_string(n) + ".jpg").value_or("")),
                 std::make_pair(824, 493))
           << key;
     }
-    EXPECT_EQ(HttpGetBytes(At(kSkinPicturePath) + hero.key + "_" + std::to_string(skins) + ".jpg"), "") << hero.key;
+    EXPECT_FALSE(HttpGetBytes(At(kSkinPicturePath) + hero.key + "_" + std::to_string(skins) + ".jpg")) << hero.key;
   }
-  EXPECT_EQ(HttpGetBytes(At(kSkinPicturePath) + "NoSuchHero_0.jpg"), "");
+  EXPECT_FALSE(HttpGetBytes(At(kSkinPicturePath) + "NoSuchHero_0.jpg"));
 
   for (const DemoPack& p : content().packs) {
     const PictureSize size = PreviewSize(p.sectionTag);
-    EXPECT_EQ(JpegSize(HttpGetBytes(p.previewUrl)), std::make_pair(size.width, size.height)) << p.previewUrl;
+    EXPECT_EQ(JpegSize(HttpGetBytes(p.previewUrl).value_or("")), std::make_pair(size.width, size.height)) << p.previewUrl;
   }
 }
 
@@ -296,11 +296,11 @@ TEST_F(DemoSiteTest, ProductSitePagesAreServed) {
       {"", "Talvane 演示站"},
   };
   for (const Case& c : cases) {
-    const std::string page = HttpGetBytes(At(c.path));
+    const std::string page = HttpGetBytes(At(c.path)).value_or("");
     EXPECT_NE(page.find("charset=\"utf-8\""), std::string::npos) << c.path;
     EXPECT_NE(page.find(c.mustHold), std::string::npos) << c.path;
   }
-  EXPECT_TRUE(PackSizeAccepted(static_cast<std::int64_t>(HttpGetBytes(base_ + std::string(kPackPath) + hosted.fileName).size())));
+  EXPECT_TRUE(PackSizeAccepted(static_cast<std::int64_t>(HttpGetBytes(base_ + std::string(kPackPath) + hosted.fileName).value_or("").size())));
 }
 
 TEST_F(DemoSiteTest, ASecondSiteOnAPortInUseRefusesToStart) {

@@ -13,7 +13,10 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "tests/support/log_folder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
+#include "text/encoding.h"
 #include "text/marker_text.h"
 
 namespace talvane {
@@ -254,6 +257,53 @@ TEST(MountList, KilledMidOperationLeavesAWholeList) {
     const std::string rest = list.substr(games.size());
     EXPECT_TRUE(rest.empty() || (rest.rfind("Logz\\ditu", 0) == 0 && rest.size() == 16)) << rest;
   }
+}
+
+// Each change names the file and the line; a write that fails says why, in the result and the log.
+TEST(MountList, ChangesAndFailedWritesAreLogged) {
+  testing::LogFolder log;
+  GameFolder game;
+  game.SetList(std::string("Game.wad\r\n"));
+  const std::string list = GbkToUtf8(MountListPath(game.program));
+  const std::string stash = GbkToUtf8(MountStashPath(game.program));
+  struct Case {
+    std::string name;
+    std::function<Status()> op;
+    std::string line;  // what the log gains
+  } cases[] = {
+      {"add", [&] { return AddModLine("ditu3.zip", "ditu", game.program); },
+       "mount: added \"Logz\\ditu3.zip\" to " + list},
+      {"replace", [&] { return AddModLine("ditu4.zip", "ditu", game.program); },
+       "mount: replaced \"Logz\\ditu3.zip\" with \"Logz\\ditu4.zip\" in " + list},
+      {"withdraw", [&] { return WithdrawModLines(game.program); }, "mount: stashed 1 program lines in " + stash},
+      {"restore", [&] { return RestoreModLines(game.program); },
+       "mount: put 1 stashed program lines back into " + list},
+      {"remove", [&] { return RemoveModLine("ditu4", game.program); },
+       "mount: removed \"Logz\\ditu4.zip\" from " + list},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.op());
+    EXPECT_TRUE(log.HasLineWith({"] " + c.line})) << log.Text();
+  }
+  EXPECT_EQ(game.List(), "Game.wad\r\n");
+
+  // A game folder whose Game folder is gone: the list cannot be written, and nothing else changes.
+  TempFolder bare;
+  const Status failed = AddModLine("ditu3.zip", "ditu", bare.program);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.reason().find("cannot write "), std::string::npos) << failed.reason();
+  EXPECT_NE(failed.reason().find("No such file or directory"), std::string::npos) << failed.reason();
+  EXPECT_TRUE(log.HasLineWith({"] mount: added \"Logz\\ditu3.zip\" to " + GbkToUtf8(MountListPath(bare.program)),
+                               " failed: " + failed.reason()}))
+      << log.Text();
+  EXPECT_FALSE(FileExists(MountListPath(bare.program)));
+
+  const testing::ProgramResult run = testing::RunProgramWithErrors(
+      {TALVANE_CLI, "mount", "add", "ditu3.zip", "ditu", "--game-root", bare.host.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("talvane-cli mount add: " + failed.reason()), std::string::npos) << run.err;
+  EXPECT_TRUE(log.HasLineWith({"talvane-cli[", " failed: " + failed.reason()})) << log.Text();
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST_F(CookieJarTest, LaterRequestsCarryStoredCookiesToTheHostAndItsDomain) {
   ASSERT_TRUE(StoreCookie(At("dl.files.example.test"), "vid", "v1", NowDateTime() + 1));
   ASSERT_TRUE(StoreCookie(At("dl.files.example.test") + "?x", "session", "s1"));
   // The host holds both copies of each; a sibling host of the domain gets the domain copy.
-  EXPECT_EQ(Pairs(HttpRequest(At("dl.files.example.test"))), (Names{"session=s1", "session=s1", "vid=v1", "vid=v1"}));
-  EXPECT_EQ(Pairs(HttpRequest(At("www.example.test"))), (Names{"session=s1", "vid=v1"}));
+  EXPECT_EQ(Pairs(HttpRequest(At("dl.files.example.test")).value_or("")), (Names{"session=s1", "session=s1", "vid=v1", "vid=v1"}));
+  EXPECT_EQ(Pairs(HttpRequest(At("www.example.test")).value_or("")), (Names{"session=s1", "vid=v1"}));
   EXPECT_EQ(HttpRequest(At("other.test")), "");
   HttpCall own;
   own.cookieText = "";
@@ -125,7 +125,7 @@ TEST_F(CookieJarTest, LaterRequestsCarryStoredCookiesToTheHostAndItsDomain) {
 
   // An empty value deletes the cookie for the host and the domain.
   ASSERT_TRUE(StoreCookie(At("dl.files.example.test"), "vid", ""));
-  EXPECT_EQ(Pairs(HttpRequest(At("dl.files.example.test"))), (Names{"session=s1", "session=s1"}));
+  EXPECT_EQ(Pairs(HttpRequest(At("dl.files.example.test")).value_or("")), (Names{"session=s1", "session=s1"}));
   EXPECT_EQ(HttpRequest(At("www.example.test")), "session=s1");
   for (const std::string& pair : CookiesForUrl(At("www.example.test"))) EXPECT_NE(pair, "vid=v1");
 }

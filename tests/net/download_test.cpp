@@ -132,7 +132,7 @@ TEST_F(DownloadTest, StreamsTheBodyInChunksWithProgress) {
   for (const auto& c : cases) {
     const std::string target = folder_.File("pack" + c.path.substr(1) + ".zip");
     Progress progress;
-    ASSERT_EQ(DownloadToFile(server_.url(c.path), target, progress.callback()), 0) << c.path;
+    ASSERT_TRUE(DownloadToFile(server_.url(c.path), target, progress.callback())) << c.path;
     EXPECT_EQ(ReadFileBytes(target), payload_) << c.path;
     ASSERT_FALSE(progress.calls.empty());
     std::int64_t before = 0;
@@ -164,7 +164,7 @@ TEST_F(DownloadTest, DecodesAContentEncoding) {
       encoding_ = encoding;
       const std::string target = folder_.File(std::string(encoding) + ".zip");
       Progress progress;
-      ASSERT_EQ(DownloadToFile(server_.url("/encoded"), target, progress.callback()), 0);
+      ASSERT_TRUE(DownloadToFile(server_.url("/encoded"), target, progress.callback()));
       EXPECT_EQ(ReadFileBytes(target), payload_);
       // Progress runs against the Content-Length, which counts the encoded body: it ends at 100%.
       const auto sent = static_cast<std::int64_t>(Encoded().size());
@@ -187,7 +187,7 @@ TEST_F(DownloadTest, AnEncodedBodyCutShortFails) {
   for (const char* encoding : {"gzip", "deflate"}) {
     encoding_ = encoding;
     const std::string target = folder_.File("cut.zip");
-    EXPECT_EQ(DownloadToFile(server_.url("/encoded"), target, nullptr), -1) << encoding;
+    EXPECT_FALSE(DownloadToFile(server_.url("/encoded"), target, nullptr)) << encoding;
     EXPECT_EQ(folder_.Entries(), 0u) << encoding;
   }
 }
@@ -203,27 +203,27 @@ TEST_F(DownloadTest, AnErrorAnswerIsNoPack) {
   }
   for (int status : {403, 404, 500}) {
     const std::string target = folder_.File("refused.zip");
-    EXPECT_EQ(DownloadToFile(server_.url("/refused" + std::to_string(status)), target, nullptr), -1) << status;
+    EXPECT_FALSE(DownloadToFile(server_.url("/refused" + std::to_string(status)), target, nullptr)) << status;
     EXPECT_EQ(folder_.Entries(), 0u) << status;
   }
   // A pack already at the target stays.
   const std::string target = folder_.File("kept.zip");
   ASSERT_TRUE(WriteFileWhole(target, "earlier pack"));
-  EXPECT_EQ(DownloadToFile(server_.url("/refused403"), target, nullptr), -1);
+  EXPECT_FALSE(DownloadToFile(server_.url("/refused403"), target, nullptr));
   EXPECT_EQ(ReadFileBytes(target), "earlier pack");
 }
 
 TEST_F(DownloadTest, LeavesNoPartialFileWhenTheTransferBreaks) {
   const std::string target = folder_.File("broken.zip");
   Progress progress;
-  EXPECT_EQ(DownloadToFile(server_.url("/dropped"), target, progress.callback()), -1);
+  EXPECT_FALSE(DownloadToFile(server_.url("/dropped"), target, progress.callback()));
   EXPECT_FALSE(FileExists(target));
   EXPECT_EQ(folder_.Entries(), 0u);  // nor a temporary beside it
   EXPECT_FALSE(progress.calls.empty());
 
   // A file that was there before the failed download stays as it was.
   ASSERT_TRUE(WriteFileWhole(target, "earlier pack"));
-  EXPECT_EQ(DownloadToFile(server_.url("/dropped"), target, nullptr), -1);
+  EXPECT_FALSE(DownloadToFile(server_.url("/dropped"), target, nullptr));
   EXPECT_EQ(ReadFileBytes(target), "earlier pack");
 }
 
@@ -231,7 +231,7 @@ TEST_F(DownloadTest, GivesUpOnAStalledTransfer) {
   SetHttpWaits({std::chrono::milliseconds(5000), std::chrono::milliseconds(300)});
   const std::string target = folder_.File("stalled.zip");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(DownloadToFile(server_.url("/stalled"), target, nullptr), -1);
+  EXPECT_FALSE(DownloadToFile(server_.url("/stalled"), target, nullptr));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_FALSE(FileExists(target));
 }
@@ -241,9 +241,9 @@ TEST_F(DownloadTest, FailsWithoutServerOrFolder) {
   gone.Start();
   const std::string url = gone.url("/fixed");
   gone.Stop();
-  EXPECT_EQ(DownloadToFile(url, folder_.File("none.zip"), nullptr), -1);
-  EXPECT_EQ(DownloadToFile(server_.url("/fixed"), folder_.File("missing/folder.zip"), nullptr), -1);
-  EXPECT_EQ(DownloadToFile("", folder_.File("empty.zip"), nullptr), -1);
+  EXPECT_FALSE(DownloadToFile(url, folder_.File("none.zip"), nullptr));
+  EXPECT_FALSE(DownloadToFile(server_.url("/fixed"), folder_.File("missing/folder.zip"), nullptr));
+  EXPECT_FALSE(DownloadToFile("", folder_.File("empty.zip"), nullptr));
   EXPECT_EQ(folder_.Entries(), 0u);
 }
 
@@ -255,7 +255,7 @@ TEST_F(DownloadTest, SizeTestAtTheSmallestPack) {
   for (const auto& c : cases) {
     payload_ = RandomBytes(c.size, 3);
     const std::string target = folder_.File(std::to_string(c.size) + ".zip");
-    ASSERT_EQ(DownloadToFile(server_.url("/fixed"), target, nullptr), 0);
+    ASSERT_TRUE(DownloadToFile(server_.url("/fixed"), target, nullptr));
     EXPECT_EQ(FileSize(target), static_cast<std::int64_t>(c.size));
     EXPECT_EQ(PackSizeAccepted(FileSize(target)), c.accepted) << c.size;
   }
@@ -364,12 +364,12 @@ TEST_F(ResolveTest, AZipAddressIsTheLinkItselfAndTheCookiesOpenTheDownload) {
 
   TempFolder folder;
   const std::string target = folder.File("good.zip");
-  EXPECT_EQ(DownloadToFile(server_.url("/files/good.zip"), target, nullptr), -1);  // the host refuses
+  EXPECT_FALSE(DownloadToFile(server_.url("/files/good.zip"), target, nullptr));  // the host refuses
   EXPECT_FALSE(FileExists(target));
 
   pages_["main"] = Main(server_.url("/files/good.zip"), "V1", "W1");
-  const std::string link = ResolveDownloadLink(server_.url("/page/main"));
-  EXPECT_EQ(DownloadToFile(link, target, nullptr), 0);
+  const std::string link = ResolveDownloadLink(server_.url("/page/main")).value_or("");
+  EXPECT_TRUE(DownloadToFile(link, target, nullptr));
   EXPECT_EQ(FileSize(target), 60000);
 }
 

@@ -44,6 +44,12 @@ class HttpRequestTest : public ::testing::Test {
       a.set_content("moved " + std::to_string(loopHits_.load()), "text/plain");
     });
     r.Get("/raw", [this](const httplib::Request&, httplib::Response& a) { a.set_content(rawBody_, rawType_); });
+    r.Get("/broken", [](const httplib::Request&, httplib::Response& a) {
+      a.set_content_provider(5000, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset > 0) return false;  // the connection breaks off after the first 1000 bytes
+        return sink.write(std::string(1000, 'x').data(), 1000);
+      });
+    });
     server_.Start();
   }
 
@@ -56,7 +62,7 @@ TEST_F(HttpRequestTest, SendsCompletedHeadersAndReportsThem) {
   HttpCall call;
   call.headerText = "User-Agent: Tool/7";
   const std::string url = server_.url("/echo?q=1");
-  const std::string body = HttpRequest(url, call);
+  const std::string body = HttpRequest(url, call).value_or("");
   EXPECT_NE(body.find("GET /echo?q=1\n"), std::string::npos) << body;
   EXPECT_NE(body.find("User-Agent: Tool/7\n"), std::string::npos) << body;
   EXPECT_NE(body.find("Referer: " + url + "\n"), std::string::npos) << body;
@@ -72,7 +78,7 @@ TEST_F(HttpRequestTest, SendsCompletedHeadersAndReportsThem) {
   // Without a scheme: plain HTTP, and the Referer carries the URL as passed.
   const std::string bare = url.substr(7);
   HttpCall second;
-  const std::string echoed = HttpRequest(bare, second);
+  const std::string echoed = HttpRequest(bare, second).value_or("");
   EXPECT_NE(echoed.find("Referer: " + bare + "\n"), std::string::npos) << echoed;
   EXPECT_NE(echoed.find("User-Agent: " + std::string(kDefaultAgent) + "\n"), std::string::npos) << echoed;
 }
@@ -90,7 +96,7 @@ TEST_F(HttpRequestTest, PostsThePostTextAsBytes) {
     call.method = c.method;
     call.postText = c.postText;
     call.postBytes = c.postBytes;
-    const std::string body = HttpRequest(server_.url("/echo"), call);
+    const std::string body = HttpRequest(server_.url("/echo"), call).value_or("");
     EXPECT_TRUE(body.starts_with(c.verb + "\n")) << body;
     EXPECT_TRUE(body.ends_with("body=" + c.sent)) << body;
     EXPECT_EQ(call.postBytes, c.sent);
@@ -110,12 +116,12 @@ TEST_F(HttpRequestTest, ScansSetCookieAndMergesTheCookieText) {
   HttpRequest(server_.url("/cookies"), withStore);
   EXPECT_EQ(withStore.receivedCookies, "first=1; second=2");
   HttpCall later;
-  const std::string echoed = HttpRequest(server_.url("/echo"), later);
+  const std::string echoed = HttpRequest(server_.url("/echo"), later).value_or("");
   EXPECT_NE(echoed.find("first=1"), std::string::npos) << echoed;
   EXPECT_NE(echoed.find("second=2"), std::string::npos) << echoed;
   HttpCall own;
   own.cookieText = "mine=1";
-  const std::string ownEcho = HttpRequest(server_.url("/echo"), own);
+  const std::string ownEcho = HttpRequest(server_.url("/echo"), own).value_or("");
   EXPECT_NE(ownEcho.find("Cookie: mine=1\n"), std::string::npos) << ownEcho;
   EXPECT_EQ(ownEcho.find("first=1"), std::string::npos) << ownEcho;
 }
@@ -181,16 +187,41 @@ TEST_F(HttpRequestTest, GivesNothingWithoutAServer) {
   const std::string url = gone.url("/");
   gone.Stop();
   HttpCall call;
-  EXPECT_EQ(HttpRequest(url, call), "");
+  EXPECT_FALSE(HttpRequest(url, call));
   EXPECT_EQ(call.rawHeaders, "");
-  EXPECT_EQ(HttpRequest("", call), "");
-  EXPECT_EQ(HttpGetBytes(url), "");
+  EXPECT_FALSE(HttpRequest("", call));
+  EXPECT_FALSE(HttpGetBytes(url));
+}
+
+// Each failure says which it was; a body cut short is no page, whatever came of it.
+TEST_F(HttpRequestTest, FailuresSayWhy) {
+  LoopbackServer gone;
+  gone.Start();
+  const std::string nobody = gone.url("/");
+  gone.Stop();
+  struct Case {
+    std::string name;
+    Result<std::string> result;
+    std::string reasonStart;
+  } cases[] = {
+      {"request, no server", HttpRequest(nobody), "no answer: "},
+      {"request, broken", HttpRequest(server_.url("/broken")), "broken off after 1000 bytes: "},
+      {"get, no server", HttpGetBytes(nobody), "no answer: "},
+      {"get, broken", HttpGetBytes(server_.url("/broken")), "broken off after 1000 bytes: "},
+      {"get, error status", HttpGetBytes(server_.url("/missing")), "HTTP status 404"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.result) << c.name;
+    EXPECT_EQ(c.result.reason().rfind(c.reasonStart, 0), 0u) << c.name << ": " << c.result.reason();
+  }
+  // The request engine hands on an error answer's body; only the plain GET refuses it.
+  EXPECT_TRUE(HttpRequest(server_.url("/missing")));
 }
 
 TEST_F(HttpRequestTest, PlainGetReturnsTheWholeBody) {
   rawBody_ = std::string("\0\x01\xFFpicture", 10);
   EXPECT_EQ(HttpGetBytes(server_.url("/raw")), rawBody_);
-  EXPECT_EQ(HttpGetBytes(server_.url("/missing")), "");
+  EXPECT_FALSE(HttpGetBytes(server_.url("/missing")));
 }
 
 // The request maps its arguments onto the transport's exchange as described.

@@ -107,6 +107,47 @@ TEST(Files, FoldersAndTrees) {
   EXPECT_FALSE(DeleteTree(logz));
 }
 
+// A failure names what failed, the file and the system's reason.
+TEST(Files, FailuresSayWhyAndWhere) {
+  TempFolder root;
+  ASSERT_TRUE(WriteFileWhole(root.program + "\\file", "x"));
+  ASSERT_TRUE(CreateDirectory(root.program + "\\folder"));
+  const std::string host = root.host.string();
+  struct Case {
+    std::string name;
+    Status status;
+    std::string reason;
+  } cases[] = {
+      {"write into a missing folder", WriteFileWhole(root.program + "\\gone\\a.txt", "x"),
+       "cannot write " + host + "/gone/a.txt: No such file or directory"},
+      {"copy from a missing file", CopyFileReplacing(root.program + "\\none", root.program + "\\b.txt"),
+       "cannot read " + host + "/none: No such file or directory"},
+      {"copy into a missing folder", CopyFileReplacing(root.program + "\\file", root.program + "\\gone\\b.txt"),
+       "cannot write " + host + "/gone/b.txt: No such file or directory"},
+      {"delete a folder as a file", DeleteFile(root.program + "\\folder"),
+       "cannot delete " + host + "/folder: Is a directory"},
+      {"delete a missing file", DeleteFile(root.program + "\\none"),
+       "cannot delete " + host + "/none: No such file or directory"},
+      {"delete a missing tree", DeleteTree(root.program + "\\none"),
+       "cannot delete " + host + "/none: No such file or directory"},
+      {"a folder where a file is", CreateDirectory(root.program + "\\file"),
+       "cannot create the folder " + host + "/file: Not a directory"},
+      {"a folder in a missing one", CreateDirectory(root.program + "\\gone\\sub"),
+       "cannot create the folder " + host + "/gone/sub: No such file or directory"},
+      {"no path", WriteFileWhole("", "x"), "no path given"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.status) << c.name;
+    EXPECT_EQ(c.status.reason(), c.reason) << c.name;
+  }
+
+  ChunkedFileWriter writer(root.program + "\\gone\\c.zip");
+  EXPECT_FALSE(writer.ok());
+  EXPECT_EQ(writer.status().reason(), "cannot write " + host + "/gone/c.zip: No such file or directory");
+  EXPECT_EQ(writer.Write("x").reason(), writer.status().reason());
+  EXPECT_EQ(writer.Commit().reason(), writer.status().reason());
+}
+
 TEST(Files, HiddenAndSystemAttributes) {
   TempFolder root;
   const std::string file = root.program + "\\wke.dll";

@@ -23,6 +23,14 @@ constexpr const char* kDosAttribute = "user.DOSATTRIB";
 constexpr int kHidden = 0x2;
 constexpr int kSystem = 0x4;
 
+// "cannot write /home/…/x.zip: No space left on device": what failed, on which file, and the
+// system's words for why.
+Failure SystemFailure(std::string_view action, const fs::path& host, int error) {
+  return Failure{std::string(action) + " " + host.string() + ": " + std::system_category().message(error)};
+}
+
+Failure NoPath() { return Failure{"no path given"}; }
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -69,16 +77,23 @@ void CarryOverFrom(const fs::path& target, int tempFd) {
 }
 
 // Renames a finished temporary file over the target; with `flush` its data reaches the disk first.
-bool FinishTemp(int fd, const fs::path& temp, const fs::path& target, bool flush) {
+Status FinishTemp(int fd, const fs::path& temp, const fs::path& target, bool flush) {
   CarryOverFrom(target, fd);
-  const bool synced = !flush || ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!synced || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+  int error = 0;
+  if (flush && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
     ::unlink(temp.c_str());
-    return false;
+    return SystemFailure("cannot write", target, error);
   }
   if (flush) SyncFolder(target.parent_path());
-  return true;
+  return {};
+}
+
+// The reason a temporary file beside `target` could not be made.
+Failure TempFailure(const fs::path& target, int error) {
+  return SystemFailure("cannot write", target, error);
 }
 
 bool ReadHost(const fs::path& path, std::string& out) {
@@ -133,53 +148,58 @@ std::string ReadFileText(std::string_view path) {
   return bytes;
 }
 
-bool WriteFileWhole(std::string_view path, std::string_view bytes) {
-  if (path.empty()) return false;
+Status WriteFileWhole(std::string_view path, std::string_view bytes) {
+  if (path.empty()) return NoPath();
   const fs::path target = ToHostPath(path);
   fs::path temp;
   const int fd = OpenTempBeside(target, temp);
-  if (fd < 0) return false;
+  if (fd < 0) return TempFailure(target, errno);
   if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    const int error = errno;
     ::close(fd);
     ::unlink(temp.c_str());
-    return false;
+    return SystemFailure("cannot write", target, error);
   }
   return FinishTemp(fd, temp, target, true);
 }
 
-bool CopyFileReplacing(std::string_view source, std::string_view target) {
-  if (source.empty() || target.empty()) return false;
-  const int in = ::open(ToHostPath(source).c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
+Status CopyFileReplacing(std::string_view source, std::string_view target) {
+  if (source.empty() || target.empty()) return NoPath();
+  const fs::path from = ToHostPath(source);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return SystemFailure("cannot read", from, errno);
   ChunkedFileWriter out(target);
   char buffer[65536];
-  bool ok = out.ok();
-  while (ok) {
+  Status status = out.status();
+  while (status) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = out.Write(std::string_view(buffer, static_cast<size_t>(n)));
+    if (n < 0) status = SystemFailure("cannot read", from, errno);
+    if (n <= 0) break;
+    status = out.Write(std::string_view(buffer, static_cast<size_t>(n)));
   }
   ::close(in);
-  return ok && out.Commit();
+  if (!status) return status;
+  return out.Commit();
 }
 
-bool DeleteFile(std::string_view path) {
-  if (path.empty()) return false;
+Status DeleteFile(std::string_view path) {
+  if (path.empty()) return NoPath();
   const fs::path host = ToHostPath(path);
   std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(host, ec))) return false;
-  return ::unlink(host.c_str()) == 0;
+  if (fs::is_directory(fs::symlink_status(host, ec))) return SystemFailure("cannot delete", host, EISDIR);
+  if (::unlink(host.c_str()) != 0) return SystemFailure("cannot delete", host, errno);
+  return {};
 }
 
-bool DeleteTree(std::string_view path) {
-  if (path.empty()) return false;
+Status DeleteTree(std::string_view path) {
+  if (path.empty()) return NoPath();
+  const fs::path host = ToHostPath(path);
   std::error_code ec;
-  const auto removed = fs::remove_all(ToHostPath(path), ec);
-  return !ec && removed > 0;
+  const auto removed = fs::remove_all(host, ec);
+  if (ec) return SystemFailure("cannot delete", host, ec.value());
+  if (removed == 0) return SystemFailure("cannot delete", host, ENOENT);
+  return {};
 }
 
 std::int64_t FileSize(std::string_view path) {
@@ -189,12 +209,15 @@ std::int64_t FileSize(std::string_view path) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-bool CreateDirectory(std::string_view path) {
-  if (path.empty()) return false;
+Status CreateDirectory(std::string_view path) {
+  if (path.empty()) return NoPath();
   const fs::path host = ToHostPath(path);
-  if (::mkdir(host.c_str(), 0755) == 0) return true;
+  if (::mkdir(host.c_str(), 0755) == 0) return {};
+  const int error = errno;
   std::error_code ec;
-  return errno == EEXIST && fs::is_directory(host, ec);
+  if (error == EEXIST && fs::is_directory(host, ec)) return {};
+  // A file in the folder's place is reported as such, not as "File exists".
+  return SystemFailure("cannot create the folder", host, error == EEXIST ? ENOTDIR : error);
 }
 
 bool SetFileAttributes(std::string_view path, bool hidden, bool system) {
@@ -219,9 +242,13 @@ int GetFileAttributes(std::string_view path) {
 }
 
 ChunkedFileWriter::ChunkedFileWriter(std::string_view targetPath) {
-  if (targetPath.empty()) return;
+  if (targetPath.empty()) {
+    status_ = NoPath();
+    return;
+  }
   target_ = ToHostPath(targetPath);
   fd_ = OpenTempBeside(target_, temp_);
+  if (fd_ < 0) status_ = TempFailure(target_, errno);
 }
 
 ChunkedFileWriter::~ChunkedFileWriter() {
@@ -231,23 +258,26 @@ ChunkedFileWriter::~ChunkedFileWriter() {
   }
 }
 
-bool ChunkedFileWriter::Write(std::string_view chunk) {
-  if (!ok()) return false;
+Status ChunkedFileWriter::Write(std::string_view chunk) {
+  if (!ok()) return status_;
+  if (fd_ < 0) return SystemFailure("cannot write", target_, EBADF);  // committed already
   // Each chunk goes straight from the caller's buffer to the file: a download's chunks are tens of
   // kilobytes, and copying them into a buffer of our own first would cost more than the calls saved.
   if (!WriteAll(fd_, chunk.data(), chunk.size())) {
-    failed_ = true;
-    return false;
+    status_ = SystemFailure("cannot write", target_, errno);
+    return status_;
   }
   written_ += static_cast<std::int64_t>(chunk.size());
-  return true;
+  return {};
 }
 
-bool ChunkedFileWriter::Commit() {
-  if (!ok()) return false;
+Status ChunkedFileWriter::Commit() {
+  if (!ok()) return status_;
+  if (fd_ < 0) return SystemFailure("cannot write", target_, EBADF);  // committed already
   const int fd = fd_;
   fd_ = -1;
-  return FinishTemp(fd, temp_, target_, false);
+  status_ = FinishTemp(fd, temp_, target_, false);
+  return status_;
 }
 
 }  // namespace talvane

@@ -108,6 +108,7 @@ struct Transfer {
   CURL* curl = nullptr;
   HttpOutcome outcome;
   bool sinkRefused = false;
+  bool stalled = false;
   std::chrono::milliseconds stall{};
   Clock::time_point lastActivity = Clock::now();
   curl_off_t lastBytes = -1;
@@ -170,7 +171,9 @@ int OnProgress(void* user, curl_off_t dlnow, curl_off_t, curl_off_t, curl_off_t 
     if (connected == 0 || moved > 0) t->lastActivity = now;
     if (connected == 0) return 0;
   }
-  return now - t->lastActivity > t->stall ? 1 : 0;
+  if (now - t->lastActivity <= t->stall) return 0;
+  t->stalled = true;
+  return 1;
 }
 
 std::string HostOf(std::string_view url) {
@@ -286,8 +289,11 @@ class CurlTransport final : public HttpTransport {
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
 
     const CURLcode code = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);  // the buffer goes before the handle
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t length = -1;
@@ -297,6 +303,12 @@ class CurlTransport final : public HttpTransport {
     // An encoded body that stops before its stream's end is cut short, whatever the connection said.
     t.outcome.complete = code == CURLE_OK && !t.sinkRefused && (!t.decoder || t.decoder->finished());
     t.outcome.contentLength = length;
+    t.outcome.stalled = t.stalled;
+    if (!t.outcome.complete && !t.sinkRefused) {
+      if (t.stalled) t.outcome.error = "no data for " + std::to_string(t.stall.count()) + " ms";
+      else if (code != CURLE_OK) t.outcome.error = errorText[0] ? errorText : curl_easy_strerror(code);
+      else t.outcome.error = "the encoded body ends before its stream does";
+    }
     return t.outcome;
   }
 
@@ -400,6 +412,13 @@ HttpTransport& CurrentHttpTransport() {
 }
 
 void UseHttpTransport(HttpTransport* transport) { gReplacement.store(transport); }
+
+std::string IncompleteReason(const HttpOutcome& outcome, std::int64_t received) {
+  const std::string detail = outcome.error.empty() ? std::string() : ": " + outcome.error;
+  if (!outcome.answered) return "no answer" + detail;
+  const std::string after = " after " + std::to_string(received) + " bytes";
+  return (outcome.stalled ? "stalled" : "broken off") + after + detail;
+}
 
 HttpWaits CurrentHttpWaits() {
   std::lock_guard lock(gSettingsMutex);

@@ -54,7 +54,7 @@ bool WriteIniValue(std::string_view path, std::string_view section, std::string_
     if (c == '\n') crlf.push_back('\r');
     crlf.push_back(c);
   }
-  return WriteFileWhole(path, crlf);
+  return WriteFileWhole(path, crlf).ok();
 }
 
 }  // namespace talvane
