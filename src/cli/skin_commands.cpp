@@ -77,7 +77,7 @@ int Skins(const Args& args) {
   if (options.Has("--fetch")) {
     const std::string base = SkinPictureBase(LoadSettings(programDir).skinPictureSite);
     for (int skin = 1; skin <= count; ++skin) {
-      FetchMissingSkinPictures(programDir, key, skin, base, [](const std::string& url) { return HttpGetBytes(url); });
+      FetchMissingSkinPictures(programDir, key, skin, base, [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); });
     }
   }
 

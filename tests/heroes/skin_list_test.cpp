@@ -81,7 +81,7 @@ TEST(SkinPictures, AMissingThumbnailFetchesBothPicturesOnce) {
   fs::create_directories(program.host / "x");
   fs::create_directories(program.host / "d");
   const std::string base = SkinPictureBase(site.server.url("/"));
-  const PictureFetch fetch = [](const std::string& url) { return HttpGetBytes(url); };
+  const PictureFetch fetch = [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); };
 
   EXPECT_TRUE(FetchMissingSkinPictures(program.program, "Annie", 1, base, fetch));
   EXPECT_EQ(ReadFileBytes(SkinThumbnailPath(program.program, "Annie", 1)), "jpeg of Annie_0.jpg");
