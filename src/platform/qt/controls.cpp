@@ -194,7 +194,9 @@ ControlId QtToolkit::FindControl(ControlId window, std::string_view name) {
   });
 }
 
-void QtToolkit::SetText(ControlId id, std::string_view text) { ui_->Wait([&] { SetTextUi(id, text); }); }
+void QtToolkit::SetText(ControlId id, std::string_view text) {
+  ui_->Post([this, id, text = std::string(text)] { SetTextUi(id, text); });
+}
 
 void QtToolkit::SetTextUi(ControlId id, std::string_view text) {
   auto* e = Find(id);
@@ -220,7 +222,7 @@ std::string QtToolkit::TextUi(ControlId id) {
 }
 
 void QtToolkit::SetVisible(ControlId id, bool visible) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* w = WidgetOf(id)) w->setVisible(visible);
   });
 }
@@ -233,7 +235,7 @@ bool QtToolkit::IsVisible(ControlId id) {
 }
 
 void QtToolkit::SetRect(ControlId id, const Rect& rect) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     auto* w = WidgetOf(id);
     if (!w) return;
     if (w->isWindow()) {
@@ -254,13 +256,13 @@ Rect QtToolkit::ControlRect(ControlId id) {
 }
 
 void QtToolkit::SetTop(ControlId id, int top) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* w = WidgetOf(id)) w->move(w->isWindow() ? w->frameGeometry().x() : w->x(), top);
   });
 }
 
 void QtToolkit::SetColor(ControlId id, const Rgba& color) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* e = Find(id)) {
       e->color = color;
       e->hasColor = true;
@@ -271,7 +273,7 @@ void QtToolkit::SetColor(ControlId id, const Rgba& color) {
 }
 
 void QtToolkit::SetTransparent(ControlId id, bool transparent) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* e = Find(id)) {
       e->transparent = transparent;
       ApplyBackground(*e);
@@ -292,7 +294,7 @@ void QtToolkit::ApplyBackground(Entry& e) {
 
 void QtToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
   QImage image = DecodeImage(imageBytes);  // decoding needs no UI thread
-  ui_->Wait([&] { SetPictureUi(id, std::move(image)); });
+  ui_->Post([this, id, image = std::move(image)]() mutable { SetPictureUi(id, std::move(image)); });
 }
 
 void QtToolkit::SetPictureUi(ControlId id, QImage image) {
@@ -314,7 +316,7 @@ void QtToolkit::SetPressed(ControlId id, bool pressed) { SetChecked(id, pressed)
 bool QtToolkit::IsPressed(ControlId id) { return IsChecked(id); }
 
 void QtToolkit::SetChecked(ControlId id, bool checked) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     auto* button = qobject_cast<QAbstractButton*>(WidgetOf(id));
     if (!button) return;
     // An exclusive radio button cannot be unchecked by itself.
@@ -333,7 +335,7 @@ bool QtToolkit::IsChecked(ControlId id) {
 }
 
 void QtToolkit::SetFocus(ControlId id) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     auto* w = WidgetOf(id);
     if (!w) return;
     if (w->isWindow()) w->activateWindow();
@@ -342,7 +344,7 @@ void QtToolkit::SetFocus(ControlId id) {
 }
 
 void QtToolkit::SetProgress(ControlId id, int percent) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* bar = qobject_cast<QProgressBar*>(WidgetOf(id))) bar->setValue(std::clamp(percent, 0, 100));
   });
 }

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <filesystem>
-#include <future>
 
 #include "internal/dialogs.h"
 #include "internal/qt_toolkit.h"
@@ -63,38 +62,48 @@ std::string ChosenFolder(QDialog* dialog, int code) {
 // ---------------------------------------------------------------------------------------------
 
 template <class R>
-R QtToolkit::RunDialog(const std::function<QDialog*()>& make, const std::function<R(QDialog*, int)>& answer) {
+R QtToolkit::RunDialog(const std::function<QDialog*()>& make, std::function<R(QDialog*, int)> answer, R closed) {
   if (ui_->IsCurrent()) {
     QPointer<QDialog> dialog = make();
     const int code = dialog->exec();
-    if (!dialog) return R{};  // its owner was destroyed meanwhile
+    if (!dialog) return closed;  // its owner was destroyed meanwhile
     R result = answer(dialog.data(), code);
     delete dialog.data();
     return result;
   }
-  std::promise<R> promise;
-  auto future = promise.get_future();
-  ui_->Wait([&] {
-    QDialog* dialog = make();
-    workerDialogs_.insert(dialog);
-    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, &promise, &answer](int code) {
-      if (!workerDialogs_.erase(dialog)) return;
-      promise.set_value(answer(dialog, code));
-      dialog->deleteLater();
-    });
-    dialog->open();
-  });
-  return future.get();
+  // The dialog's answer may come after the worker has been let go at Quit(): what answers it owns
+  // all it uses.
+  return ui_->WaitForReply<R>(
+      [&](const UiThread::Reply<R>& reply) {
+        QDialog* dialog = make();
+        workerDialogs_.insert(dialog);
+        QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, answer, reply](int code) {
+          if (!workerDialogs_.erase(dialog)) return;
+          reply(answer(dialog, code));
+          dialog->deleteLater();
+        });
+        // Its owner window may take it along without an answer.
+        QObject::connect(dialog, &QObject::destroyed, app_.get(), [this, dialog, reply, closed] {
+          if (workerDialogs_.erase(dialog)) reply(closed);
+        });
+        dialog->open();
+      },
+      closed);
+}
+
+void QtToolkit::CloseWorkerDialogs() {
+  for (QDialog* dialog : std::set<QDialog*>(workerDialogs_)) dialog->reject();
 }
 
 MessageAnswer QtToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                                      ControlId owner) {
   return RunDialog<MessageAnswer>([&] { return MakeMessageBox(text, title, kind, WindowWidget(owner)); },
-                                  MessageBoxAnswer);
+                                  MessageBoxAnswer, MessageAnswer::Closed);
 }
 
 std::string QtToolkit::BrowseForFolder(std::string_view prompt, ControlId owner) {
-  return RunDialog<std::string>([&] { return MakeFolderChooser(prompt, WindowWidget(owner)); }, ChosenFolder);
+  return RunDialog<std::string>([&] { return MakeFolderChooser(prompt, WindowWidget(owner)); }, ChosenFolder,
+                                std::string());
 }
 
 }  // namespace talvane::qt

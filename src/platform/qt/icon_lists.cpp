@@ -37,7 +37,7 @@ ControlId QtToolkit::CreateImageList() {
 }
 
 void QtToolkit::ClearImages(ControlId imageList) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* e = FindType(imageList, Entry::Type::ImageList)) {
       // Cells keep the old store, so they are given a fresh one: pictures already set stay
       // valid until the cells are set again, as copies in the list would.
@@ -53,23 +53,23 @@ int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
     if (!e) return -1;
     e->images->images.push_back(std::move(image));
     return static_cast<int>(e->images->images.size()) - 1;
-  });
+  }, -1);
 }
 
 void QtToolkit::SetItemSize(ControlId list, int width, int height) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* l = List(list)) l->SetItemSize(width, height);
   });
 }
 
 void QtToolkit::SetItemGap(ControlId list, int gap) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* l = List(list)) l->SetGap(gap);
   });
 }
 
 void QtToolkit::ClearList(ControlId list) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* l = List(list)) l->Clear();
   });
 }
@@ -108,7 +108,7 @@ int QtToolkit::ItemCount(ControlId list) {
 }
 
 void QtToolkit::SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     auto* l = List(list);
     auto* store = FindType(imageList, Entry::Type::ImageList);
     if (l && store) l->SetPicture(item, cell, store->images, imageIndex);
@@ -116,25 +116,25 @@ void QtToolkit::SetCellPicture(ControlId list, int item, int cell, ControlId ima
 }
 
 void QtToolkit::ClearCellPicture(ControlId list, int item, int cell) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* l = List(list)) l->SetPicture(item, cell, nullptr, -1);
   });
 }
 
 void QtToolkit::SetCellText(ControlId list, int item, int cell, std::string_view text) {
-  ui_->Wait([&] {
+  ui_->Post([this, list, item, cell, text = std::string(text)] {
     if (auto* l = List(list)) l->SetText(item, cell, ToQt(text));
   });
 }
 
 void QtToolkit::SelectItem(ControlId list, int item) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* l = List(list)) l->Select(item);
   });
 }
 
 void QtToolkit::Redraw(ControlId list) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* l = List(list)) l->Redraw();
   });
 }

@@ -89,7 +89,7 @@ void SkinTabs::MarkCurrent() {
 // ---------------------------------------------------------------------------------------------
 
 void QtToolkit::SetCurrentPage(ControlId tab, int page) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* tabs = Tabs(tab)) tabs->SetCurrent(page);
   });
 }
@@ -98,17 +98,17 @@ int QtToolkit::CurrentPage(ControlId tab) {
   return ui_->Wait([&] {
     auto* tabs = Tabs(tab);
     return tabs ? tabs->Current() : -1;
-  });
+  }, -1);
 }
 
 void QtToolkit::SetPageCaption(ControlId tab, int page, std::string_view caption) {
-  ui_->Wait([&] {
+  ui_->Post([this, tab, page, caption = std::string(caption)] {
     if (auto* tabs = Tabs(tab)) tabs->SetCaption(page, ToQt(caption));
   });
 }
 
 void QtToolkit::PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     auto* tabs = Tabs(tab);
     auto* w = WidgetOf(control);
     QWidget* target = tabs ? tabs->Page(page) : nullptr;

@@ -69,10 +69,12 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
 }
 
 QtToolkit::~QtToolkit() {
-  // Waiting workers are let go before their windows and dialogs disappear.
+  // Waiting workers are let go before their windows and dialogs disappear, and no call reaches the
+  // application object once it is gone.
+  ui_->Close();
   for (auto& [id, e] : entries_)
     if (e.type == Entry::Type::Window && e.modal) EndModal(id);
-  for (QDialog* dialog : std::set<QDialog*>(workerDialogs_)) dialog->reject();
+  CloseWorkerDialogs();
   handlers_.clear();
   std::vector<QObject*> roots;
   for (auto& [id, e] : entries_) {
@@ -157,7 +159,7 @@ ControlId QtToolkit::CreateMenu() {
 }
 
 void QtToolkit::AddMenuItem(ControlId menu, int number, std::string_view text) {
-  ui_->Wait([&] {
+  ui_->Post([this, menu, number, text = std::string(text)] {
     auto* e = FindType(menu, Entry::Type::Menu);
     if (!e) return;
     QAction* action = static_cast<QMenu*>(e->object.data())->addAction(ToQt(text));
@@ -167,7 +169,7 @@ void QtToolkit::AddMenuItem(ControlId menu, int number, std::string_view text) {
 }
 
 void QtToolkit::PopUpMenu(ControlId menu) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* e = FindType(menu, Entry::Type::Menu)) static_cast<QMenu*>(e->object.data())->popup(QCursor::pos());
   });
 }
@@ -186,7 +188,7 @@ ControlId QtToolkit::CreateTimer() {
 }
 
 void QtToolkit::SetTimerPeriod(ControlId timer, int periodMs) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     auto* e = FindType(timer, Entry::Type::Timer);
     if (!e) return;
     auto* t = static_cast<QTimer*>(e->object.data());
@@ -202,16 +204,22 @@ Rect QtToolkit::ScreenRect() {
   });
 }
 
+// A Quit before Run makes Run return at once. Once Run has returned nothing waits for the UI
+// thread any more, as after Quit.
 int QtToolkit::Run() {
-  if (quitRequested_) return 0;
-  return QApplication::exec();
+  if (ui_->Quitting()) return 0;
+  const int code = QApplication::exec();
+  ui_->Quit(nullptr);
+  return code;
 }
 
-// A Quit before Run makes Run return at once.
+// Workers are let go at once; the dialogs open for them close and the event loop ends on the UI
+// thread, at once or as soon as it gets there. Windows shown modally for a worker stay as they are.
 void QtToolkit::Quit() {
-  quitRequested_ = true;
-  if (ui_->IsCurrent()) QCoreApplication::exit(0);
-  else QMetaObject::invokeMethod(app_.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  ui_->Quit([this] {
+    CloseWorkerDialogs();
+    QCoreApplication::exit(0);
+  });
 }
 
 }  // namespace qt

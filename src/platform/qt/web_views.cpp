@@ -19,7 +19,7 @@ void NavigateWebView(QWidget* view, const QString& address) {
 }
 
 void QtToolkit::Navigate(ControlId webView, std::string_view address) {
-  ui_->Wait([&] { NavigateWebView(WidgetOf(webView), ToQt(address)); });
+  ui_->Post([this, webView, address = std::string(address)] { NavigateWebView(WidgetOf(webView), ToQt(address)); });
 }
 
 }  // namespace talvane::qt

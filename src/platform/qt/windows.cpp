@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWindow>
-#include <future>
 #include <vector>
 
 #include "internal/qt_toolkit.h"
@@ -87,7 +86,7 @@ ControlId QtToolkit::CreateWindowUi(const WindowSpec& layout) {
 }
 
 void QtToolkit::ShowWindow(ControlId window, bool visible) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* w = WindowWidget(window)) {
       w->setVisible(visible);
       if (visible) w->raise();
@@ -117,9 +116,12 @@ void QtToolkit::RunModal(ControlId window) {
     if (StartModal(window, [&loop] { loop.quit(); })) loop.exec();
     return;
   }
-  std::promise<void> done;
-  auto future = done.get_future();
-  if (ui_->Wait([&] { return StartModal(window, [&done] { done.set_value(); }); })) future.wait();
+  // The worker waits until the run ends, or until the UI thread quits.
+  ui_->WaitForReply<bool>(
+      [this, window](const UiThread::Reply<bool>& ended) {
+        if (!StartModal(window, [ended] { ended(true); })) ended(false);
+      },
+      false);
 }
 
 void QtToolkit::EndModal(ControlId window) {
@@ -135,7 +137,7 @@ void QtToolkit::EndModal(ControlId window) {
 }
 
 void QtToolkit::CloseModal(ControlId window) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     auto* e = FindType(window, Entry::Type::Window);
     if (!e) return;
     if (e->modal) EndModal(window);
@@ -178,13 +180,13 @@ bool QtToolkit::WindowExists(ControlId window) {
 }
 
 void QtToolkit::MinimizeWindow(ControlId window) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* w = WindowWidget(window)) w->showMinimized();
   });
 }
 
 void QtToolkit::MoveWindow(ControlId window, int screenX, int screenY) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     if (auto* w = WindowWidget(window)) w->move(screenX, screenY);
   });
 }
@@ -197,7 +199,7 @@ Rect QtToolkit::WindowRect(ControlId window) {
 }
 
 void QtToolkit::BeginWindowDrag(ControlId window) {
-  ui_->Wait([&] {
+  ui_->Post([=, this] {
     auto* w = static_cast<SkinWindow*>(WindowWidget(window));
     if (!w) return;
     QWindow* handle = w->windowHandle();

@@ -15,7 +15,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTranslator>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -153,9 +152,12 @@ class QtToolkit final : public Toolkit {
   void ApplyBackground(Entry& e);
 
   // dialogs.cpp: shows a dialog made on the UI thread and returns what `answer` reads from it once
-  // it has finished. On the UI thread it runs modally; from a worker only the worker waits for it.
+  // it has finished, or `closed` when it went without an answer. On the UI thread it runs modally;
+  // from a worker only the worker waits for it, until it is answered or the UI thread quits.
   template <class R>
-  R RunDialog(const std::function<QDialog*()>& make, const std::function<R(QDialog*, int)>& answer);
+  R RunDialog(const std::function<QDialog*()>& make, std::function<R(QDialog*, int)> answer, R closed);
+  // Closes the dialogs open for workers; their workers have their answers already or are let go.
+  void CloseWorkerDialogs();
 
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QTranslator> translator_;
@@ -164,7 +166,6 @@ class QtToolkit final : public Toolkit {
   std::map<ControlId, EventHandler> handlers_;
   std::set<QDialog*> workerDialogs_;
   ControlId nextId_ = 1;
-  std::atomic<bool> quitRequested_ = false;
 };
 
 }  // namespace talvane::qt
