@@ -397,7 +397,8 @@ TEST_F(QtToolkitTest, PostedCallsFromAWorkerReturnAtOnceAndRunBeforeItsNextWaiti
       {"SetCurrentPage", [&] { tk().SetCurrentPage(tab, 5); }, [&] { return tk().CurrentPage(tab) == 5; }},
       {"ClearList before DefinePictureCell", [&] { tk().ClearList(list); },
        [&] { return tk().DefinePictureCell(list, {0, 0, 80, 80}, true) == 1; }},
-      {"ClearImages before AddImage", [&] { tk().ClearImages(images); }, [&] { return tk().AddImage(images, png) == 0; }},
+      {"ClearImages before AddImage", [&] { tk().ClearImages(images); },
+       [&] { return tk().AddImage(images, png) == 0; }},
   };
   std::promise<void> posted;
   auto allPosted = posted.get_future();

@@ -55,7 +55,9 @@ void SkinWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------------------------------------
 
-ControlId QtToolkit::CreateWindow(const WindowSpec& layout) { return ui_->Wait([&] { return CreateWindowUi(layout); }); }
+ControlId QtToolkit::CreateWindow(const WindowSpec& layout) {
+  return ui_->Wait([&] { return CreateWindowUi(layout); });
+}
 
 ControlId QtToolkit::CreateWindowUi(const WindowSpec& layout) {
   QWidget* owner = WindowWidget(layout.owner);
