@@ -21,12 +21,12 @@
 // destroyed, a waiting call from another thread returns at once (one already waiting as well as a
 // later one) with what it gives for a control that does not exist: kNoControl, the empty text,
 // false, the empty Rect, -1 from CurrentPage and AddImage, 0 from the cell and item calls;
-// ShowMessage answers MessageAnswer::Closed, RunModal and DestroyWindow return having done nothing.
-// Only a waiting call the UI thread has already begun is finished first (it waits for nobody).
+// ShowMessage answers MessageAnswer::Closed, RunModal returns, DestroyWindow leaves the window in
+// place. Only a waiting call the UI thread has already begun is finished first (it waits for nobody).
 // Posted calls that have not run yet are dropped, and so are later ones: nothing may count on the
 // effect of a call made from another thread after Quit(). Message boxes and folder choosers open
 // for workers are closed; windows shown modally for a worker stay as they are. Calls on the UI
-// thread itself still run as before. Every call has to be made before the toolkit is destroyed.
+// thread itself still run as before. No call may come once the toolkit's destructor has returned.
 
 #include <cstdint>
 #include <functional>
