@@ -7,7 +7,8 @@
 //
 // The core never sees this class: it takes only the std::stop_token.
 //
-// Every member may be called from any thread, a worker's own included.
+// Every member may be called from any thread, a worker's own included; but a worker never
+// destroys its owner, and JoinAll on a worker counts that worker among those still running.
 
 #include <chrono>
 #include <condition_variable>

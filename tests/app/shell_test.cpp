@@ -2,12 +2,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
-#include <mutex>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -18,6 +16,7 @@
 #include "platform/http_get.h"
 #include "platform/ini.h"
 #include "tests/support/fake_toolkit.h"
+#include "tests/support/held_answer.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
@@ -241,38 +240,8 @@ TEST(Shutdown, CloseButtonAsks) {
   EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
 }
 
-// The server's side of an answer held back until the test lets it go.
-class HeldAnswer {
- public:
-  // In the handler: true when the test let it go, false when it gave up waiting.
-  bool Hold() {
-    std::unique_lock lock(mutex_);
-    arrived_ = true;
-    changed_.notify_all();
-    return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
-  }
-  bool AwaitArrival() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return arrived_; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-  bool released() {
-    std::lock_guard lock(mutex_);
-    return released_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false, released_ = false;
-};
-
 TEST(Shutdown, StopsAndJoinsAWorkerStillFetchingBeforeTheLinesAreWithdrawn) {
-  HeldAnswer held;
+  testing::HeldAnswer held;
   std::atomic<bool> gaveUp{false};
   testing::LoopbackServer site;
   site.routes().Get("/packs/ditu3.zip", [&](const httplib::Request&, httplib::Response& a) {

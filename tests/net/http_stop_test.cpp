@@ -1,58 +1,22 @@
 // A stop requested on an exchange ends it, also while the server keeps it waiting.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 #include <stop_token>
 #include <thread>
 
 #include "platform/http_get.h"
 #include "platform/http_transport.h"
+#include "tests/support/held_answer.h"
 #include "tests/support/loopback_server.h"
 
 namespace talvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::HeldAnswer;
 using testing::LoopbackServer;
-
-// The server's side of a held answer: the handler says it has the request and then waits until
-// the test lets it go, or gives up after a wait far beyond what a stop should take.
-class HeldAnswer {
- public:
-  // Called by the handler: true when the test let it go, false when it gave up.
-  bool Hold() {
-    std::unique_lock lock(mutex_);
-    ++arrivals_;
-    changed_.notify_all();
-    return changed_.wait_for(lock, 30s, [this] { return released_; });
-  }
-  bool AwaitArrival() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 30s, [this] { return arrivals_ > 0; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-  bool released() {
-    std::lock_guard lock(mutex_);
-    return released_;
-  }
-  int arrivals() {
-    std::lock_guard lock(mutex_);
-    return arrivals_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int arrivals_ = 0;
-  bool released_ = false;
-};
 
 // A loopback server whose answers are held back: "/silent" sends nothing at all (no status line,
 // no header); "/partial" sends the headers and a first 1000 bytes of the body, then nothing more.
