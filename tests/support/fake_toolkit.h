@@ -71,6 +71,7 @@ class FakeToolkit : public Toolkit {
   void QueueFolder(std::string folder);
 
   std::vector<Message> messages() const;
+  bool quit() const;  // Quit has been called
   Widget& widget(ControlId id);
   ControlId Find(std::string_view name) const;  // the newest live control or window of that name
   // The events a user causes.
@@ -153,6 +154,7 @@ class FakeToolkit : public Toolkit {
   std::map<ControlId, EventHandler> handlers_;
   std::deque<MessageAnswer> answers_;
   std::deque<std::string> folders_;
+  bool quit_ = false;
   std::vector<Message> messages_;
   ControlId next_ = 1;
 };
