@@ -1,6 +1,6 @@
 #pragma once
-// The one program-wide record, built at program entry and released when the process ends. Every
-// handler reads and writes it directly.
+// The one program-wide record, built at program entry and released when it returns, after the
+// shutdown has joined the workers. Every handler reads and writes it directly.
 
 #include <array>
 #include <functional>
@@ -12,6 +12,7 @@
 
 #include "settings/settings.h"
 #include "app/shared_text.h"
+#include "app/workers.h"
 #include "heroes/hero_table.h"
 #include "platform/processes.h"
 #include "platform/toolkit.h"
@@ -30,8 +31,6 @@ struct AppServices {
   std::function<bool(std::string_view programPath)> openWithShell;
   // Ends the process at once with this exit code (returns only where a test stands in for it).
   std::function<void(int code)> endProcess;
-  // Runs a routine on a new worker thread whose handle is not kept.
-  std::function<void(std::function<void()>)> startWorker;
 };
 
 // The program's OK boxes for the parts that need only those (the hero table's damaged-file note).
@@ -136,7 +135,16 @@ struct AppState {
   HeroTable heroes;  // cc.edb, opened at start and closed at the end
   // The table's opening, when the program entry began it early on a worker (its key derivation is
   // slow): the OK boxes it would have shown, to be shown when start-up reaches the table.
+  // Its destruction waits for an opening still under way, before the table itself goes.
   std::future<std::vector<std::pair<std::string, std::string>>> heroTableOpening;
+
+  bool shutDown = false;  // ShutdownSequence has run (UI thread only)
+  // The workers that had not ended by the shutdown's deadline; they may still use the state.
+  std::vector<std::string> workersLeftRunning;
+
+  // Last, so that it goes first: its destruction joins every worker while the state they use is
+  // still whole.
+  Workers workers;
 
   Toolkit& ui() const { return *services.ui; }
 };

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -33,8 +32,7 @@ std::string OwnExecutableName() {
 
 int main(int argc, char** argv) {
   using namespace talvane;
-  // Workers are never joined, so the state lives until the process itself ends.
-  auto* app = new AppState;
+  auto app = std::make_unique<AppState>();
   app->ProgramDir = FindProgramDir();
   app->settings = LoadSettings(app->ProgramDir);
   BeginOpeningHeroTable(*app);
@@ -52,16 +50,25 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(code);
   };
-  s.startWorker = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
 
   BuildMainWindow(*app);
   const Rect screen = toolkit->ScreenRect();
   toolkit->MoveWindow(app->main.window, screen.x + (screen.width - kMainWindowWidth) / 2,
                       screen.y + (screen.height - kMainWindowHeight) / 2);
   toolkit->ShowWindow(app->main.window, true);
-  if (!StartupSequence(*app)) return 0;
-  const int code = toolkit->Run();
-  // Workers may still hold the state: end here rather than unwind under them.
-  std::fflush(nullptr);
-  std::_Exit(code);
+  // A start-up that ends early has shut down already, or leaves by endProcess (a second copy).
+  const int code = StartupSequence(*app) ? toolkit->Run() : 0;
+  // The window's destruction ran the shutdown; a loop that ended otherwise gets it here.
+  toolkit->Quit();
+  ShutdownSequence(*app);
+  if (!app->workersLeftRunning.empty()) {
+    // Those workers may still use the state and the toolkit: the process ends under them, with
+    // nothing freed, rather than destroy what they hold.
+    for (const std::string& name : app->workersLeftRunning) {
+      std::fprintf(stderr, "talvane: worker %s did not stop in time\n", GbkToUtf8(name).c_str());
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;  // the toolkit goes, then the state, with every worker joined
 }

@@ -51,16 +51,22 @@ bool StartupSequence(AppState& app) {
 
   if (IsAlreadyRunning(app.executableName, app.services.listProcesses())) {
     ui.ShowMessage(GBK("Pentrel已经打开！"), GBK("提示"), MessageBoxKind::Ok, app.main.window);
+    // The early opening of the hero table may still be reading cc.edb: the process ends after it.
+    if (app.heroTableOpening.valid()) app.heroTableOpening.wait();
     app.services.endProcess(0);
     return false;
   }
 
   ui.SetFocus(app.main.heroGrid);
   LoadRemoteConfiguration(app);
+  // The questions and the settings window wait for the player; the window may have been closed
+  // meanwhile, and then the shutdown has run and nothing more is to be started.
+  if (app.shutDown) return false;
 
   const std::string found = app.services.findGameRoot(app.ProgramDir);
   if (!found.empty()) app.GameRoot.Set(found);
   if (app.GameRoot.Get().empty()) OpenSettingsWindow(app);
+  if (app.shutDown) return false;
 
   ui.SetCurrentPage(app.main.tab, 3);
   ui.SetTop(app.main.marker, 205);
@@ -92,7 +98,7 @@ bool StartupSequence(AppState& app) {
     SetFileAttributes(ModFolderPath(gameRoot), true, false);
   }
 
-  app.services.startWorker([&app] { StartupTask(app); });
+  app.workers.Start("StartupTask", [&app](std::stop_token stop) { StartupTask(app, stop); });
 
   CreateHomePanel(app);
   if (!app.config.NewsText.empty()) {
@@ -102,7 +108,7 @@ bool StartupSequence(AppState& app) {
   return true;
 }
 
-void StartupTask(AppState& app) {
+void StartupTask(AppState& app, const std::stop_token& stop) {
   Toolkit& ui = app.ui();
   const std::string gameRoot = app.GameRoot.Get();
   if (!gameRoot.empty()) {
@@ -113,11 +119,15 @@ void StartupTask(AppState& app) {
                      : JoinText("startup: ", copied.reason()));
     }
   }
+  // Stopped before the restore, the program's lines stay in the stash for the next start.
+  if (stop.stop_requested()) return;
   RestoreModLines(gameRoot);
+  if (stop.stop_requested()) return;
   for (const char* name : {"\\x", "\\d", "\\t", "\\wke.dll"}) {
     const std::string path = JoinText(app.ProgramDir, name);
     if (FileExists(path)) SetFileAttributes(path, true, true);
   }
+  if (stop.stop_requested()) return;
   const std::string mode = ApplyButtonModeOf(app.config.ControlBlock);
   app.ApplyButtonMode.Set(mode);
   app.PackSwitch.Set(PackSwitchOf(app.config.ControlBlock));
@@ -126,9 +136,21 @@ void StartupTask(AppState& app) {
 }
 
 void ShutdownSequence(AppState& app) {
+  if (app.shutDown) return;
+  app.shutDown = true;
   if (app.NewsWindow != kNoControl && app.ui().WindowExists(app.NewsWindow)) app.ui().DestroyWindow(app.NewsWindow);
-  // Takes the package list's lock, so it never interleaves with a StartupTask still restoring.
+  // The workers end before the withdrawal: a StartupTask still restoring, or a worker about to add
+  // a line, would otherwise leave a line in MountList after the program has gone.
+  // Workers still running at the deadline do not hold the shutdown back: the lines are withdrawn
+  // and the table closed all the same, and the program entry then ends the process without
+  // freeing the state they may still hold.
+  app.workers.Close();
+  app.workersLeftRunning = app.workers.JoinAll(kShutdownWait);
   WithdrawModLines(app.GameRoot.Get());
+  // Closed at the start-up's questions, the early opening may still be under way.
+  if (app.heroTableOpening.valid()) app.heroTableOpening.wait();
+  // FIXME: a worker left running while it holds the hero cursor keeps this close waiting; the
+  // table has no close with a deadline yet.
   app.heroes.Close(HeroDatabasePath(app.ProgramDir));
 }
 
@@ -142,13 +164,15 @@ void CloseButtonClicked(AppState& app) {
     return;
   }
   if (app.NewsWindow != kNoControl && ui.WindowExists(app.NewsWindow)) ui.DestroyWindow(app.NewsWindow);
-  app.heroes.Close(HeroDatabasePath(app.ProgramDir));
+  // The hero table closes in the shutdown, once the workers that may read it have been joined.
   ui.DestroyWindow(app.main.window);
 }
 
 void MainWindowDestroying(AppState& app) {
-  ShutdownSequence(app);
+  // First, so that a worker waiting on the UI thread (a message box, a control read) gets its
+  // answer at once and can see its stop while the shutdown joins it.
   app.ui().Quit();
+  ShutdownSequence(app);
 }
 
 void MainWindowMoved(AppState& app) {

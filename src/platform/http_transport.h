@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ struct HttpExchange {
   bool followRedirects = true;           // never from HTTPS to plain HTTP
   bool decodeContent = false;            // offer gzip and deflate and hand on the decoded body
   std::size_t readSize = 16384;          // the most bytes handed to the sink at once
+  // A stop requested here ends the exchange as incomplete within about a second, also while it
+  // waits for a connection or for a server that sends nothing.
+  std::stop_token stop;
 };
 
 struct HttpOutcome {

@@ -3,9 +3,30 @@
 // the window layouts name. Handlers see only this interface; the Qt back-end (qt/)
 // draws the skinned look, and the tests' fake toolkit records calls for the handler tests.
 //
-// Every call may come from any thread: the back-end runs it on the UI thread and returns its
-// result. A message box asked for from a worker blocks only that worker until it is answered.
 // Texts shown to the user are GBK; control names are the layouts' names, in UTF-8.
+//
+// Threads. The thread that made the toolkit is the UI thread: there every call runs at once, and
+// every handler runs. Any other thread may call as well; each method below is marked with what its
+// call does then:
+//   waits  runs on the UI thread, and returns its result there: every call that returns something,
+//          and those whose effect the caller has to rely on as soon as it returns
+//   posts  copies its arguments and returns at once; it runs on the UI thread later, after the
+//          calls its thread made before it and before those its thread makes after it (a worker's
+//          SetText followed by its own Text() reads the new text)
+// A message box, folder chooser or modal run asked for by a worker blocks only that worker until it
+// is answered or closed; the UI thread goes on meanwhile.
+//
+// Quit() ends all waiting for the UI thread, so that the UI thread can join its workers after it
+// without a deadlock. From then on, after Run() has returned, and while the toolkit is being
+// destroyed, a waiting call from another thread returns at once (one already waiting as well as a
+// later one) with what it gives for a control that does not exist: kNoControl, the empty text,
+// false, the empty Rect, -1 from CurrentPage and AddImage, 0 from the cell and item calls;
+// ShowMessage answers MessageAnswer::Closed, RunModal returns, DestroyWindow leaves the window in
+// place. Only a waiting call the UI thread has already begun is finished first (it waits for nobody).
+// Posted calls that have not run yet are dropped, and so are later ones: nothing may count on the
+// effect of a call made from another thread after Quit(). Message boxes and folder choosers open
+// for workers are closed; windows shown modally for a worker stay as they are. Calls on the UI
+// thread itself still run as before. No call may come once the toolkit's destructor has returned.
 
 #include <cstdint>
 #include <functional>
@@ -91,93 +112,97 @@ class Toolkit {
  public:
   virtual ~Toolkit() = default;
 
-  // Every event of a window, control, menu or timer goes to its handler (one per id).
+  // Every event of a window, control, menu or timer goes to its handler (one per id). Waits: once
+  // it has returned, a handler it replaced or removed is called no more.
   virtual void SetHandler(ControlId id, EventHandler handler) = 0;
 
   // Windows. CreateWindow builds a borderless skinned window, hidden, of a fixed size; its controls
   // are made with CreateControl. DestroyWindow raises Destroying first, then destroys the window with
   // everything in it; closing a modal window ends RunModal without destroying it.
-  virtual ControlId CreateWindow(const WindowSpec& layout) = 0;
-  virtual void ShowWindow(ControlId window, bool visible) = 0;
-  // Shows the window modally and returns when it has been closed or destroyed.
+  virtual ControlId CreateWindow(const WindowSpec& layout) = 0;  // waits
+  virtual void ShowWindow(ControlId window, bool visible) = 0;   // posts
+  // Shows the window modally and returns when it has been closed or destroyed. Waits.
   virtual void RunModal(ControlId window) = 0;
-  virtual void CloseModal(ControlId window) = 0;
-  virtual void DestroyWindow(ControlId window) = 0;
-  virtual bool WindowExists(ControlId window) = 0;
-  virtual void MinimizeWindow(ControlId window) = 0;
-  virtual void MoveWindow(ControlId window, int screenX, int screenY) = 0;
-  virtual Rect WindowRect(ControlId window) = 0;  // in screen coordinates
-  // Starts moving the window with the mouse, as a press on a caption does.
+  virtual void CloseModal(ControlId window) = 0;     // posts
+  virtual void DestroyWindow(ControlId window) = 0;  // waits: Destroying has been handled when it returns
+  virtual bool WindowExists(ControlId window) = 0;   // waits
+  virtual void MinimizeWindow(ControlId window) = 0;                      // posts
+  virtual void MoveWindow(ControlId window, int screenX, int screenY) = 0;  // posts
+  virtual Rect WindowRect(ControlId window) = 0;  // waits; in screen coordinates
+  // Starts moving the window with the mouse, as a press on a caption does. Posts.
   virtual void BeginWindowDrag(ControlId window) = 0;
 
   // Controls.
-  virtual ControlId CreateControl(const ControlSpec& layout) = 0;
-  virtual ControlId FindControl(ControlId window, std::string_view name) = 0;
-  virtual void SetText(ControlId id, std::string_view text) = 0;
-  virtual std::string Text(ControlId id) = 0;
-  virtual void SetVisible(ControlId id, bool visible) = 0;
-  virtual bool IsVisible(ControlId id) = 0;
-  virtual void SetRect(ControlId id, const Rect& rect) = 0;
-  virtual Rect ControlRect(ControlId id) = 0;
-  virtual void SetTop(ControlId id, int top) = 0;
-  virtual void SetColor(ControlId id, const Rgba& color) = 0;  // a label's background
-  virtual void SetTransparent(ControlId id, bool transparent) = 0;
-  virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;  // empty: no picture
-  virtual void SetPressed(ControlId id, bool pressed) = 0;  // toggle buttons
-  virtual bool IsPressed(ControlId id) = 0;
-  virtual void SetChecked(ControlId id, bool checked) = 0;  // radio and check boxes
-  virtual bool IsChecked(ControlId id) = 0;
-  virtual void SetFocus(ControlId id) = 0;
-  virtual void SetProgress(ControlId id, int percent) = 0;
-  virtual void Navigate(ControlId webView, std::string_view address) = 0;
+  virtual ControlId CreateControl(const ControlSpec& layout) = 0;               // waits
+  virtual ControlId FindControl(ControlId window, std::string_view name) = 0;   // waits
+  virtual void SetText(ControlId id, std::string_view text) = 0;                // posts
+  virtual std::string Text(ControlId id) = 0;                                   // waits
+  virtual void SetVisible(ControlId id, bool visible) = 0;                      // posts
+  virtual bool IsVisible(ControlId id) = 0;                                     // waits
+  virtual void SetRect(ControlId id, const Rect& rect) = 0;                     // posts
+  virtual Rect ControlRect(ControlId id) = 0;                                   // waits
+  virtual void SetTop(ControlId id, int top) = 0;                               // posts
+  virtual void SetColor(ControlId id, const Rgba& color) = 0;  // posts; a label's background
+  virtual void SetTransparent(ControlId id, bool transparent) = 0;              // posts
+  virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;  // posts; empty: no picture
+  virtual void SetPressed(ControlId id, bool pressed) = 0;  // posts; toggle buttons
+  virtual bool IsPressed(ControlId id) = 0;                 // waits
+  virtual void SetChecked(ControlId id, bool checked) = 0;  // posts; radio and check boxes
+  virtual bool IsChecked(ControlId id) = 0;                 // waits
+  virtual void SetFocus(ControlId id) = 0;                  // posts
+  virtual void SetProgress(ControlId id, int percent) = 0;  // posts
+  virtual void Navigate(ControlId webView, std::string_view address) = 0;  // posts
 
   // Tab controls. SetCurrentPage raises no PageChanged event; only the user's choice does.
-  virtual void SetCurrentPage(ControlId tab, int page) = 0;
-  virtual int CurrentPage(ControlId tab) = 0;
-  virtual void SetPageCaption(ControlId tab, int page, std::string_view caption) = 0;
-  // Moves a control onto a page of a tab control, at x,y within the page.
+  virtual void SetCurrentPage(ControlId tab, int page) = 0;  // posts
+  virtual int CurrentPage(ControlId tab) = 0;                // waits; -1 for no tab control
+  virtual void SetPageCaption(ControlId tab, int page, std::string_view caption) = 0;  // posts
+  // Moves a control onto a page of a tab control, at x,y within the page. Posts.
   virtual void PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) = 0;
 
   // Image lists: pictures by index (from 0), to be set into icon list cells.
-  virtual ControlId CreateImageList() = 0;
-  virtual void ClearImages(ControlId imageList) = 0;
+  virtual ControlId CreateImageList() = 0;          // waits
+  virtual void ClearImages(ControlId imageList) = 0;  // posts
+  // Waits: the new picture's index, -1 for no image list.
   virtual int AddImage(ControlId imageList, std::string_view imageBytes) = 0;
 
   // Icon lists: items of equal size in rows, scrolled; each item has the cells defined for the list.
-  virtual void SetItemSize(ControlId list, int width, int height) = 0;
-  virtual void SetItemGap(ControlId list, int gap) = 0;
-  // Removes the items and the cell definitions.
+  virtual void SetItemSize(ControlId list, int width, int height) = 0;  // posts
+  virtual void SetItemGap(ControlId list, int gap) = 0;                 // posts
+  // Removes the items and the cell definitions. Posts.
   virtual void ClearList(ControlId list) = 0;
-  // Cells are numbered from 1 in the order they are defined.
+  // Cells are numbered from 1 in the order they are defined; 0 for no icon list. Both wait.
   virtual int DefinePictureCell(ControlId list, const Rect& place, bool stretched) = 0;
   virtual int DefineTextCell(ControlId list, const Rect& place, std::string_view fontName, int fontSize,
                              const Rgba& color, TextAlign align) = 0;
-  virtual int AppendItem(ControlId list) = 0;  // the new item's number, from 1
-  virtual int ItemCount(ControlId list) = 0;
-  virtual void SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) = 0;
-  virtual void ClearCellPicture(ControlId list, int item, int cell) = 0;
-  virtual void SetCellText(ControlId list, int item, int cell, std::string_view text) = 0;
-  virtual void SelectItem(ControlId list, int item) = 0;  // 0: none
-  virtual void Redraw(ControlId list) = 0;
+  virtual int AppendItem(ControlId list) = 0;  // waits; the new item's number, from 1
+  virtual int ItemCount(ControlId list) = 0;   // waits
+  virtual void SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) = 0;  // posts
+  virtual void ClearCellPicture(ControlId list, int item, int cell) = 0;                 // posts
+  virtual void SetCellText(ControlId list, int item, int cell, std::string_view text) = 0;  // posts
+  virtual void SelectItem(ControlId list, int item) = 0;  // posts; 0: none
+  virtual void Redraw(ControlId list) = 0;                // posts
 
   // Pop-up menus.
-  virtual ControlId CreateMenu() = 0;
-  virtual void AddMenuItem(ControlId menu, int number, std::string_view text) = 0;
-  virtual void PopUpMenu(ControlId menu) = 0;  // at the mouse; a choice raises MenuItemChosen
+  virtual ControlId CreateMenu() = 0;                                          // waits
+  virtual void AddMenuItem(ControlId menu, int number, std::string_view text) = 0;  // posts
+  virtual void PopUpMenu(ControlId menu) = 0;  // posts; at the mouse; a choice raises MenuItemChosen
 
   // Timers tick on the UI thread; a period of 0 stops one.
-  virtual ControlId CreateTimer() = 0;
-  virtual void SetTimerPeriod(ControlId timer, int periodMs) = 0;
+  virtual ControlId CreateTimer() = 0;                              // waits
+  virtual void SetTimerPeriod(ControlId timer, int periodMs) = 0;  // posts
 
-  // A modal message box; an empty title reads "信息：". Returns the button pressed.
+  // A modal message box; an empty title reads "信息：". Returns the button pressed, Closed when
+  // it went without one. Waits.
   virtual MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                                     ControlId owner) = 0;
-  // The system's folder chooser; the chosen folder (GBK program path) or the empty text.
+  // The system's folder chooser; the chosen folder (GBK program path) or the empty text. Waits.
   virtual std::string BrowseForFolder(std::string_view prompt, ControlId owner) = 0;
-  virtual Rect ScreenRect() = 0;
+  virtual Rect ScreenRect() = 0;  // waits
 
-  // Runs the event loop until Quit().
+  // Runs the event loop until Quit(); on the UI thread only. A Quit() before makes it return at once.
   virtual int Run() = 0;
+  // Ends the event loop and all waiting for the UI thread (see Threads above); from any thread.
   virtual void Quit() = 0;
 };
 

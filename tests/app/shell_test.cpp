@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include "app/app_state.h"
@@ -10,8 +13,11 @@
 #include "app/startup.h"
 #include "game/mount_list.h"
 #include "platform/files.h"
+#include "platform/http_get.h"
 #include "platform/ini.h"
 #include "tests/support/fake_toolkit.h"
+#include "tests/support/held_answer.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
 
@@ -62,8 +68,13 @@ struct Program {
     app.services.openInBrowser = [this](std::string_view a) { browserOpened.emplace_back(a); return true; };
     app.services.openWithShell = [this](std::string_view p) { shellOpened.emplace_back(p); return true; };
     app.services.endProcess = [this](int code) { exits.push_back(code); };
-    app.services.startWorker = [](std::function<void()> work) { work(); };
     BuildMainWindow(app);
+  }
+  // The start-up, with the StartupTask it started run to its end.
+  bool Start() {
+    const bool started = StartupSequence(app);
+    EXPECT_TRUE(app.workers.JoinAll(std::chrono::seconds(30)).empty());
+    return started;
   }
   std::string List() { return ReadFileBytes(MountListPath(game.program)); }
   std::vector<std::string> Texts() {
@@ -75,7 +86,7 @@ struct Program {
 
 TEST(Startup, RunsItsStepsInOrder) {
   Program p;
-  ASSERT_TRUE(StartupSequence(p.app));
+  ASSERT_TRUE(p.Start());
   FakeToolkit& ui = p.ui;
 
   // The version question (answered No by default), then the warning.
@@ -120,7 +131,7 @@ TEST(Startup, RunsItsStepsInOrder) {
 
 TEST(Startup, OpensTheHeroTableAndClosesItAtTheEnd) {
   Program p;
-  StartupSequence(p.app);
+  p.Start();
   EXPECT_TRUE(p.app.heroes.IsOpen());
   EXPECT_GT(p.app.heroes.Lock().RecordCount(), 100);
   p.ui.DestroyWindow(p.app.main.window);
@@ -131,21 +142,21 @@ TEST(Startup, AnEarlyOpeningOfTheHeroTableIsAwaitedAndItsMessageShown) {
   Program p;
   fs::remove(p.programDir.host / "cc.edb");
   BeginOpeningHeroTable(p.app);
-  ASSERT_TRUE(StartupSequence(p.app));
+  ASSERT_TRUE(p.Start());
   int told = 0;
   for (const auto& m : p.ui.messages()) told += m.text == HeroDatabaseDamagedText() && m.title == HeroDatabaseDamagedTitle();
   EXPECT_EQ(told, 1);
 
   Program q;
   BeginOpeningHeroTable(q.app);
-  StartupSequence(q.app);
+  q.Start();
   EXPECT_TRUE(q.app.heroes.IsOpen());
 }
 
 TEST(Startup, ADamagedHeroTableIsToldOnceAndTheStartGoesOn) {
   Program p;
   fs::remove(p.programDir.host / "cc.edb");
-  ASSERT_TRUE(StartupSequence(p.app));
+  ASSERT_TRUE(p.Start());
   int told = 0;
   for (const auto& m : p.ui.messages()) told += m.text == HeroDatabaseDamagedText();
   EXPECT_EQ(told, 1);
@@ -156,14 +167,14 @@ TEST(Startup, ADamagedHeroTableIsToldOnceAndTheStartGoesOn) {
 TEST(Startup, VersionQuestionYesOpensTheUpdatePage) {
   Program p;
   p.ui.QueueAnswer(MessageAnswer::Yes);
-  StartupSequence(p.app);
+  p.Start();
   EXPECT_EQ(p.browserOpened, std::vector<std::string>{"http://site/html/gengxin.php"});
 }
 
 TEST(Startup, WithoutTheRemoteConfiguration) {
   Program p;
   p.pages.clear();
-  ASSERT_TRUE(StartupSequence(p.app));
+  ASSERT_TRUE(p.Start());
   ASSERT_EQ(p.ui.messages().size(), 1u);  // only the version question, with empty version places
   EXPECT_EQ(p.ui.messages()[0].text, GBK("新版本已发布，继续使用当前版本将导致游戏崩溃\r\n是否立即下载最新版本？"));
   EXPECT_EQ(p.ui.Text(p.app.main.editionLabel), "");  // "Talvane" has an edition, with no tag in no document
@@ -176,7 +187,7 @@ TEST(Startup, ASecondCopyEndsWithoutTouchingAnything) {
   Program p;
   p.processes.push_back({1, 200, "Talvane", ""});
   p.processes.push_back({1, 300, "Talvane-other", ""});
-  EXPECT_FALSE(StartupSequence(p.app));
+  EXPECT_FALSE(p.Start());
   ASSERT_EQ(p.ui.messages().size(), 1u);
   EXPECT_EQ(p.ui.messages()[0].text, GBK("Pentrel已经打开！"));
   EXPECT_EQ(p.ui.messages()[0].title, GBK("提示"));
@@ -185,6 +196,14 @@ TEST(Startup, ASecondCopyEndsWithoutTouchingAnything) {
   EXPECT_TRUE(FileExists(MountStashPath(p.game.program)));
   EXPECT_FALSE(fs::exists(p.game.host / "Game" / "Logz"));
 
+  // The table's early opening has ended before the process does.
+  Program q;
+  q.processes = p.processes;
+  BeginOpeningHeroTable(q.app);
+  EXPECT_FALSE(q.Start());
+  ASSERT_TRUE(q.app.heroTableOpening.valid());
+  EXPECT_EQ(q.app.heroTableOpening.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+
   // Copies under other names do not count.
   EXPECT_FALSE(IsAlreadyRunning("Talvane", {{1, 1, "Talvane", ""}, {1, 2, "talvane", ""}}));
 }
@@ -192,7 +211,7 @@ TEST(Startup, ASecondCopyEndsWithoutTouchingAnything) {
 TEST(Startup, NoGameFolderOpensTheSettingsWindow) {
   Program p;
   p.gameFound = false;
-  ASSERT_TRUE(StartupSequence(p.app));
+  ASSERT_TRUE(p.Start());
   EXPECT_EQ(p.ui.modals, std::vector<std::string>{"SettingsWindow"});
   EXPECT_EQ(p.app.GameRoot.Get(), "");  // closed without a choice; the start goes on
   EXPECT_NE(p.app.HomePanel, kNoControl);
@@ -201,7 +220,7 @@ TEST(Startup, NoGameFolderOpensTheSettingsWindow) {
 
 TEST(Shutdown, CloseButtonAsks) {
   Program p;
-  StartupSequence(p.app);
+  p.Start();
   ASSERT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
 
   p.ui.QueueAnswer(MessageAnswer::No);
@@ -221,10 +240,86 @@ TEST(Shutdown, CloseButtonAsks) {
   EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
 }
 
+TEST(Shutdown, StopsAndJoinsAWorkerStillFetchingBeforeTheLinesAreWithdrawn) {
+  testing::HeldAnswer held;
+  std::atomic<bool> gaveUp{false};
+  testing::LoopbackServer site;
+  site.routes().Get("/packs/ditu3.zip", [&](const httplib::Request&, httplib::Response& a) {
+    gaveUp = !held.Hold();
+    a.set_content("pack", "application/zip");
+  });
+  site.Start();
+  Program p;
+  ASSERT_TRUE(p.Start());
+  ASSERT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
+
+  // A worker that names its pack in MountList once its fetch has returned, whatever came of it:
+  // only the join before the withdrawal keeps that line from staying behind.
+  std::string fetched = "unset";
+  std::atomic<bool> workerEnded{false};
+  p.app.workers.Start("download", [&](std::stop_token stop) {
+    fetched = HttpGetBytes(site.url("/packs/ditu3.zip"), stop).value_or(std::string());
+    AddModLine("ditu3.zip", "Logz\\ditu", p.app.GameRoot.Get());
+    workerEnded = true;
+  });
+  ASSERT_TRUE(held.AwaitArrival());
+
+  p.ui.QueueAnswer(MessageAnswer::Yes);
+  p.ui.Fire(p.app.main.closeButton, EventKind::Clicked);
+  const bool releasedBeforeTheCloseReturned = held.released();
+  held.Release();
+
+  EXPECT_TRUE(p.ui.quit());
+  EXPECT_FALSE(releasedBeforeTheCloseReturned);
+  EXPECT_FALSE(gaveUp);  // the fetch ended because of the stop, not the server's answer
+  EXPECT_TRUE(p.app.workersLeftRunning.empty());
+  EXPECT_TRUE(workerEnded);
+  EXPECT_EQ(p.app.workers.Held(), 0u);  // joined
+  EXPECT_EQ(fetched, "");
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\nLogz\\ditu3.zip\r\n");
+  EXPECT_FALSE(p.app.heroes.IsOpen());
+}
+
+TEST(Shutdown, AStartupTaskStoppedBeforeItsRestoreLeavesTheStashWhole) {
+  Program p;
+  std::stop_source stop;
+  stop.request_stop();
+  StartupTask(p.app, stop.get_token());
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+  EXPECT_EQ(p.ui.Text(p.app.main.applyButton), "");
+  p.ui.DestroyWindow(p.app.main.window);
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+}
+
+TEST(Shutdown, AWindowClosedWhileTheStartupWaitsEndsTheStartup) {
+  Program p;
+  p.gameFound = false;
+  // The player chooses the folder, then the window goes before the settings window has closed.
+  p.ui.onModal = [&](ControlId) {
+    p.app.GameRoot.Set(p.game.program);
+    p.ui.DestroyWindow(p.app.main.window);
+  };
+  BeginOpeningHeroTable(p.app);
+  EXPECT_FALSE(p.Start());
+  EXPECT_TRUE(p.ui.quit());
+  EXPECT_TRUE(p.app.shutDown);
+  // The early opening was waited for before the table closed, and nothing opened it again.
+  EXPECT_FALSE(p.app.heroes.IsOpen());
+  // Nothing more was started: no panel, no StartupTask, the lines still in the stash.
+  EXPECT_EQ(p.app.HomePanel, kNoControl);
+  EXPECT_EQ(p.app.PackSwitch.Get(), "");
+  EXPECT_EQ(p.ui.Text(p.app.main.applyButton), "");
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+}
+
 TEST(Navigation, PageSwitch) {
   Program p;
   p.pages.clear();  // no configuration: packs suspended, no site base
-  StartupSequence(p.app);
+  p.Start();
   FakeToolkit& ui = p.ui;
   const size_t before = ui.messages().size();
   struct Case {
@@ -274,7 +369,7 @@ TEST(Navigation, PacksEnabledAndTheCustomSkinNotice) {
   Program p;
   p.pages["http://remote/"] = ConfigPage("<p>[nnnn]&lt;&lt;1&gt;&gt;[/nnnn]</p><p>[jjjj]&lt;ffts&gt;有风险&lt;/ts&gt;"
                                          "&lt;bb&gt;7.13.1&lt;/b&gt;[/jjjj]</p>");
-  StartupSequence(p.app);
+  p.Start();
   const size_t before = p.ui.messages().size();
   p.ui.Fire(p.app.main.tab, EventKind::PageChanged, 5);
   EXPECT_EQ(p.ui.ControlRect(p.app.main.marker).y, 295);
@@ -287,7 +382,7 @@ TEST(Navigation, PacksEnabledAndTheCustomSkinNotice) {
 
 TEST(Navigation, MenuAndMovesAndLaunch) {
   Program p;
-  StartupSequence(p.app);
+  p.Start();
   FakeToolkit& ui = p.ui;
   ui.Fire(p.app.main.menuButton, EventKind::Clicked);
   EXPECT_EQ(ui.popUps, 1);
@@ -348,7 +443,7 @@ TEST(SettingsWindow, BrowseOkAndCancel) {
     ui.Fire(ok, EventKind::Clicked);
     EXPECT_FALSE(ui.IsVisible(w));
   };
-  StartupSequence(p.app);
+  p.Start();
   const std::string okError = GBK("游戏路径不正确！\r\n\r\n请选择 英雄联盟 文件夹\r\n\r\n请重新设置。");
   const std::string browseError = GBK("游戏路径设置错误！\r\n\r\n请选择\"英雄联盟\"文件夹\r\n\r\n请重新设置。");
   EXPECT_EQ(steps, (std::vector<std::string>{okError, browseError, browseError}));
@@ -374,7 +469,7 @@ TEST(Navigation, CollapseButtonFlashes) {
 
 TEST(Watcher, TimerTicksRunTheWatcher) {
   Program p;
-  StartupSequence(p.app);
+  p.Start();
   p.app.PackSwitch.Set("0");
   EXPECT_EQ(p.ui.widget(p.app.main.watchTimer).timerPeriod, 9000);
   p.ui.Fire(p.app.main.watchTimer, EventKind::TimerTick);

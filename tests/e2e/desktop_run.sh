@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop program for real, under an X server of its own, against the demo site and a sandbox
 # game folder, driven with real X input: page 8 and back to 3, the settings window from the menu,
-# then closing with Yes. Afterwards the package list holds only the game's lines and the stash the
-# program's. A screenshot of the main window is left in the build folder.
+# then closing with Yes, after which it ends with status 0. Afterwards the package list holds only
+# the game's lines and the stash the program's. A screenshot of the main window is left in the
+# build folder.
 #
 #   desktop_run.sh BUILD_DIR
 set -euo pipefail
@@ -73,6 +74,9 @@ xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Return   # the question's default button, 是
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after Yes"
+status=0
+wait "$app" || status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status: $(tail -n 5 "$work/program.log")"
 
 list=$(cat "$game/Game/ClientZips.txt")
 [[ "$list" != *'Logz\'* ]] || fail "program lines left in the list: $list"

@@ -19,9 +19,12 @@
 #include <QTest>
 #include <QWebEngineView>
 #include <QWindow>
+#include <QPointer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -30,6 +33,13 @@
 
 namespace talvane {
 namespace {
+
+using namespace std::chrono_literals;
+
+template <class T>
+bool Ready(const std::future<T>& future, std::chrono::milliseconds within = 0ms) {
+  return future.wait_for(within) == std::future_status::ready;
+}
 
 // One X server and one toolkit for the test program: a QApplication (and WebEngine) is set up once
 // per process.
@@ -75,6 +85,12 @@ class QtToolkitTest : public ::testing::Test {
     return true;
   }
   static void Pump(int ms) { PumpUntil([] { return false; }, ms); }
+  // The message box that is showing, or nullptr.
+  static QMessageBox* ShownMessageBox() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+    return nullptr;
+  }
 
   ControlId ShownWindow(const std::string& name, int width, int height, ControlId owner = kNoControl,
                         bool taskbar = true) {
@@ -347,6 +363,65 @@ TEST_F(QtToolkitTest, CallsFromWorkersRunOnTheUiThread) {
   EXPECT_EQ(tickThread, uiThread);
 }
 
+TEST_F(QtToolkitTest, PostedCallsFromAWorkerReturnAtOnceAndRunBeforeItsNextWaitingCall) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");
+  const ControlId check = Control(w, ControlKind::CheckBox, {8, 40, 120, 24}, "选择框1");
+  const ControlId tab = Control(w, ControlKind::TabControl, {0, 112, 1016, 568}, "英雄框架选择夹", -1, 9);
+  const ControlId list = Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框");
+  const ControlId images = tk().CreateImageList();
+  const std::string png = Png(Qt::red, 2, 2);
+  tk().SetText(label, GBK("加载0%"));
+  tk().DefinePictureCell(list, {0, 0, 80, 80}, true);
+  tk().AddImage(images, png);
+
+  // Each posting call, and whether the same worker's next waiting call sees its effect.
+  struct Case {
+    const char* what;
+    std::function<void()> post;
+    std::function<bool()> seen;
+  } cases[] = {
+      {"SetText copies its text; the last of two wins",
+       [&] {
+         std::string text = GBK("加载50%");
+         tk().SetText(label, text);
+         text = GBK("加载57%");
+         tk().SetText(label, text);
+         text.assign(text.size(), 'x');
+       },
+       [&] { return tk().Text(label) == GBK("加载57%"); }},
+      {"SetVisible", [&] { tk().SetVisible(label, false); }, [&] { return !tk().IsVisible(label); }},
+      {"SetChecked", [&] { tk().SetChecked(check, true); }, [&] { return tk().IsChecked(check); }},
+      {"SetRect", [&] { tk().SetRect(check, {20, 60, 100, 20}); },
+       [&] { return tk().ControlRect(check) == Rect{20, 60, 100, 20}; }},
+      {"SetCurrentPage", [&] { tk().SetCurrentPage(tab, 5); }, [&] { return tk().CurrentPage(tab) == 5; }},
+      {"ClearList before DefinePictureCell", [&] { tk().ClearList(list); },
+       [&] { return tk().DefinePictureCell(list, {0, 0, 80, 80}, true) == 1; }},
+      {"ClearImages before AddImage", [&] { tk().ClearImages(images); },
+       [&] { return tk().AddImage(images, png) == 0; }},
+  };
+  std::promise<void> posted;
+  auto allPosted = posted.get_future();
+  auto readBack = std::async(std::launch::async, [&] {
+    for (const auto& c : cases) c.post();
+    posted.set_value();
+    std::vector<bool> seen;
+    for (const auto& c : cases) seen.push_back(c.seen());
+    return seen;
+  });
+  // The UI thread runs no events meanwhile, so none of the posts can have waited for it, nor run.
+  const bool postedAtOnce = Ready(allPosted, 5000ms);
+  const QString labelBefore = static_cast<QLabel*>(W(label))->text();
+  const bool readBackWaited = !Ready(readBack);
+  ASSERT_TRUE(PumpUntil([&] { return Ready(readBack); }));
+  EXPECT_TRUE(postedAtOnce);
+  EXPECT_EQ(labelBefore, QString::fromUtf8("加载0%"));
+  EXPECT_TRUE(readBackWaited);
+  const std::vector<bool> seen = readBack.get();
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(seen[i]) << cases[i].what;
+  EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载57%"));
+}
+
 TEST_F(QtToolkitTest, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
   const ControlId ticker = tk().CreateTimer();
   int ticks = 0;
@@ -405,6 +480,31 @@ TEST_F(QtToolkitTest, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
     EXPECT_EQ(answer, c.expected) << c.shownTitle;
   }
   tk().SetTimerPeriod(ticker, 0);
+}
+
+TEST_F(QtToolkitTest, AMessageBoxWhoseOwnerIsDestroyedWhileOpenAnswersClosed) {
+  const ControlId owner = ShownWindow("BoardPanel", 848, 496);
+  const ControlId timer = tk().CreateTimer();
+  tk().SetHandler(timer, [&](const Event&) {
+    if (!ShownMessageBox()) return;
+    tk().SetTimerPeriod(timer, 0);
+    tk().DestroyWindow(owner);
+  });
+  tk().SetTimerPeriod(timer, 20);
+  EXPECT_EQ(tk().ShowMessage(GBK("提示"), "", MessageBoxKind::Ok, owner), MessageAnswer::Closed);
+  EXPECT_FALSE(tk().WindowExists(owner));
+
+  // A worker's box goes the same way, and its worker is let go.
+  const ControlId other = ShownWindow("BoardPanel", 848, 496);
+  auto answer = std::async(std::launch::async, [&] {
+    return tk().ShowMessage(GBK("提示"), "", MessageBoxKind::YesNo, other);
+  });
+  ASSERT_TRUE(PumpUntil([] { return ShownMessageBox() != nullptr; }));
+  tk().DestroyWindow(other);
+  const bool answered = PumpUntil([&] { return Ready(answer); });
+  if (!answered) tk().Quit();  // lets the worker go, so that the failure ends the test
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answer.get(), MessageAnswer::Closed);
 }
 
 TEST_F(QtToolkitTest, DestroyingComesFirstAndOwnedWindowsEndWithTheOwner) {
@@ -482,6 +582,114 @@ TEST_F(QtToolkitTest, WebViewNavigatesToALoopbackPage) {
   EXPECT_EQ(view->url(), QUrl(QString::fromStdString(address)));
   EXPECT_TRUE(PumpUntil([&] { return view->title() == QString::fromUtf8("资讯"); }));
   EXPECT_GE(hits.load(), 1);
+}
+
+// Sees the first queued call arrive on the UI thread, and runs `arrived` before it is delivered.
+class OnQueuedCall : public QObject {
+ public:
+  explicit OnQueuedCall(std::function<void()> arrived) : arrived_(std::move(arrived)) {}
+  bool fired = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MetaCall || fired) return false;
+    fired = true;
+    arrived_();
+    return false;
+  }
+
+ private:
+  std::function<void()> arrived_;
+};
+
+// Quit() is for good, and the toolkit serves the whole test program: this test comes last.
+TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCalls) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");
+  const ControlId tab = Control(w, ControlKind::TabControl, {0, 112, 1016, 568}, "英雄框架选择夹", -1, 9);
+  const ControlId images = tk().CreateImageList();
+  const ControlId settings = tk().CreateWindow({"SettingsWindow", "", "", 400, 300, w, true});
+  windows_.push_back(settings);
+  tk().SetText(label, GBK("加载0%"));
+  const std::string png = Png(Qt::red, 2, 2);
+
+  // A worker whose message box is open, and one whose window is shown modally.
+  auto message = std::async(std::launch::async, [&] {
+    return tk().ShowMessage(GBK("是否关闭软件"), "", MessageBoxKind::YesNo, kNoControl);
+  });
+  auto modal = std::async(std::launch::async, [&] { tk().RunModal(settings); });
+  std::future<std::string> text, posting;
+  struct QuitAtEnd {  // however the test ends, no worker is left waiting
+    ~QuitAtEnd() { tk().Quit(); }
+  } quitAtEnd;
+  QPointer<QMessageBox> box;
+  ASSERT_TRUE(PumpUntil([&] { return (box = ShownMessageBox()) && W(settings)->isVisible(); }));
+  Pump(50);
+
+  // A worker's waiting call reaches the UI thread, and the UI thread quits before it runs it; in
+  // that moment another worker's posting call returns although the UI thread is busy.
+  bool postedWhileBusy = false;
+  OnQueuedCall quitFirst([&] {
+    posting = std::async(std::launch::async, [&] {
+      tk().SetText(label, GBK("加载99%"));
+      return std::string();
+    });
+    postedWhileBusy = Ready(posting, 5000ms);
+    tk().Quit();
+  });
+  qApp->installEventFilter(&quitFirst);
+  text = std::async(std::launch::async, [&] { return tk().Text(label); });
+  const bool arrived = PumpUntil([&] { return quitFirst.fired; });
+  qApp->removeEventFilter(&quitFirst);
+  ASSERT_TRUE(arrived);
+
+  ASSERT_TRUE(Ready(text, 5000ms));
+  EXPECT_EQ(text.get(), "");  // not the label's text: the call never ran
+  EXPECT_TRUE(postedWhileBusy);
+  ASSERT_TRUE(Ready(posting));
+  ASSERT_TRUE(Ready(message, 5000ms));
+  EXPECT_EQ(message.get(), MessageAnswer::Closed);
+  EXPECT_TRUE(Ready(modal, 5000ms));
+  EXPECT_TRUE(PumpUntil([&] { return box.isNull() || !box->isVisible(); }));
+  Pump(50);
+  EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载0%"));  // the post was dropped
+
+  // From now on a worker's waiting calls return the empty result at once, though the UI thread
+  // runs no events, and its posting calls are dropped.
+  struct Case {
+    const char* call;
+    std::function<bool()> empty;
+  } cases[] = {
+      {"CreateWindow", [&] { return tk().CreateWindow({"NewsWindow", "", "", 300, 308, w, false}) == kNoControl; }},
+      {"CreateControl", [&] { return tk().CreateControl({"标签", ControlKind::Label, w, -1, {}, "", 0}) == kNoControl; }},
+      {"CreateTimer", [&] { return tk().CreateTimer() == kNoControl; }},
+      {"FindControl", [&] { return tk().FindControl(w, "自制皮肤百分比标签") == kNoControl; }},
+      {"Text", [&] { return tk().Text(label).empty(); }},
+      {"WindowExists", [&] { return !tk().WindowExists(w); }},
+      {"WindowRect", [&] { return tk().WindowRect(w) == Rect{}; }},
+      {"CurrentPage", [&] { return tk().CurrentPage(tab) == -1; }},
+      {"AddImage", [&] { return tk().AddImage(images, png) == -1; }},
+      {"ShowMessage", [&] { return tk().ShowMessage("", "", MessageBoxKind::Ok, w) == MessageAnswer::Closed; }},
+      {"BrowseForFolder", [&] { return tk().BrowseForFolder("", w).empty(); }},
+      {"RunModal", [&] { return tk().RunModal(settings), true; }},
+      {"DestroyWindow", [&] { return tk().DestroyWindow(w), true; }},
+      {"SetText", [&] { return tk().SetText(label, GBK("加载100%")), true; }},
+  };
+  auto after = std::async(std::launch::async, [&] {
+    std::vector<bool> empty;
+    for (const auto& c : cases) empty.push_back(c.empty());
+    return empty;
+  });
+  const bool atOnce = Ready(after, 5000ms);
+  if (!atOnce) PumpUntil([&] { return Ready(after); });
+  ASSERT_TRUE(atOnce);
+  const std::vector<bool> empty = after.get();
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(empty[i]) << cases[i].call;
+  Pump(50);
+
+  // On the UI thread itself calls still run.
+  EXPECT_TRUE(tk().WindowExists(w));
+  EXPECT_EQ(tk().Text(label), GBK("加载0%"));
 }
 
 }  // namespace

@@ -299,6 +299,14 @@ std::string FakeToolkit::BrowseForFolder(std::string_view, ControlId) {
 
 Rect FakeToolkit::ScreenRect() { return screen; }
 int FakeToolkit::Run() { return 0; }
-void FakeToolkit::Quit() {}
+void FakeToolkit::Quit() {
+  std::lock_guard lock(mutex_);
+  quit_ = true;
+}
+
+bool FakeToolkit::quit() const {
+  std::lock_guard lock(mutex_);
+  return quit_;
+}
 
 }  // namespace talvane

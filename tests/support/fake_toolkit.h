@@ -2,6 +2,11 @@
 // A toolkit without a display, for the handler tests: it keeps the state every call sets, records
 // the message boxes shown (answering them from a script), and lets a test raise events as a user
 // would.
+//
+// Every call runs at once on the calling thread, under one lock, as calls on the UI thread do; so
+// no call ever waits for another thread, and the thread rules of toolkit.h hold on any thread: a
+// "posted" call has taken effect when it returns, and Quit() has nothing to let go. Calls made after
+// Quit() still take effect here, which a test may read back but the program may not count on.
 
 #include <deque>
 #include <functional>
@@ -66,6 +71,7 @@ class FakeToolkit : public Toolkit {
   void QueueFolder(std::string folder);
 
   std::vector<Message> messages() const;
+  bool quit() const;  // Quit has been called
   Widget& widget(ControlId id);
   ControlId Find(std::string_view name) const;  // the newest live control or window of that name
   // The events a user causes.
@@ -148,6 +154,7 @@ class FakeToolkit : public Toolkit {
   std::map<ControlId, EventHandler> handlers_;
   std::deque<MessageAnswer> answers_;
   std::deque<std::string> folders_;
+  bool quit_ = false;
   std::vector<Message> messages_;
   ControlId next_ = 1;
 };

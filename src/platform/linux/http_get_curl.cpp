@@ -14,10 +14,13 @@ Failure Logged(std::string_view url, std::string reason) {
 
 }  // namespace
 
-Result<std::string> HttpGetBytes(std::string_view url) {
+Result<std::string> HttpGetBytes(std::string_view url) { return HttpGetBytes(url, std::stop_token()); }
+
+Result<std::string> HttpGetBytes(std::string_view url, std::stop_token stop) {
   if (url.empty()) return Failure{"no address given"};
   HttpExchange exchange;
   exchange.url = std::string(url);
+  exchange.stop = std::move(stop);
   if (exchange.url.find("://") == std::string::npos) exchange.url.insert(0, "http://");
   std::string body;
   const HttpOutcome outcome = CurrentHttpTransport().Perform(
@@ -25,6 +28,8 @@ Result<std::string> HttpGetBytes(std::string_view url) {
         body.append(chunk);
         return true;
       });
+  // A stop asked for by the worker's owner is no failure of the network: it is not logged.
+  if (exchange.stop.stop_requested()) return Failure{"stopped"};
   if (outcome.answered && outcome.status >= 400) {
     return Logged(exchange.url, "HTTP status " + std::to_string(outcome.status));
   }

@@ -116,6 +116,7 @@ struct Transfer {
   bool bodyStarted = false;
   std::unique_ptr<ContentDecoder> decoder;  // for a body that came encoded
   std::int64_t received = 0;                // body bytes as they came over the line
+  std::stop_token stop;
 };
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -158,10 +159,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-// Ends an exchange on which no byte has moved for the stall wait. The wait starts once the
-// connection is open; until then the connect wait governs.
+// Ends an exchange that has been asked to stop, and one on which no byte has moved for the stall
+// wait. The stall wait starts once the connection is open; until then the connect wait governs.
+// curl calls this about once a second even while nothing arrives, which bounds how long a stop
+// takes.
 int OnProgress(void* user, curl_off_t dlnow, curl_off_t, curl_off_t, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->stop.stop_requested()) return 1;
   const auto now = Clock::now();
   curl_off_t connected = 0;
   curl_easy_getinfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
@@ -217,7 +221,8 @@ class CurlTransport final : public HttpTransport {
     Transfer t;
     t.sink = &sink;
     t.curl = easy.curl;
-    if (!easy.curl) return t.outcome;
+    t.stop = x.stop;
+    if (!easy.curl || x.stop.stop_requested()) return t.outcome;
     HttpWaits waits;
     {
       std::lock_guard lock(gSettingsMutex);

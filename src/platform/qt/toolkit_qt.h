@@ -4,9 +4,12 @@
 // folder dialog. This header needs no Qt headers; only talvane_toolkit_qt links Qt.
 //
 // The thread that calls CreateQtToolkit becomes the UI thread. Every Toolkit method may be called
-// from any other thread: the call runs on the UI thread and returns its result there. A message
-// box, a modal window or a folder dialog asked for from a worker blocks that worker only; the UI
-// thread goes on running its event loop meanwhile.
+// from any other thread, and waits for the UI thread or posts to it as toolkit.h marks it; a
+// worker's calls reach the UI thread through the one queue of its event loop, in the order it made
+// them. A message box, a modal window or a folder dialog asked for from a worker blocks that worker
+// only; the UI thread goes on running its event loop meanwhile. At Quit() the message boxes and
+// folder dialogs open for workers are closed (their workers have had MessageAnswer::Closed and the
+// empty text); windows shown modally for a worker stay shown, their workers let go.
 //
 // Controls of one parent stack in the order they are created, a later one above an earlier one.
 // Destroying the toolkit destroys the windows that are left without raising Destroying.

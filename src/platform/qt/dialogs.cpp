@@ -1,0 +1,109 @@
+// Message boxes and the folder chooser, and how the toolkit runs them: modally on the UI thread, or
+// for a worker that alone waits for the answer.
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <filesystem>
+
+#include "internal/dialogs.h"
+#include "internal/qt_toolkit.h"
+#include "platform/host_path.h"
+
+namespace talvane::qt {
+
+QDialog* MakeMessageBox(std::string_view text, std::string_view title, MessageBoxKind kind, QWidget* owner) {
+  QString body = ToQt(text);
+  body.replace("\r\n", "\n");
+  auto* box = new QMessageBox(owner);
+  box->setWindowTitle(title.empty() ? QString::fromUtf8("信息：") : ToQt(title));
+  box->setTextFormat(Qt::PlainText);
+  box->setText(body);
+  if (kind == MessageBoxKind::Ok) {
+    box->setStandardButtons(QMessageBox::Ok);
+    box->button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
+  } else {
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->button(QMessageBox::Yes)->setText(QString::fromUtf8("是"));
+    box->button(QMessageBox::No)->setText(QString::fromUtf8("否"));
+    box->setDefaultButton(QMessageBox::Yes);
+  }
+  for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());  // captions only
+  box->setIcon(kind == MessageBoxKind::YesNoQuestion ? QMessageBox::Question : QMessageBox::NoIcon);
+  return box;
+}
+
+MessageAnswer MessageBoxAnswer(QDialog* dialog, int) {
+  auto* box = static_cast<QMessageBox*>(dialog);
+  switch (box->standardButton(box->clickedButton())) {
+    case QMessageBox::Ok: return MessageAnswer::Ok;
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    default: return MessageAnswer::Closed;
+  }
+}
+
+QDialog* MakeFolderChooser(std::string_view prompt, QWidget* owner) {
+  auto* dialog = new QFileDialog(owner, ToQt(prompt));
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);  // takes the skin
+  return dialog;
+}
+
+std::string ChosenFolder(QDialog* dialog, int code) {
+  if (code != QDialog::Accepted) return {};
+  const QStringList chosen = static_cast<QFileDialog*>(dialog)->selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return {};
+  return FromHostPath(std::filesystem::path(QFile::encodeName(chosen.front()).toStdString()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+template <class R>
+R QtToolkit::RunDialog(const std::function<QDialog*()>& make, std::function<R(QDialog*, int)> answer, R closed) {
+  if (ui_->IsCurrent()) {
+    QPointer<QDialog> dialog = make();
+    const int code = dialog->exec();
+    if (!dialog) return closed;  // its owner was destroyed meanwhile
+    R result = answer(dialog.data(), code);
+    delete dialog.data();
+    return result;
+  }
+  // The dialog's answer may come after the worker has been let go at Quit(): what answers it owns
+  // all it uses.
+  return ui_->WaitForReply<R>(
+      [&](const UiThread::Reply<R>& reply) {
+        QDialog* dialog = make();
+        workerDialogs_.insert(dialog);
+        QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, answer, reply](int code) {
+          if (!workerDialogs_.erase(dialog)) return;
+          reply(answer(dialog, code));
+          dialog->deleteLater();
+        });
+        // Its owner window may take it along without an answer.
+        QObject::connect(dialog, &QObject::destroyed, app_.get(), [this, dialog, reply, closed] {
+          if (workerDialogs_.erase(dialog)) reply(closed);
+        });
+        dialog->open();
+      },
+      closed);
+}
+
+void QtToolkit::CloseWorkerDialogs() {
+  for (QDialog* dialog : std::set<QDialog*>(workerDialogs_)) dialog->reject();
+}
+
+MessageAnswer QtToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
+                                     ControlId owner) {
+  return RunDialog<MessageAnswer>([&] { return MakeMessageBox(text, title, kind, WindowWidget(owner)); },
+                                  MessageBoxAnswer, MessageAnswer::Closed);
+}
+
+std::string QtToolkit::BrowseForFolder(std::string_view prompt, ControlId owner) {
+  return RunDialog<std::string>([&] { return MakeFolderChooser(prompt, WindowWidget(owner)); }, ChosenFolder,
+                                std::string());
+}
+
+}  // namespace talvane::qt

@@ -1,0 +1,142 @@
+// The toolkit's image list and icon list calls. An image list is no widget: it is the store of
+// pictures its id stands for, which icon list cells share.
+#include <QApplication>
+#include <QFontDatabase>
+#include <algorithm>
+
+#include "internal/icon_list.h"
+#include "internal/qt_toolkit.h"
+
+namespace talvane::qt {
+namespace {
+
+// The family used for a font name the program asks for: the name itself when it is installed,
+// else the program's own face.
+QString ResolveFamily(const QString& wanted) {
+  if (!wanted.isEmpty() && QFontDatabase::hasFamily(wanted)) return wanted;
+  return QApplication::font().family();
+}
+
+// Sizes are given as Windows point sizes, which on the 96-dpi desktop the layouts were made for are
+// a third larger in pixels; fixing the pixel size keeps them independent of the X server's dpi.
+QFont MakeFont(const QString& family, int pointSize) {
+  QFont font(ResolveFamily(family));
+  font.setPixelSize(std::max(1, (pointSize * 96 + 36) / 72));
+  return font;
+}
+
+}  // namespace
+
+ControlId QtToolkit::CreateImageList() {
+  return ui_->Wait([&] {
+    Entry e;
+    e.type = Entry::Type::ImageList;
+    e.images = std::make_shared<ImageStore>();
+    return Add(std::move(e));
+  });
+}
+
+void QtToolkit::ClearImages(ControlId imageList) {
+  ui_->Post([=, this] {
+    if (auto* e = FindType(imageList, Entry::Type::ImageList)) {
+      // Cells keep the old store, so they are given a fresh one: pictures already set stay
+      // valid until the cells are set again, as copies in the list would.
+      e->images = std::make_shared<ImageStore>();
+    }
+  });
+}
+
+int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
+  QImage image = DecodeImage(imageBytes);
+  return ui_->Wait([&] {
+    auto* e = FindType(imageList, Entry::Type::ImageList);
+    if (!e) return -1;
+    e->images->images.push_back(std::move(image));
+    return static_cast<int>(e->images->images.size()) - 1;
+  }, -1);
+}
+
+void QtToolkit::SetItemSize(ControlId list, int width, int height) {
+  ui_->Post([=, this] {
+    if (auto* l = List(list)) l->SetItemSize(width, height);
+  });
+}
+
+void QtToolkit::SetItemGap(ControlId list, int gap) {
+  ui_->Post([=, this] {
+    if (auto* l = List(list)) l->SetGap(gap);
+  });
+}
+
+void QtToolkit::ClearList(ControlId list) {
+  ui_->Post([=, this] {
+    if (auto* l = List(list)) l->Clear();
+  });
+}
+
+int QtToolkit::DefinePictureCell(ControlId list, const Rect& place, bool stretched) {
+  return ui_->Wait([&] {
+    auto* l = List(list);
+    return l ? l->DefinePicture(ToQRect(place), stretched) : 0;
+  });
+}
+
+int QtToolkit::DefineTextCell(ControlId list, const Rect& place, std::string_view fontName, int fontSize,
+                              const Rgba& color, TextAlign align) {
+  return ui_->Wait([&] {
+    auto* l = List(list);
+    if (!l) return 0;
+    const Qt::Alignment horizontal = align == TextAlign::Center  ? Qt::AlignHCenter
+                                     : align == TextAlign::Right ? Qt::AlignRight
+                                                                 : Qt::AlignLeft;
+    return l->DefineText(ToQRect(place), MakeFont(ToQt(fontName), fontSize), ToQColor(color), horizontal);
+  });
+}
+
+int QtToolkit::AppendItem(ControlId list) {
+  return ui_->Wait([&] {
+    auto* l = List(list);
+    return l ? l->Append() : 0;
+  });
+}
+
+int QtToolkit::ItemCount(ControlId list) {
+  return ui_->Wait([&] {
+    auto* l = List(list);
+    return l ? l->Count() : 0;
+  });
+}
+
+void QtToolkit::SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) {
+  ui_->Post([=, this] {
+    auto* l = List(list);
+    auto* store = FindType(imageList, Entry::Type::ImageList);
+    if (l && store) l->SetPicture(item, cell, store->images, imageIndex);
+  });
+}
+
+void QtToolkit::ClearCellPicture(ControlId list, int item, int cell) {
+  ui_->Post([=, this] {
+    if (auto* l = List(list)) l->SetPicture(item, cell, nullptr, -1);
+  });
+}
+
+void QtToolkit::SetCellText(ControlId list, int item, int cell, std::string_view text) {
+  ui_->Post([this, list, item, cell, text = std::string(text)] {
+    if (auto* l = List(list)) l->SetText(item, cell, ToQt(text));
+  });
+}
+
+void QtToolkit::SelectItem(ControlId list, int item) {
+  ui_->Post([=, this] {
+    if (auto* l = List(list)) l->Select(item);
+  });
+}
+
+void QtToolkit::Redraw(ControlId list) {
+  ui_->Post([=, this] {
+    if (auto* l = List(list)) l->Redraw();
+  });
+}
+
+}  // namespace talvane::qt

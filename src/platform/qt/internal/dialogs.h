@@ -1,0 +1,24 @@
+#pragma once
+// Message boxes and the folder chooser: how each is made and how its answer is read once it has
+// finished. Where they run (modally on the UI thread, or for a waiting worker) is the toolkit's.
+
+#include <QDialog>
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "platform/toolkit.h"
+
+namespace talvane::qt {
+
+// Plain text (a "\r\n" is a line break), captions "确定" or "是"/"否" without icons, the question
+// mark for YesNoQuestion; an empty title reads "信息：".
+QDialog* MakeMessageBox(std::string_view text, std::string_view title, MessageBoxKind kind, QWidget* owner);
+MessageAnswer MessageBoxAnswer(QDialog* box, int code);
+
+// Qt's own folder dialog (it takes the skin), folders only.
+QDialog* MakeFolderChooser(std::string_view prompt, QWidget* owner);
+// The chosen folder as a GBK program path, or the empty text.
+std::string ChosenFolder(QDialog* chooser, int code);
+
+}  // namespace talvane::qt

@@ -1,0 +1,171 @@
+#pragma once
+// The Qt toolkit: one object owns the QApplication and every window, control, menu, timer and
+// image list made through it, each by its id. Its methods are defined beside what they draw:
+//   windows.cpp     the skinned window; creation, destruction, modality, dragging
+//   controls.cpp    labels, picture boxes, buttons, edit boxes, radio and check boxes, progress bar
+//   page_tabs.cpp   the page tabs down the left edge
+//   icon_list.cpp   the icon list widget; icon_lists.cpp its calls and the image lists
+//   web_views.cpp   web views
+//   dialogs.cpp     message boxes and the folder chooser
+//   toolkit_qt.cpp  the application and its skin, ids and handlers, menus, timers, the event loop
+// A public method reaches the UI thread through ui_ (ui_thread.h); every other member and every
+// widget is touched on the UI thread only.
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTranslator>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "icon_list.h"
+#include "page_tabs.h"
+#include "platform/toolkit.h"
+#include "ui_thread.h"
+
+namespace talvane::qt {
+
+class QtToolkit final : public Toolkit {
+ public:
+  QtToolkit(int& argc, char** argv);
+  ~QtToolkit() override;
+
+  QWidget* WidgetOf(ControlId id);
+
+  void SetHandler(ControlId id, EventHandler handler) override;
+
+  ControlId CreateWindow(const WindowSpec& layout) override;
+  void ShowWindow(ControlId window, bool visible) override;
+  void RunModal(ControlId window) override;
+  void CloseModal(ControlId window) override;
+  void DestroyWindow(ControlId window) override;
+  bool WindowExists(ControlId window) override;
+  void MinimizeWindow(ControlId window) override;
+  void MoveWindow(ControlId window, int screenX, int screenY) override;
+  Rect WindowRect(ControlId window) override;
+  void BeginWindowDrag(ControlId window) override;
+
+  ControlId CreateControl(const ControlSpec& layout) override;
+  ControlId FindControl(ControlId window, std::string_view name) override;
+  void SetText(ControlId id, std::string_view text) override;
+  std::string Text(ControlId id) override;
+  void SetVisible(ControlId id, bool visible) override;
+  bool IsVisible(ControlId id) override;
+  void SetRect(ControlId id, const Rect& rect) override;
+  Rect ControlRect(ControlId id) override;
+  void SetTop(ControlId id, int top) override;
+  void SetColor(ControlId id, const Rgba& color) override;
+  void SetTransparent(ControlId id, bool transparent) override;
+  void SetPicture(ControlId id, std::string_view imageBytes) override;
+  void SetPressed(ControlId id, bool pressed) override;
+  bool IsPressed(ControlId id) override;
+  void SetChecked(ControlId id, bool checked) override;
+  bool IsChecked(ControlId id) override;
+  void SetFocus(ControlId id) override;
+  void SetProgress(ControlId id, int percent) override;
+  void Navigate(ControlId webView, std::string_view address) override;
+
+  void SetCurrentPage(ControlId tab, int page) override;
+  int CurrentPage(ControlId tab) override;
+  void SetPageCaption(ControlId tab, int page, std::string_view caption) override;
+  void PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) override;
+
+  ControlId CreateImageList() override;
+  void ClearImages(ControlId imageList) override;
+  int AddImage(ControlId imageList, std::string_view imageBytes) override;
+
+  void SetItemSize(ControlId list, int width, int height) override;
+  void SetItemGap(ControlId list, int gap) override;
+  void ClearList(ControlId list) override;
+  int DefinePictureCell(ControlId list, const Rect& place, bool stretched) override;
+  int DefineTextCell(ControlId list, const Rect& place, std::string_view fontName, int fontSize, const Rgba& color,
+                     TextAlign align) override;
+  int AppendItem(ControlId list) override;
+  int ItemCount(ControlId list) override;
+  void SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) override;
+  void ClearCellPicture(ControlId list, int item, int cell) override;
+  void SetCellText(ControlId list, int item, int cell, std::string_view text) override;
+  void SelectItem(ControlId list, int item) override;
+  void Redraw(ControlId list) override;
+
+  ControlId CreateMenu() override;
+  void AddMenuItem(ControlId menu, int number, std::string_view text) override;
+  void PopUpMenu(ControlId menu) override;
+
+  ControlId CreateTimer() override;
+  void SetTimerPeriod(ControlId timer, int periodMs) override;
+
+  MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
+                            ControlId owner) override;
+  std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
+  Rect ScreenRect() override;
+
+  int Run() override;
+  void Quit() override;
+
+ private:
+  struct Entry {
+    enum class Type { Window, Control, Menu, Timer, ImageList } type = Type::Control;
+    ControlKind kind = ControlKind::Label;
+    QPointer<QObject> object;
+    ControlId window = kNoControl;  // the window it lies in; a window's is its own id
+    ControlId owner = kNoControl;   // windows
+    std::string name;
+    std::string text;  // the GBK text of controls that show none
+    Rgba color;
+    bool hasColor = false, transparent = true;
+    std::shared_ptr<ImageStore> images;
+    bool modal = false;
+    std::vector<std::function<void()>> modalEnds;  // run when a modal run of the window ends
+  };
+
+  // Ids and what they stand for.
+  ControlId Add(Entry entry);
+  Entry* Find(ControlId id);
+  Entry* FindType(ControlId id, Entry::Type type);
+  QWidget* WindowWidget(ControlId id);
+  Entry* FindControlEntry(ControlId id, ControlKind kind);
+  SkinTabs* Tabs(ControlId id);
+  IconList* List(ControlId id);
+
+  // Handlers run on the UI thread; a handler may replace itself or destroy its control.
+  void Raise(ControlId id, EventKind kind, int value);
+  Raiser RaiserFor(ControlId id);
+
+  // windows.cpp
+  ControlId CreateWindowUi(const WindowSpec& layout);
+  void DestroyWindowUi(ControlId window);
+  // Shows the window modally and calls `ended` when the run is over; false when there is no window.
+  bool StartModal(ControlId window, std::function<void()> ended);
+  void EndModal(ControlId window);
+
+  // controls.cpp
+  ControlId CreateControlUi(const ControlSpec& layout);
+  void SetTextUi(ControlId id, std::string_view text);
+  std::string TextUi(ControlId id);
+  void SetPictureUi(ControlId id, QImage image);
+  void ApplyBackground(Entry& e);
+
+  // dialogs.cpp: shows a dialog made on the UI thread and returns what `answer` reads from it once
+  // it has finished, or `closed` when it went without an answer. On the UI thread it runs modally;
+  // from a worker only the worker waits for it, until it is answered or the UI thread quits.
+  template <class R>
+  R RunDialog(const std::function<QDialog*()>& make, std::function<R(QDialog*, int)> answer, R closed);
+  // Closes the dialogs open for workers; their workers have their answers already or are let go.
+  void CloseWorkerDialogs();
+
+  std::unique_ptr<QApplication> app_;
+  std::unique_ptr<QTranslator> translator_;
+  std::unique_ptr<UiThread> ui_;
+  std::map<ControlId, Entry> entries_;
+  std::map<ControlId, EventHandler> handlers_;
+  std::set<QDialog*> workerDialogs_;
+  ControlId nextId_ = 1;
+};
+
+}  // namespace talvane::qt

@@ -1,0 +1,25 @@
+// Web views, and the toolkit's one web view call.
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "internal/qt_toolkit.h"
+#include "internal/web_view.h"
+
+namespace talvane::qt {
+
+QWidget* MakeWebView(QWidget* parent) {
+  auto* view = new QWebEngineView(parent);
+  view->page()->setBackgroundColor(QColor(0x1a, 0x1c, 0x22));
+  return view;
+}
+
+void NavigateWebView(QWidget* view, const QString& address) {
+  if (auto* web = qobject_cast<QWebEngineView*>(view)) web->setUrl(QUrl::fromUserInput(address));
+}
+
+void QtToolkit::Navigate(ControlId webView, std::string_view address) {
+  ui_->Post([this, webView, address = std::string(address)] { NavigateWebView(WidgetOf(webView), ToQt(address)); });
+}
+
+}  // namespace talvane::qt
