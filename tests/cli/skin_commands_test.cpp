@@ -110,6 +110,17 @@ TEST_F(SkinCommands, ApplyAndClearWriteWhatTheButtonsWrite) {
   EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nGame\\b.zip\r\n");
 }
 
+TEST_F(SkinCommands, AnApplyWhileTheLinesAreParkedIsNotUndoneByTheNextRestore) {
+  // The window closed (or a match running): the program's lines wait in the stash.
+  const std::string list = MountListPath(game.program);
+  ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\n"));
+  ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\he1.zip\r\nLogz\\ditu2.zip\r\n"));
+  ASSERT_EQ(Cli({"apply", "Annie", "2", "--game-root", game.host.string()}).exitCode, 0);
+  ASSERT_EQ(RunProgram({TALVANE_CLI, "mount", "restore", "--game-root", game.host.string()}).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+  EXPECT_FALSE(FileExists(MountStashPath(game.program)));
+}
+
 TEST_F(SkinCommands, SkinsListsTheNamesWithTheConfigurationsExtraNamesAndFetchesPictures) {
   testing::LoopbackServer site;
   int asked = 0;
