@@ -70,12 +70,29 @@ struct MainWindowControls {
   ControlId launchButton = kNoControl;   // 启动游戏按钮
   ControlId freeHeroList = kNoControl;   // 周免英雄图标框
   ControlId editionLabel = kNoControl;   // 用户名欢迎词标签1
+  std::array<ControlId, 7> categoryButtons{};  // 英雄类型按钮1 to 英雄类型按钮7
+  ControlId searchBox = kNoControl;      // 搜索英雄编辑框
+  ControlId searchButton = kNoControl;   // 搜索按钮
+  ControlId clearSkinsButton = kNoControl;  // 清除所有皮肤
+  ControlId shield = kNoControl;         // 屏蔽标签
+  ControlId skinPreview = kNoControl;    // 英雄皮肤大图预览框
+  ControlId heroNameLabel = kNoControl;  // 英雄名字标签
+  ControlId skinNameLabel = kNoControl;  // 皮肤名标签
+  ControlId skinList = kNoControl;       // 英雄皮肤图标框
   std::array<ControlId, 5> packLists{};  // in the order of kResourceKinds
   std::array<ControlId, 5> packLabels{};
   ControlId watchTimer = kNoControl;     // 时钟1
   ControlId flashTimer = kNoControl;     // 闪烁按钮时钟
   ControlId expandTimer = kNoControl;    // 英雄皮肤列表展开
   ControlId collapseTimer = kNoControl;  // 英雄皮肤列表收起
+};
+
+// The hero whose skin panel is open (or was last open).
+struct CurrentHeroRecord {
+  int record = 0;  // in the hero table; 0 before the first opening
+  std::string key;
+  std::string displayName;
+  int gridPosition = 0;  // the grid item that was clicked
 };
 
 struct AppState {
@@ -92,6 +109,15 @@ struct AppState {
   ControlId HeroIconList = kNoControl, FreeHeroIconList = kNoControl, SkinIconList = kNoControl,
             SkinMarkList = kNoControl;
   std::array<ControlId, 5> PackIconList{};
+
+  // The hero grid: the record behind each item (item n is entry n), whether the view carries the
+  // badge element, and the badge's picture in HeroIconList.
+  std::vector<int> HeroGridRecords;
+  bool HeroGridShowsBadges = false;
+  int HeroBadgeImage = -1;
+  CurrentHeroRecord CurrentHero;
+  std::vector<std::string> SkinNameList;  // skin n is entry n
+  int PickedSkin = 0;                     // the skin last clicked since the panel opened; 0 for none
   std::array<bool, 5> PackListLoaded{};
   std::array<SharedText, 5> CatalogueSection;
 

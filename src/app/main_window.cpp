@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/hero_page.h"
 #include "app/navigation.h"
+#include "app/skin_panel.h"
 #include "app/side_windows.h"
 #include "app/startup.h"
 #include "game/game_watcher.h"
@@ -55,7 +57,18 @@ void BuildMainWindow(AppState& app) {
   m.minimizeButton = Make(app, "最小化按钮", ControlKind::Button, w, {960, 8, 24, 24}, "-");
   m.closeButton = Make(app, "退出按钮", ControlKind::Button, w, {984, 8, 24, 24}, "x");
   // Later controls lie above earlier ones: the frame goes first, so the import button stays on top.
-  Make(app, "英雄分类外形框", ControlKind::Frame, w, {168, 48, 848, 67});
+  const ControlId categoryFrame = Make(app, "英雄分类外形框", ControlKind::Frame, w, {168, 48, 848, 67});
+  const char* categoryCaptions[] = {" 全部", " 战士", " 法师", " 刺客", " 坦克", " 射手", " 辅助"};
+  for (int b = 0; b < 7; ++b) {
+    const std::string name = "英雄类型按钮" + std::to_string(b + 1);
+    m.categoryButtons[static_cast<size_t>(b)] = Make(app, name.c_str(), ControlKind::ToggleButton, categoryFrame,
+                                                     {b == 0 ? 9 : 56 + 48 * (b - 1), 16, 38, 32},
+                                                     Utf8ToGbk(categoryCaptions[b]));
+  }
+  m.searchBox = Make(app, "搜索英雄编辑框", ControlKind::EditBox, categoryFrame, {344, 17, 136, 30}, GBK("搜索英雄"));
+  m.searchButton = Make(app, "搜索按钮", ControlKind::PictureBox, categoryFrame, {484, 17, 30, 30});
+  m.clearSkinsButton =
+      Make(app, "清除所有皮肤", ControlKind::Button, categoryFrame, {524, 16, 96, 32}, GBK("清除所有皮肤"));
   m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));
 
   m.tab = Make(app, "英雄框架选择夹", ControlKind::TabControl, w, {0, 112, 1016, 568}, {}, -1, 9);
@@ -64,11 +77,18 @@ void BuildMainWindow(AppState& app) {
   m.marker = Make(app, "选择夹热点", ControlKind::Label, w, {0, 115, 8, 45});
 
   m.heroGrid = Make(app, "英雄图标框", ControlKind::IconList, m.tab, {168, 6, 848, 490}, {}, 1);
+  // The shield lies over the grid while the skin panel is open or moving; the panel above both.
+  m.shield = Make(app, "屏蔽标签", ControlKind::Label, m.tab, {168, 0, 848, 496}, {}, 1);
+  ui.SetVisible(m.shield, false);
   m.skinPanel = Make(app, "英雄皮肤底部框架", ControlKind::Frame, m.tab, {1016, 3, 848, 493}, {}, 1);
+  m.skinPreview = Make(app, "英雄皮肤大图预览框", ControlKind::PictureBox, m.skinPanel, {32, 0, 824, 493});
+  Make(app, "英雄皮肤列表框底图模糊图片框", ControlKind::PictureBox, m.skinPanel, {32, -3, 240, 496});
+  m.heroNameLabel = Make(app, "英雄名字标签", ControlKind::Label, m.skinPanel, {32, 0, 240, 45});
+  m.skinNameLabel = Make(app, "皮肤名标签", ControlKind::Label, m.skinPanel, {32, 45, 240, 48});
+  m.skinList = Make(app, "英雄皮肤图标框", ControlKind::IconList, m.skinPanel, {32, 96, 240, 336});
   m.applyButton = Make(app, "应用皮肤按钮", ControlKind::Button, m.skinPanel, {96, 445, 112, 40});
   m.collapseButton = Make(app, "英雄皮肤框架收缩按钮", ControlKind::PictureBox, m.skinPanel, {0, 205, 32, 32});
-  Make(app, "屏蔽标签", ControlKind::Label, m.tab, {168, 0, 848, 496}, {}, 1);
-  ui.SetVisible(ui.FindControl(w, "屏蔽标签"), false);
+  ui.SetPicture(m.collapseButton, CollapseButtonFrame(1));
 
   const char* listNames[] = {"自制英雄皮肤列表", "地图皮肤列表", "界面皮肤列表", "其他皮肤列表", "眼皮肤列表"};
   const char* labelNames[] = {"自制皮肤百分比标签", "地图百分比标签", "界面百分比标签", "其他百分比标签", "眼百分比标签"};
@@ -122,6 +142,39 @@ void BuildMainWindow(AppState& app) {
   });
   On(app, m.flashTimer, [&app](const Event& e) {
     if (e.kind == EventKind::TimerTick) FlashTimerTick(app);
+  });
+  for (int b = 1; b <= 7; ++b) {
+    On(app, m.categoryButtons[static_cast<size_t>(b - 1)], [&app, b](const Event& e) {
+      if (e.kind == EventKind::Clicked) CategoryButtonClicked(app, b);
+    });
+  }
+  On(app, m.searchButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) SearchButtonClicked(app);
+  });
+  On(app, m.searchBox, [&app](const Event& e) {
+    if (e.kind == EventKind::KeyPressed) SearchBoxKeyPressed(app, e.value);
+    if (e.kind == EventKind::Clicked) SearchBoxClicked(app);
+  });
+  On(app, m.clearSkinsButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) ClearAllSkins(app);
+  });
+  On(app, m.heroGrid, [&app](const Event& e) {
+    if (e.kind == EventKind::ItemClicked) OpenSkinPanel(app, e.value);
+  });
+  On(app, m.skinList, [&app](const Event& e) {
+    if (e.kind == EventKind::ItemClicked) PickSkin(app, e.value);
+  });
+  On(app, m.applyButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) ApplyButtonClicked(app);
+  });
+  On(app, m.collapseButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) CollapseButtonClicked(app);
+  });
+  On(app, m.expandTimer, [&app](const Event& e) {
+    if (e.kind == EventKind::TimerTick) ExpandTimerTick(app);
+  });
+  On(app, m.collapseTimer, [&app](const Event& e) {
+    if (e.kind == EventKind::TimerTick) CollapseTimerTick(app);
   });
   On(app, m.watchTimer, [&app](const Event& e) {
     if (e.kind == EventKind::TimerTick) WatchTimerTick(app);

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/hero_page.h"
 #include "app/navigation.h"
 #include "app/side_windows.h"
 #include "game/game_watcher.h"
@@ -82,11 +83,11 @@ bool StartupSequence(AppState& app) {
   ui.AddMenuItem(app.MainMenu, 1, GBK("游戏设置"));
   ui.AddMenuItem(app.MainMenu, 2, GBK("官方网站"));
 
-  // The hero grid is filled with every hero here.
+  FillAllHeroes(app);
 
   ui.SetColor(app.main.marker, Rgba{255, 128, 0, 255});
 
-  // The weekly free heroes strip is filled here.
+  FillWeeklyFree(app);
 
   // Without a game folder there is no ModFolder to make: the paths would be bare suffixes.
   const std::string gameRoot = app.GameRoot.Get();

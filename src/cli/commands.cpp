@@ -8,6 +8,7 @@
 #include "cli/remote_commands.h"
 #include "cli/net_commands.h"
 #include "cli/hero_commands.h"
+#include "cli/skin_commands.h"
 #include "cli/terminal.h"
 #include "text/marker_text.h"
 
@@ -37,7 +38,15 @@ constexpr std::array kCommands{
             "the package list operations on a game folder", Mount},
     Command{"watch", "[--once] [--pack-switch VALUE] --game-root DIR",
             "the game watcher's check, every 9000 ms (or once)", Watch},
-    Command{"heroes", "[--json] [--program-dir DIR]", "list every record of the hero table", HeroesCommand},
+    Command{"heroes", "[find TEXT | role ROLE] [--json] [--program-dir DIR]",
+            "list every record of the hero table, or the records a search or a role shows", HeroesCommand},
+    Command{"skins", "KEY [--config SOURCE] [--fetch] [--json] [--program-dir DIR]",
+            "a hero's skin names, applied skin and pictures (--fetch: the missing ones first)", Skins},
+    Command{"apply", "KEY SKIN [--config SOURCE] [--program-dir DIR] [--game-root DIR]",
+            "apply skin SKIN (1 = default) to a hero", Apply},
+    Command{"clear-skins", "[--stock-source SOURCE] [--program-dir DIR] [--game-root DIR]",
+            "every hero back to its default skin, the game folder back to stock", ClearSkins},
+    Command{"free", "SOURCE [--json]", "the weekly free heroes from the free-heroes script", Free},
     Command{"herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source", HeroDbCommand},
     Command{"demo", "game-folder DIR [--reset] | settings --port N [--program-dir DIR] [--game-folder DIR]",
             "make the sandbox game folder, or point the settings at the demo site", Demo},

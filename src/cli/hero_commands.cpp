@@ -7,6 +7,7 @@
 #include "cli/terminal.h"
 #include "heroes/hero_roster.h"
 #include "heroes/hero_table.h"
+#include "heroes/hero_views.h"
 #include "platform/files.h"
 #include "platform/program_dir.h"
 #include "text/encoding.h"
@@ -54,19 +55,59 @@ Options ParseOptions(const Args& args, bool allowJson) {
 
 nlohmann::json Utf8(std::string_view gbk) { return GbkToUtf8(gbk); }
 
+// The records of one of the hero grid's views: heroes find TEXT, heroes role ROLE.
+int HeroView(const Options& o) {
+  const std::string& view = o.positional[0];
+  if (o.positional.size() != 2) {
+    std::fprintf(stderr, "talvane-cli heroes %s: give one %s\n", view.c_str(), view == "find" ? "text" : "role");
+    return 2;
+  }
+  const HeroRole* role = nullptr;
+  if (view == "role") {
+    for (const HeroRole& r : kHeroRoles) {
+      if (r.word == o.positional[1]) role = &r;
+    }
+    if (!role) {
+      std::fprintf(stderr, "talvane-cli heroes role: unknown role %s (fighter, mage, assassin, tank, marksman, support)\n",
+                   o.positional[1].c_str());
+      return 2;
+    }
+  }
+  HeroTable table;
+  const bool opened = OpenProgramHeroTable(o.programDir, table);
+  const std::vector<HeroGridEntry> entries =
+      role ? RoleHeroEntries(table, role->field) : MatchingHeroEntries(table, ArgText(o.positional[1]));
+  table.Close(HeroDatabasePath(o.programDir));
+  if (o.json) {
+    nlohmann::json records = nlohmann::json::array();
+    for (const HeroGridEntry& e : entries) records.push_back(e.record);
+    std::printf("%s\n", nlohmann::json{{"records", records}}.dump().c_str());
+  } else {
+    for (const HeroGridEntry& e : entries) PrintText(JoinText(std::to_string(e.record), "  ", e.key, "  ", e.name, "\n"));
+  }
+  return opened ? 0 : 1;
+}
+
 }  // namespace
+
+bool OpenProgramHeroTable(const std::string& programDir, HeroTable& table) {
+  const Settings settings = LoadSettings(programDir);
+  TerminalMessageBoxes boxes;
+  return table.Open(HeroDatabasePath(programDir), settings.heroDbPassword, boxes);
+}
 
 int HeroesCommand(const Args& args) {
   const Options o = ParseOptions(args, /*allowJson=*/true);
+  if (o.error.empty() && !o.positional.empty() && (o.positional[0] == "find" || o.positional[0] == "role")) {
+    return HeroView(o);
+  }
   if (!o.error.empty() || !o.positional.empty()) {
-    std::fprintf(stderr, "talvane-cli heroes: %s\n", o.error.empty() ? "takes no arguments" : o.error.c_str());
+    std::fprintf(stderr, "talvane-cli heroes: %s\n", o.error.empty() ? "unknown view (find or role)" : o.error.c_str());
     return 2;
   }
-  const Settings settings = LoadSettings(o.programDir);
-  TerminalMessageBoxes boxes;
   HeroTable table;
   const std::string path = HeroDatabasePath(o.programDir);
-  const bool opened = table.Open(path, settings.heroDbPassword, boxes);
+  const bool opened = OpenProgramHeroTable(o.programDir, table);
 
   // The same walk the hero grid makes: First, then read each record and go to the next.
   nlohmann::json list = nlohmann::json::array();

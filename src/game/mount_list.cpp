@@ -178,15 +178,29 @@ Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
   MountListLock lock(gameRoot);
   const std::string listPath = MountListPath(gameRoot);
   const std::string list = ReadFileText(listPath);
-  if (!Contains(list, matchText)) return {};
-  // The line goes with the line break before it; the first line has none, and keeps the one after.
-  const std::string line = FirstLineContaining(list, matchText);
-  size_t begin = static_cast<size_t>(FindText(list, line) - 1);
-  const size_t end = begin + line.size();
-  if (begin >= 2 && std::string_view(list).substr(begin - 2, 2) == kLineBreak) begin -= 2;
   Changes changes;
-  changes.Write(listPath, JoinText(std::string_view(list).substr(0, begin), std::string_view(list).substr(end)),
-                JoinText("removed ", Quoted(line), " from ", Shown(listPath)));
+  if (Contains(list, matchText)) {
+    // The line goes with the line break before it; the first line has none, and keeps the one after.
+    const std::string line = FirstLineContaining(list, matchText);
+    size_t begin = static_cast<size_t>(FindText(list, line) - 1);
+    const size_t end = begin + line.size();
+    if (begin >= 2 && std::string_view(list).substr(begin - 2, 2) == kLineBreak) begin -= 2;
+    changes.Write(listPath, JoinText(std::string_view(list).substr(0, begin), std::string_view(list).substr(end)),
+                  JoinText("removed ", Quoted(line), " from ", Shown(listPath)));
+    return changes.result();
+  }
+  // While the program's lines wait in the stash (the program closed, or a match running), the line
+  // is taken from there, or the next restore would put it back.
+  const std::string stashPath = MountStashPath(gameRoot);
+  if (!FileExists(stashPath)) return {};
+  const std::string stash = ReadFileText(stashPath);
+  if (!Contains(stash, matchText)) return {};
+  const std::string line = FirstLineContaining(stash, matchText);
+  const size_t begin = static_cast<size_t>(FindText(stash, line) - 1);
+  size_t end = begin + line.size();
+  if (std::string_view(stash).substr(end, 2) == kLineBreak) end += 2;
+  changes.Write(stashPath, JoinText(std::string_view(stash).substr(0, begin), std::string_view(stash).substr(end)),
+                JoinText("removed ", Quoted(line), " from ", Shown(stashPath)));
   return changes.result();
 }
 

@@ -40,7 +40,9 @@ Status CutModLines(std::string_view gameRoot);
 // Names a package in MountList: replaces the first line holding the match text, or appends a line.
 Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot);
 
-// Takes the first line holding the match text out of MountList.
+// Takes the first line holding the match text out of MountList; when MountList has none and the
+// program's lines wait in MountStash, out of MountStash, so that the next restore does not bring it
+// back.
 Status RemoveModLine(std::string_view matchText, std::string_view gameRoot);
 
 // Deletes ModFolder, writes the game's stock package list into MountList and deletes MountStash.

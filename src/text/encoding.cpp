@@ -41,6 +41,14 @@ class Iconv {
   iconv_t cd_;
 };
 
+// ASCII reads the same in GBK and in UTF-8: paths, numbers and keys need no conversion at all.
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<char32_t> Utf8CodePoints(std::string_view s) {
@@ -75,6 +83,7 @@ std::vector<char32_t> Utf8CodePoints(std::string_view s) {
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   std::vector<char32_t> points = Utf8CodePoints(utf8);
   std::string out;
   out.reserve(utf8.size());
@@ -91,6 +100,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::string(gbk);
   std::string out;
   out.reserve(gbk.size() * 3 / 2);
   Iconv cv("UTF-8", "CP936");

@@ -40,20 +40,6 @@ std::uint32_t TileColour(const std::string& key) {
   return byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
-// Picks the face of a font collection that draws Simplified Chinese shapes.
-FT_Face OpenChineseFace(FT_Library library, const char* path) {
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, path, -1, &face) != 0) return nullptr;
-  const FT_Long count = face->num_faces;
-  FT_Done_Face(face);
-  for (FT_Long i = 0; i < count; ++i) {
-    if (FT_New_Face(library, path, i, &face) != 0) continue;
-    if (face->family_name && std::string(face->family_name).find(" SC") != std::string::npos) return face;
-    FT_Done_Face(face);
-  }
-  return FT_New_Face(library, path, 0, &face) == 0 ? face : nullptr;
-}
-
 // Names of up to four characters take one line; longer ones are split over two.
 void DrawName(FT_Face face, talvane::RgbCanvas& image, const std::vector<char32_t>& name) {
   std::vector<std::vector<char32_t>> lines;
@@ -97,7 +83,7 @@ int main(int argc, char** argv) {
   }
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  if (FT_Init_FreeType(&library) != 0 || !(face = OpenChineseFace(library, argv[2]))) {
+  if (FT_Init_FreeType(&library) != 0 || !(face = talvane::OpenChineseFace(library, argv[2]))) {
     std::fprintf(stderr, "hero_icons: cannot load the font %s\n", argv[2]);
     return 1;
   }

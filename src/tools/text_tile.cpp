@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace talvane {
 
@@ -67,6 +68,19 @@ std::string EncodeJpeg(const RgbCanvas& canvas, int quality) {
   std::string jpeg(reinterpret_cast<char*>(buffer), size);
   std::free(buffer);
   return jpeg;
+}
+
+FT_Face OpenChineseFace(FT_Library library, const char* path) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path, -1, &face) != 0) return nullptr;
+  const FT_Long count = face->num_faces;
+  FT_Done_Face(face);
+  for (FT_Long i = 0; i < count; ++i) {
+    if (FT_New_Face(library, path, i, &face) != 0) continue;
+    if (face->family_name && std::string(face->family_name).find(" SC") != std::string::npos) return face;
+    FT_Done_Face(face);
+  }
+  return FT_New_Face(library, path, 0, &face) == 0 ? face : nullptr;
 }
 
 }  // namespace talvane

@@ -23,6 +23,10 @@ struct RgbCanvas {
   void BlendWhite(int x, int y, std::uint8_t coverage);
 };
 
+// The face of a font collection that draws Simplified Chinese shapes (the first face when none
+// says so), or nullptr.
+FT_Face OpenChineseFace(FT_Library library, const char* path);
+
 // The horizontal advance of one character, and of a line, at the face's current size.
 int CharAdvance(FT_Face face, char32_t cp);
 int LineWidth(FT_Face face, const std::vector<char32_t>& line);

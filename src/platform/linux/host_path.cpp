@@ -62,8 +62,15 @@ fs::path ToHostPath(std::string_view programPath) {
     current = "/";
   }
 
-  bool resolving = true;
   std::error_code ec;
+  // A path that exists as written needs no folder-by-folder look: every file the program made
+  // itself, or read before, is found with one look-up instead of one per folder.
+  if (rest.find("..") == std::string_view::npos) {
+    fs::path whole = current.empty() ? fs::path(rest) : current / rest;
+    if (fs::exists(fs::symlink_status(whole, ec))) return whole.lexically_normal();
+  }
+
+  bool resolving = true;
   while (!rest.empty()) {
     const size_t slash = rest.find('/');
     std::string part(rest.substr(0, slash));

@@ -1,0 +1,128 @@
+#include "app/hero_page.h"
+
+#include "app/applied_badge.h"
+#include "app/navigation.h"
+#include "heroes/hero_views.h"
+#include "heroes/weekly_free.h"
+#include "platform/files.h"
+#include "text/gbk_literal.h"
+
+namespace talvane {
+namespace {
+
+constexpr int kPageMarkerTop = 115;
+const Rgba kBlack{0, 0, 0, 255};
+const Rgba kWhite{255, 255, 255, 255};
+
+// The grid's template: name, icon and record number, and the badge in the all-heroes view only.
+// In the all-heroes view the record number is kept out of sight in a 5 × 1 box.
+void SetUpGrid(AppState& app, bool allHeroes) {
+  Toolkit& ui = app.ui();
+  const ControlId grid = app.main.heroGrid;
+  ui.ClearImages(app.HeroIconList);
+  ui.ClearList(grid);
+  ui.SetItemSize(grid, 100, 120);
+  ui.SetItemGap(grid, 5);
+  ui.DefineTextCell(grid, {0, 95, 100, 20}, GBK("微软雅黑"), 12, kBlack, TextAlign::Center);
+  ui.DefinePictureCell(grid, {10, 10, 80, 80}, true);
+  ui.DefineTextCell(grid, allHeroes ? Rect{0, 10, 5, 1} : Rect{0, 10, 100, 20}, GBK("微软雅黑"), 12, kWhite,
+                    TextAlign::Center);
+  if (allHeroes) ui.DefinePictureCell(grid, {50, 10, 40, 20}, true);
+  app.HeroGridRecords.clear();
+  app.HeroGridShowsBadges = allHeroes;
+  app.HeroBadgeImage = allHeroes ? ui.AddImage(app.HeroIconList, AppliedBadge()) : -1;
+}
+
+void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool allHeroes) {
+  Toolkit& ui = app.ui();
+  const ControlId grid = app.main.heroGrid;
+  SetUpGrid(app, allHeroes);
+  for (const HeroGridEntry& e : entries) {
+    const int item = ui.AppendItem(grid);
+    ui.SetCellText(grid, item, 1, e.name);
+    const std::string icon = ReadFileBytes(HeroIconPath(app.ProgramDir, e.key));
+    if (!icon.empty()) ui.SetCellPicture(grid, item, 2, app.HeroIconList, ui.AddImage(app.HeroIconList, icon));
+    ui.SetCellText(grid, item, 3, std::to_string(e.record));
+    if (allHeroes && e.applied) ui.SetCellPicture(grid, item, 4, app.HeroIconList, app.HeroBadgeImage);
+    app.HeroGridRecords.push_back(e.record);
+  }
+  ui.Redraw(grid);
+}
+
+// The page switch part of a category or search click: page 1 with its marker, panels away.
+void ShowHeroPage(AppState& app) {
+  app.ui().SetCurrentPage(app.main.tab, 1);
+  SetPage(app, kPageMarkerTop);
+}
+
+}  // namespace
+
+void FillAllHeroes(AppState& app) {
+  app.ui().SetFocus(app.main.heroGrid);
+  FillGrid(app, AllHeroEntries(app.heroes), /*allHeroes=*/true);
+}
+
+void FillCategory(AppState& app, HeroField role) {
+  app.ui().SetFocus(app.main.heroGrid);
+  FillGrid(app, RoleHeroEntries(app.heroes, role), /*allHeroes=*/false);
+}
+
+void SearchHeroes(AppState& app) {
+  Toolkit& ui = app.ui();
+  const std::string text = ui.Text(app.main.searchBox);
+  if (IsEmptyHeroSearch(text)) {
+    ui.SetText(app.main.searchBox, "");
+    ui.SetFocus(app.main.searchBox);
+    return;
+  }
+  const std::vector<HeroGridEntry> found = MatchingHeroEntries(app.heroes, text);
+  FillGrid(app, found, /*allHeroes=*/false);
+  if (!found.empty()) return;
+  ui.ShowMessage(GBK("未找到你输入的关键字"), GBK("错误！"), MessageBoxKind::Ok, app.main.window);
+  FillAllHeroes(app);
+}
+
+void CategoryButtonClicked(AppState& app, int button) {
+  Toolkit& ui = app.ui();
+  ui.SetTop(app.main.marker, kPageMarkerTop);
+  ui.SetCurrentPage(app.main.tab, 1);
+  if (button == 1) FillAllHeroes(app);
+  else FillCategory(app, kHeroRoles[static_cast<size_t>(button - 2)].field);
+  for (int b = 1; b <= 7; ++b) ui.SetPressed(app.main.categoryButtons[static_cast<size_t>(b - 1)], b == button);
+  SetPage(app, kPageMarkerTop);
+}
+
+void SearchButtonClicked(AppState& app) {
+  ShowHeroPage(app);
+  SearchHeroes(app);
+}
+
+void SearchBoxKeyPressed(AppState& app, int keyCode) {
+  if (keyCode == 13) SearchHeroes(app);
+}
+
+void SearchBoxClicked(AppState& app) { app.ui().SetText(app.main.searchBox, ""); }
+
+void FillWeeklyFree(AppState& app) {
+  Toolkit& ui = app.ui();
+  const ControlId strip = app.main.freeHeroList;
+  const std::string script =
+      app.settings.freeHeroScript.empty() ? std::string() : app.services.httpGet(app.settings.freeHeroScript);
+  const std::vector<std::string> keys = WeeklyFreeHeroKeys(script);
+  ui.ClearImages(app.FreeHeroIconList);
+  ui.ClearList(strip);
+  ui.SetItemSize(strip, 50, 50);
+  ui.SetItemGap(strip, 5);
+  // The icon lies over the key, so the key shows only where the icon is missing.
+  ui.DefineTextCell(strip, {0, 0, 50, 50}, "", 9, kBlack, TextAlign::Center);
+  ui.DefinePictureCell(strip, {0, 0, 50, 50}, true);
+  for (const std::string& key : keys) {
+    const int item = ui.AppendItem(strip);
+    ui.SetCellText(strip, item, 1, key);
+    const std::string icon = ReadFileBytes(HeroIconPath(app.ProgramDir, key));
+    if (!icon.empty()) ui.SetCellPicture(strip, item, 2, app.FreeHeroIconList, ui.AddImage(app.FreeHeroIconList, icon));
+  }
+  ui.Redraw(strip);
+}
+
+}  // namespace talvane

@@ -1,0 +1,44 @@
+#pragma once
+// The skin panel 英雄皮肤底部框架 of one hero: it slides in over the hero grid, lists the hero's
+// skins with their thumbnails, shows the picked skin's name and splash, and carries the apply
+// button; and the clear button 清除所有皮肤 beside the search box.
+
+#include "app/app_state.h"
+
+namespace talvane {
+
+// The panel's left edge: at rest outside the page (design 1016; 1032 after a slide-out), open at
+// 168, moving in 16-pixel steps.
+inline constexpr int kSkinPanelOpenLeft = 168;
+inline constexpr int kSkinPanelRestLeft = 1016;
+inline constexpr int kSkinPanelStep = 16;
+
+// A click on grid item n: the hero becomes CurrentHero, PickedSkin 0, the list is built, the panel
+// starts to slide in.
+void OpenSkinPanel(AppState& app, int item);
+
+// The skin list of CurrentHero: its names (with the configuration's extra names), the missing
+// pictures fetched, the applied skin marked and shown.
+void BuildSkinList(AppState& app);
+
+// A click on skin item a.
+void PickSkin(AppState& app, int item);
+
+// The slide timers' ticks, and the close button. Closing while the panel slides in turns it round
+// where it stands: the two slide timers never run at once.
+void ExpandTimerTick(AppState& app);
+void CollapseTimerTick(AppState& app);
+void CollapseButtonClicked(AppState& app);
+
+// 应用皮肤按钮, by ApplyButtonMode: "1" applies, "2" does nothing, anything else opens the item shop.
+void ApplyButtonClicked(AppState& app);
+
+// Records the picked skin (or, with none picked, the hero's pz.ini value or the default skin),
+// moves the marks in the list and puts the badge on the hero's grid item.
+void ApplySkin(AppState& app);
+
+// Every hero back to its default skin, the grid refilled, pz.ini deleted and the game folder back
+// to its stock package list; "清除完成！" to end.
+void ClearAllSkins(AppState& app);
+
+}  // namespace talvane

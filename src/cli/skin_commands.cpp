@@ -1,0 +1,182 @@
+#include "cli/skin_commands.h"
+
+#include <cstdio>
+
+#include "cli/hero_commands.h"
+#include "cli/options.h"
+#include "cli/source.h"
+#include "cli/terminal.h"
+#include "game/game_root.h"
+#include "heroes/skin_choice.h"
+#include "heroes/skin_list.h"
+#include "heroes/weekly_free.h"
+#include "platform/files.h"
+#include "platform/http_get.h"
+#include "platform/program_dir.h"
+#include "remote/remote_config.h"
+#include "settings/settings.h"
+#include "text/marker_text.h"
+
+namespace talvane::cli {
+namespace {
+
+std::string ProgramDirOf(const Options& options) {
+  const auto dir = options.Last("--program-dir");
+  return dir ? ArgText(*dir) : FindProgramDir();
+}
+
+std::string GameRootOf(const Options& options, const std::string& programDir) {
+  const auto root = options.Last("--game-root");
+  return root ? ArgText(*root) : FindGameRootFolder(programDir);
+}
+
+// The remote configuration's ConfigSection from a page address or file; empty without one.
+std::string ConfigSectionOf(const Options& options) {
+  const auto source = options.Last("--config");
+  if (!source) return {};
+  return CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(*source))).ConfigSection;
+}
+
+// A hero of the table with what the skin panel reads of it.
+struct Hero {
+  int record = 0;
+  std::vector<std::string> skinNames;
+  int appliedSkin = 0;
+};
+
+Hero ReadHero(HeroTable& table, const std::string& key, const std::string& configSection) {
+  Hero hero;
+  hero.record = FindHeroRecord(table, key);
+  if (hero.record == 0) return hero;
+  HeroCursor cursor = table.Lock();
+  cursor.GoTo(hero.record);
+  hero.skinNames = SkinNameList(cursor.ReadText(kSkinNames), configSection, key);
+  hero.appliedSkin = static_cast<int>(cursor.ReadNumber(kAppliedSkin));
+  return hero;
+}
+
+}  // namespace
+
+int Skins(const Args& args) {
+  const Options options(args, {"--config", "--program-dir"});
+  if (!options.error().empty()) return UsageError("skins", options.error());
+  if (auto unknown = options.Unknown({"--config", "--program-dir", "--fetch", "--json"})) {
+    return UsageError("skins", "unknown option " + *unknown);
+  }
+  if (options.positional().size() != 1) return UsageError("skins", "give one hero key");
+  const std::string key = ArgText(options.positional()[0]);
+  const std::string programDir = ProgramDirOf(options);
+
+  HeroTable table;
+  OpenProgramHeroTable(programDir, table);
+  const Hero hero = ReadHero(table, key, ConfigSectionOf(options));
+  table.Close(HeroDatabasePath(programDir));
+  if (hero.record == 0) return UsageError("skins", "no hero with the key " + options.positional()[0]);
+
+  const int count = static_cast<int>(hero.skinNames.size());
+  if (options.Has("--fetch")) {
+    const std::string base = SkinPictureBase(LoadSettings(programDir).skinPictureSite);
+    for (int skin = 1; skin <= count; ++skin) {
+      FetchMissingSkinPictures(programDir, key, skin, base, [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); });
+    }
+  }
+
+  nlohmann::json names = nlohmann::json::array();
+  for (const std::string& name : hero.skinNames) names.push_back(Utf8(name));
+  nlohmann::json pictures = nlohmann::json::array();
+  for (int skin = 1; skin <= count; ++skin) {
+    const std::string thumbnail = SkinThumbnailPath(programDir, key, skin);
+    const std::string splash = SkinSplashPath(programDir, key, skin);
+    pictures.push_back({{"skin", skin},
+                        {"thumbnail", Utf8(thumbnail)},
+                        {"splash", Utf8(splash)},
+                        {"thumbnailBytes", FileSize(thumbnail)},
+                        {"splashBytes", FileSize(splash)}});
+  }
+  if (options.Has("--json")) {
+    PrintJson({{"key", Utf8(key)}, {"names", names}, {"applied", hero.appliedSkin}, {"pictures", pictures}});
+    return 0;
+  }
+  for (int skin = 1; skin <= count; ++skin) {
+    const auto& p = pictures[static_cast<size_t>(skin - 1)];
+    std::printf("%2d%s %s  (thumbnail %lld bytes, splash %lld bytes)\n", skin, skin == hero.appliedSkin ? "*" : " ",
+                names[static_cast<size_t>(skin - 1)].get<std::string>().c_str(),
+                static_cast<long long>(p["thumbnailBytes"].get<std::int64_t>()),
+                static_cast<long long>(p["splashBytes"].get<std::int64_t>()));
+  }
+  return 0;
+}
+
+int Apply(const Args& args) {
+  const Options options(args, {"--config", "--program-dir", "--game-root"});
+  if (!options.error().empty()) return UsageError("apply", options.error());
+  if (auto unknown = options.Unknown({"--config", "--program-dir", "--game-root"})) {
+    return UsageError("apply", "unknown option " + *unknown);
+  }
+  if (options.positional().size() != 2) return UsageError("apply", "give a hero key and a skin number");
+  const std::string key = ArgText(options.positional()[0]);
+  const std::string& skinText = options.positional()[1];
+  const std::string programDir = ProgramDirOf(options);
+
+  HeroTable table;
+  OpenProgramHeroTable(programDir, table);
+  const Hero hero = ReadHero(table, key, ConfigSectionOf(options));
+  int skin = 0;
+  const bool isNumber = !skinText.empty() && skinText.find_first_not_of("0123456789") == std::string::npos &&
+                        skinText.size() < 6;
+  if (isNumber) skin = std::stoi(skinText);
+  std::string refusal;
+  if (hero.record == 0) {
+    refusal = "no hero with the key " + options.positional()[0];
+  } else if (skin < 1 || skin > static_cast<int>(hero.skinNames.size())) {
+    refusal = "skin " + skinText + " is not one of the hero's " + std::to_string(hero.skinNames.size()) + " skins";
+  }
+  if (!refusal.empty()) {
+    table.Close(HeroDatabasePath(programDir));
+    return UsageError("apply", refusal);
+  }
+  const std::string gameRoot = GameRootOf(options, programDir);
+  ApplySkinChoice(table, programDir, gameRoot, hero.record, key, skin);
+  table.Close(HeroDatabasePath(programDir));
+  PrintText(JoinText(key, ": skin ", std::to_string(skin), " ", hero.skinNames[static_cast<size_t>(skin - 1)],
+                     " applied\n"));
+  return 0;
+}
+
+int ClearSkins(const Args& args) {
+  const Options options(args, {"--stock-source", "--program-dir", "--game-root"});
+  if (!options.error().empty()) return UsageError("clear-skins", options.error());
+  if (auto unknown = options.Unknown({"--stock-source", "--program-dir", "--game-root"})) {
+    return UsageError("clear-skins", "unknown option " + *unknown);
+  }
+  if (!options.positional().empty()) return UsageError("clear-skins", "takes no arguments");
+  const std::string programDir = ProgramDirOf(options);
+  const std::string stockSource = options.Last("--stock-source").value_or(LoadSettings(programDir).stockListPage);
+
+  HeroTable table;
+  const bool opened = OpenProgramHeroTable(programDir, table);
+  ResetAllAppliedSkins(table);
+  table.Close(HeroDatabasePath(programDir));
+  ClearSkinFiles(programDir, GameRootOf(options, programDir), [&] {
+    return stockSource.empty() ? std::string() : StockTextFromPage(PageTextFromBytes(ReadSourceBytes(stockSource)));
+  });
+  std::printf("every skin cleared\n");
+  return opened ? 0 : 1;
+}
+
+int Free(const Args& args) {
+  const Options options(args, {});
+  if (auto unknown = options.Unknown({"--json"})) return UsageError("free", "unknown option " + *unknown);
+  if (options.positional().size() != 1) return UsageError("free", "give the script's address or file");
+  const std::vector<std::string> keys = WeeklyFreeHeroKeys(ReadSourceBytes(options.positional()[0]));
+  if (options.Has("--json")) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& key : keys) list.push_back(Utf8(key));
+    PrintJson({{"keys", list}});
+    return 0;
+  }
+  for (const std::string& key : keys) PrintText(JoinText(key, "\n"));
+  return 0;
+}
+
+}  // namespace talvane::cli

@@ -1,0 +1,41 @@
+#pragma once
+// What the hero grid lists in each of its views: every hero, the heroes of one role, or the heroes
+// whose display name holds a search text. The window's grid and talvane-cli read the same lists.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "heroes/hero_fields.h"
+#include "heroes/hero_table.h"
+
+namespace talvane {
+
+// One item of the grid, in the order the view lists it.
+struct HeroGridEntry {
+  int record = 0;        // the hero's record number in the table
+  std::string key;       // field "英文名", which names the icon file
+  std::string name;      // the part of DisplayName before its first "—"
+  bool applied = false;  // AppliedSkin above 1 (only the all-heroes view shows it)
+};
+
+// Every record, in record order.
+std::vector<HeroGridEntry> AllHeroEntries(HeroTable& table);
+
+// The heroes whose role field (kRoleFighter to kRoleSupport) is 1, over every record.
+std::vector<HeroGridEntry> RoleHeroEntries(HeroTable& table, HeroField role);
+
+// The heroes whose whole DisplayName holds `text` anywhere, letter case counting.
+std::vector<HeroGridEntry> MatchingHeroEntries(HeroTable& table, std::string_view text);
+
+// The name an item shows: the part of a display name before its first "—", or all of it.
+std::string HeroShortName(std::string_view displayName);
+
+// ProgramDir\t\<key>_Square_0.jpg, the hero's icon.
+std::string HeroIconPath(std::string_view programDir, std::string_view key);
+
+// The search box's own prompt, "搜索英雄" (GBK); searching for it, or for nothing, searches nothing.
+const std::string& HeroSearchPrompt();
+bool IsEmptyHeroSearch(std::string_view text);
+
+}  // namespace talvane

@@ -1,0 +1,72 @@
+#include "heroes/skin_choice.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "game/mount_list.h"
+#include "heroes/applied_skins.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+namespace {
+
+// The number a pz.ini value starts with (spaces before it skipped), 0 when it starts with none.
+int LeadingNumber(std::string_view value) {
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  int number = 0;
+  std::from_chars(value.data(), value.data() + value.size(), number);
+  return number;
+}
+
+}  // namespace
+
+int FindHeroRecord(HeroTable& table, std::string_view key) {
+  HeroCursor cursor = table.Lock();
+  const int count = cursor.RecordCount();
+  for (int i = 1; i <= count; ++i) {
+    cursor.GoTo(i);
+    if (SameText(cursor.ReadText(kHeroKey), key) == 0) return i;
+  }
+  return 0;
+}
+
+int SkinToApply(std::string_view programDir, std::string_view key, int pickedSkin) {
+  if (pickedSkin != 0) return pickedSkin;
+  const std::string value = ReadAppliedSkinValue(programDir, key);
+  if (value.empty()) return 1;
+  return std::max(LeadingNumber(value), 1);
+}
+
+SkinApplied ApplySkinChoice(HeroTable& table, std::string_view programDir, std::string_view gameRoot, int record,
+                            std::string_view key, int pickedSkin) {
+  SkinApplied applied;
+  applied.skin = SkinToApply(programDir, key, pickedSkin);
+  const std::string before = ReadAppliedSkinValue(programDir, key);
+  if (!before.empty()) applied.previousMark = LeadingNumber(before);
+  {
+    HeroCursor cursor = table.Lock();
+    cursor.GoTo(record);
+    cursor.SetAppliedSkin(applied.skin);
+  }
+  WriteAppliedSkinValue(programDir, key, applied.skin);
+  RemoveModLine("Logz\\he", gameRoot);
+  return applied;
+}
+
+void ResetAllAppliedSkins(HeroTable& table) {
+  HeroCursor cursor = table.Lock();
+  cursor.First();
+  const int count = cursor.RecordCount();
+  for (int i = 1; i <= count; ++i) {
+    cursor.SetAppliedSkin(1);
+    cursor.Skip(1);
+  }
+}
+
+void ClearSkinFiles(std::string_view programDir, std::string_view gameRoot,
+                    const std::function<std::string()>& fetchStockText) {
+  DeleteAppliedSkins(programDir);
+  RestoreStockMountList(gameRoot, fetchStockText);
+}
+
+}  // namespace talvane

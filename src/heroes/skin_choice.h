@@ -1,0 +1,40 @@
+#pragma once
+// Recording the player's skin for a hero, and putting every hero back to its default skin. The
+// skin panel's apply button and talvane-cli's apply command make the same writes; so do the clear
+// button and clear-skins.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "heroes/hero_table.h"
+
+namespace talvane {
+
+// The record of the hero with this key (field "英文名", exact bytes), or 0 when no record has it.
+int FindHeroRecord(HeroTable& table, std::string_view key);
+
+// The skin an apply without a pick records: the hero's pz.ini value, else 1 (the default skin). A
+// value that is not a skin number (below 1) counts as the default skin.
+int SkinToApply(std::string_view programDir, std::string_view key, int pickedSkin);
+
+struct SkinApplied {
+  int skin = 0;          // the skin recorded
+  int previousMark = 0;  // the hero's pz.ini value before, whose mark the list drops; 0 when none
+};
+
+// Records `pickedSkin` (0: none picked, see SkinToApply) for the hero at `record` with `key`:
+// AppliedSkin and "编好" in the table, the hero's pz.ini line, and the custom hero skin pack's
+// "Logz\he" line taken out of the game's package list, because an applied skin replaces that pack.
+SkinApplied ApplySkinChoice(HeroTable& table, std::string_view programDir, std::string_view gameRoot, int record,
+                            std::string_view key, int pickedSkin);
+
+// Every record back to skin 1 ("编好" 0).
+void ResetAllAppliedSkins(HeroTable& table);
+
+// What clearing every skin writes besides the table: pz.ini deleted, and the game folder back to
+// stock (ModFolder deleted, MountList the stock package list, MountStash deleted).
+void ClearSkinFiles(std::string_view programDir, std::string_view gameRoot,
+                    const std::function<std::string()>& fetchStockText);
+
+}  // namespace talvane

@@ -1,0 +1,399 @@
+// The hero page and the skin panel on the fake toolkit, over a real cc.edb of a small roster.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/app_state.h"
+#include "app/applied_badge.h"
+#include "app/hero_page.h"
+#include "app/main_window.h"
+#include "app/skin_panel.h"
+#include "game/mount_list.h"
+#include "heroes/applied_skins.h"
+#include "heroes/skin_list.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "tests/support/fake_message_boxes.h"
+#include "tests/support/fake_toolkit.h"
+#include "tests/support/hero_table_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "text/gbk_literal.h"
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+using testing::RosterLine;
+
+// Records 1 to 3 are named heroes; 4 to 129 fill the table; 130 is a support hero past record 126.
+std::vector<RosterHero> Roster() {
+  std::vector<RosterHero> heroes = {
+      RosterLine("Annie | 黑暗之女—安妮 | 黑暗之女-哥特-小红帽-仙境 | mage"),
+      RosterLine("Garen | 德玛西亚之力—盖伦 | 德玛西亚之力-钢铁军团 | fighter,tank"),
+      RosterLine("Ezreal | 探险家—Ezreal | 探险家 | marksman"),
+  };
+  for (int i = 4; i <= 129; ++i) heroes.push_back(RosterLine("F" + std::to_string(i) + " | 称号—名字 | 皮肤 | tank"));
+  heroes.push_back(RosterLine("Yuumi | 魔法猫咪—悠米 | 魔法猫咪 | support"));
+  return heroes;
+}
+
+struct HeroPages : ::testing::Test {
+  FakeToolkit ui;
+  AppState app;
+  TempFolder program, game;
+  std::map<std::string, std::string> pages;  // what the plain GET answers; anything else is empty
+  std::map<std::string, int> asked;
+
+  void SetUp() override {
+    for (const char* dir : {"t", "x", "d"}) fs::create_directories(program.host / dir);
+    fs::create_directories(game.host / "Game" / "Logz");
+    fs::create_directories(game.host / "Cross");
+    std::ofstream(program.host / "t" / "Annie_Square_0.jpg") << "icon Annie";
+    std::ofstream(program.host / "t" / "Garen_Square_0.jpg") << "icon Garen";
+    const std::string db = HeroDatabasePath(program.program);
+    ASSERT_TRUE(BuildHeroDatabase(Roster(), db, testing::TestHeroDbPassword().Reveal()));
+    testing::FakeMessageBoxes boxes;
+    ASSERT_TRUE(app.heroes.Open(db, testing::TestHeroDbPassword(), boxes));
+
+    app.ProgramDir = program.program;
+    app.GameRoot.Set(game.program);
+    app.ApplyButtonMode.Set("1");
+    app.settings.skinPictureSite = "http://site/";
+    app.settings.itemShopPage = "http://shop/";
+    app.services.ui = &ui;
+    app.services.httpGet = [this](const std::string& url) {
+      ++asked[url];
+      return pages.count(url) ? pages[url] : std::string();
+    };
+    app.services.openInBrowser = [this](std::string_view address) {
+      opened.emplace_back(address);
+      return true;
+    };
+    BuildMainWindow(app);
+  }
+
+  FakeToolkit::Widget& Grid() { return ui.widget(app.main.heroGrid); }
+  FakeToolkit::Widget& SkinList() { return ui.widget(app.main.skinList); }
+  std::vector<int> GridRecords() {
+    std::vector<int> records;
+    for (const auto& item : Grid().items) records.push_back(std::stoi(item.texts.at(3)));
+    return records;
+  }
+  bool GridBadge(int item) { return Grid().items.at(static_cast<size_t>(item - 1)).pictures.count(4) > 0; }
+  bool SkinMark(int item) { return SkinList().items.at(static_cast<size_t>(item - 1)).pictures.count(2) > 0; }
+  int PanelLeft() { return ui.ControlRect(app.main.skinPanel).x; }
+  // Runs a timer until it stops (at most `limit` ticks), as the toolkit would.
+  int RunTimer(ControlId timer, int limit = 200) {
+    int ticks = 0;
+    while (ui.widget(timer).timerPeriod > 0 && ticks < limit) {
+      ui.Fire(timer, EventKind::TimerTick);
+      ++ticks;
+    }
+    return ticks;
+  }
+  std::pair<double, double> Fields(int record) {
+    HeroCursor cursor = app.heroes.Lock();
+    cursor.GoTo(record);
+    return {cursor.ReadNumber(kAppliedSkin), cursor.ReadNumber(kAppliedIndex)};
+  }
+  void SetApplied(int record, int skin) {
+    HeroCursor cursor = app.heroes.Lock();
+    cursor.GoTo(record);
+    ASSERT_TRUE(cursor.SetAppliedSkin(skin));
+  }
+  std::vector<std::string> opened;
+};
+
+TEST_F(HeroPages, EachViewSetsUpItsOwnTemplate) {
+  SetApplied(2, 2);
+  SetApplied(3, 1);
+  FillAllHeroes(app);
+  ASSERT_EQ(Grid().items.size(), 130u);
+  EXPECT_EQ(Grid().itemWidth, 100);
+  EXPECT_EQ(Grid().itemHeight, 120);
+  EXPECT_EQ(Grid().itemGap, 5);
+  ASSERT_EQ(Grid().cells.size(), 4u);
+  EXPECT_EQ(Grid().cells[2].place, (Rect{0, 10, 5, 1}));
+  EXPECT_EQ(Grid().items[0].texts.at(1), GBK("黑暗之女"));
+  EXPECT_EQ(Grid().items[0].texts.at(3), "1");
+  EXPECT_TRUE(Grid().items[0].pictures.count(2));   // Annie's icon
+  EXPECT_FALSE(Grid().items[2].pictures.count(2));  // Ezreal has no icon file: an empty picture
+  EXPECT_TRUE(GridBadge(2));                         // skin 2 applied
+  EXPECT_FALSE(GridBadge(3));                        // skin 1 is no applied skin
+  EXPECT_FALSE(GridBadge(1));
+  EXPECT_EQ(ui.widget(app.HeroIconList).images.size(), 3u);  // the badge and two icons
+
+  ui.Fire(app.main.categoryButtons[1], EventKind::Clicked);  // fighters
+  EXPECT_EQ(GridRecords(), (std::vector<int>{2}));
+  ASSERT_EQ(Grid().cells.size(), 3u);  // no badge element
+  EXPECT_EQ(Grid().cells[2].place, (Rect{0, 10, 100, 20}));
+  EXPECT_FALSE(GridBadge(1));
+}
+
+TEST_F(HeroPages, CategoryButtonsCoverTheWholeTableAndPressOnlyThemselves) {
+  app.HomePanel = ui.CreateWindow({"HomePanel", "", "", 848, 496});
+  ui.ShowWindow(app.HomePanel, true);
+  ui.SetCurrentPage(app.main.tab, 3);
+  ui.Fire(app.main.categoryButtons[6], EventKind::Clicked);  // 辅助
+  EXPECT_EQ(GridRecords(), (std::vector<int>{130}));
+  EXPECT_EQ(ui.CurrentPage(app.main.tab), 1);
+  EXPECT_EQ(ui.ControlRect(app.main.marker).y, 115);
+  EXPECT_FALSE(ui.widget(app.HomePanel).visible);
+  for (int b = 0; b < 7; ++b) EXPECT_EQ(ui.IsPressed(app.main.categoryButtons[static_cast<size_t>(b)]), b == 6);
+
+  ui.Fire(app.main.categoryButtons[0], EventKind::Clicked);  // 全部
+  EXPECT_EQ(Grid().items.size(), 130u);
+  EXPECT_TRUE(ui.IsPressed(app.main.categoryButtons[0]));
+  EXPECT_FALSE(ui.IsPressed(app.main.categoryButtons[6]));
+  EXPECT_EQ(ui.Text(app.main.categoryButtons[1]), GBK(" 战士"));
+}
+
+TEST_F(HeroPages, SearchFindsEitherHalfAndFallsBackWhenNothingMatches) {
+  struct Case {
+    std::string text;
+    std::vector<int> records;  // empty: no match, the message and every hero
+  };
+  const Case cases[] = {
+      {GBK("黑暗"), {1}}, {GBK("盖伦"), {2}}, {"Ezreal", {3}}, {"ezreal", {}}, {GBK("无此人"), {}},
+  };
+  ui.Fire(app.main.categoryButtons[2], EventKind::Clicked);  // 法师: the search leaves it pressed
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const size_t before = ui.messages().size();
+    ui.SetText(app.main.searchBox, c.text);
+    ui.Fire(app.main.searchBox, EventKind::KeyPressed, 13);
+    if (c.records.empty()) {
+      ASSERT_EQ(ui.messages().size(), before + 1);
+      EXPECT_EQ(ui.messages().back().text, GBK("未找到你输入的关键字"));
+      EXPECT_EQ(ui.messages().back().title, GBK("错误！"));
+      EXPECT_EQ(Grid().items.size(), 130u);
+      EXPECT_EQ(Grid().cells.size(), 4u);
+    } else {
+      EXPECT_EQ(ui.messages().size(), before);
+      EXPECT_EQ(GridRecords(), c.records);
+    }
+  }
+  EXPECT_TRUE(ui.IsPressed(app.main.categoryButtons[2]));
+  // The search button does the same, from any page.
+  ui.SetCurrentPage(app.main.tab, 4);
+  ui.SetText(app.main.searchBox, GBK("安妮"));
+  ui.Fire(app.main.searchButton, EventKind::Clicked);
+  EXPECT_EQ(ui.CurrentPage(app.main.tab), 1);
+  EXPECT_EQ(GridRecords(), (std::vector<int>{1}));
+  EXPECT_EQ(Grid().items[0].texts.at(1), GBK("黑暗之女"));  // the part before "—", though the match is after it
+}
+
+TEST_F(HeroPages, ThePromptOrAnEmptyBoxOnlyEmptiesAndFocusesTheBox) {
+  FillCategory(app, kRoleMage);
+  for (const std::string& text : {GBK("搜索英雄"), std::string()}) {
+    ui.SetText(app.main.searchBox, text);
+    ui.Fire(app.main.searchBox, EventKind::KeyPressed, 13);
+    EXPECT_EQ(ui.Text(app.main.searchBox), "");
+    EXPECT_TRUE(ui.widget(app.main.searchBox).focused);
+    EXPECT_EQ(GridRecords(), (std::vector<int>{1}));  // the grid unchanged
+  }
+  EXPECT_TRUE(ui.messages().empty());
+  ui.SetText(app.main.searchBox, "abc");
+  ui.Fire(app.main.searchBox, EventKind::KeyPressed, 65);  // any other key: nothing
+  EXPECT_EQ(GridRecords(), (std::vector<int>{1}));
+  ui.Fire(app.main.searchBox, EventKind::Clicked);
+  EXPECT_EQ(ui.Text(app.main.searchBox), "");
+}
+
+TEST_F(HeroPages, TheFreeStripShowsAllButTheLastFourEntries) {
+  app.settings.freeHeroScript = "http://game/biz/hero/free.js";
+  auto script = [](int n) {
+    std::string keys;
+    for (int i = 1; i <= n; ++i) keys += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":\"K" + std::to_string(i) + "\"");
+    return "LOLherojs.free={\"keys\":{" + keys + "},\"data\":{}}";
+  };
+  std::ofstream(program.host / "t" / "K2_Square_0.jpg") << "icon K2";
+  pages[app.settings.freeHeroScript] = script(14);
+  FillWeeklyFree(app);
+  const auto& strip = ui.widget(app.main.freeHeroList);
+  ASSERT_EQ(strip.items.size(), 10u);
+  EXPECT_EQ(strip.itemWidth, 50);
+  EXPECT_EQ(strip.items[0].texts.at(1), "K1");
+  EXPECT_FALSE(strip.items[0].pictures.count(2));  // no icon: the key shows
+  EXPECT_TRUE(strip.items[1].pictures.count(2));
+  EXPECT_EQ(strip.items[9].texts.at(1), "K10");
+
+  pages[app.settings.freeHeroScript] = script(4);
+  FillWeeklyFree(app);
+  EXPECT_TRUE(ui.widget(app.main.freeHeroList).items.empty());
+  pages.erase(app.settings.freeHeroScript);  // the fetch fails
+  FillWeeklyFree(app);
+  EXPECT_TRUE(ui.widget(app.main.freeHeroList).items.empty());
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(HeroPages, ThePanelOpensPicksAndSlidesInWholeSteps) {
+  SetApplied(1, 3);
+  FillAllHeroes(app);
+  pages["http://site/html/yxpic/Annie_2.jpg"] = "thumb 2";
+  pages["http://site/html/yxpic/Annie_Splash_2.jpg"] = "splash 2";
+  std::ofstream(program.host / "d" / "Annie_Splash_0.jpg") << "splash 0";
+
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  EXPECT_EQ(app.CurrentHero.key, "Annie");
+  EXPECT_EQ(app.CurrentHero.record, 1);
+  EXPECT_EQ(ui.Text(app.main.heroNameLabel), GBK("黑暗之女—安妮"));
+  ASSERT_EQ(SkinList().items.size(), 4u);
+  EXPECT_EQ(SkinList().selected, 3);
+  EXPECT_TRUE(SkinMark(3));
+  EXPECT_FALSE(SkinMark(1));
+  EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("小红帽"));
+  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "splash 2");
+  EXPECT_EQ(ui.widget(app.main.flashTimer).timerPeriod, 160);
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(asked["http://site/html/yxpic/Annie_" + std::to_string(n) + ".jpg"], 1);
+
+  EXPECT_EQ(PanelLeft(), 1016);
+  EXPECT_EQ(RunTimer(app.main.expandTimer), (1016 - 168) / 16);
+  EXPECT_EQ(PanelLeft(), 168);
+  EXPECT_TRUE(ui.widget(app.main.shield).visible);
+  EXPECT_TRUE(ui.widget(app.main.skinList).focused);
+
+  ui.Fire(app.main.skinList, EventKind::ItemClicked, 2);
+  EXPECT_EQ(app.PickedSkin, 2);
+  EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("哥特"));
+
+  ui.Fire(app.main.collapseButton, EventKind::Clicked);
+  EXPECT_EQ(ui.widget(app.main.flashTimer).timerPeriod, 0);
+  RunTimer(app.main.collapseTimer);
+  EXPECT_EQ(PanelLeft(), 1032);
+  EXPECT_FALSE(ui.widget(app.main.shield).visible);
+  EXPECT_TRUE(ui.widget(app.main.heroGrid).focused);
+
+  // Another hero: no pick, the default skin, and no second fetch of what is on disk.
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 2);
+  EXPECT_EQ(app.PickedSkin, 0);
+  EXPECT_EQ(SkinList().selected, 1);
+  EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("默认皮肤"));
+  RunTimer(app.main.expandTimer);
+  EXPECT_EQ(PanelLeft(), 168);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  EXPECT_EQ(asked["http://site/html/yxpic/Annie_0.jpg"], 1);
+}
+
+TEST_F(HeroPages, ClosingWhileSlidingInTurnsThePanelRoundWhereItStands) {
+  FillAllHeroes(app);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 2);
+  for (int i = 0; i < 10; ++i) ui.Fire(app.main.expandTimer, EventKind::TimerTick);
+  EXPECT_EQ(PanelLeft(), 1016 - 160);
+  ui.Fire(app.main.collapseButton, EventKind::Clicked);
+  EXPECT_EQ(ui.widget(app.main.expandTimer).timerPeriod, 0);
+  RunTimer(app.main.collapseTimer);
+  EXPECT_EQ(PanelLeft(), 1032);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 2);
+  RunTimer(app.main.expandTimer);
+  EXPECT_EQ(PanelLeft(), 168);
+}
+
+TEST_F(HeroPages, AnAppliedSkinPastTheListShowsTheDefaultSkin) {
+  SetApplied(2, 5);  // Garen has two names
+  FillAllHeroes(app);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 2);
+  EXPECT_EQ(SkinList().selected, 1);
+  EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("默认皮肤"));
+  EXPECT_FALSE(SkinMark(1));
+  EXPECT_FALSE(SkinMark(2));
+}
+
+TEST_F(HeroPages, ApplyWritesTheChoiceAndMovesTheMarks) {
+  const std::string list = MountListPath(game.program);
+  ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he2.zip\r\nLogz\\he7.zip\r\n"));
+  FillAllHeroes(app);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+
+  ui.Fire(app.main.applyButton, EventKind::Clicked);  // no pick, no pz.ini value: the default skin
+  EXPECT_EQ(ReadAppliedSkinValue(app.ProgramDir, "Annie"), "1");
+  EXPECT_EQ(Fields(1), std::make_pair(1.0, 0.0));
+  EXPECT_TRUE(GridBadge(1));  // until the next fill
+  EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nLogz\\he7.zip\r\n");
+
+  ui.Fire(app.main.skinList, EventKind::ItemClicked, 2);
+  ui.Fire(app.main.applyButton, EventKind::Clicked);
+  ui.Fire(app.main.skinList, EventKind::ItemClicked, 4);
+  ui.Fire(app.main.applyButton, EventKind::Clicked);
+  EXPECT_FALSE(SkinMark(2));
+  EXPECT_TRUE(SkinMark(4));
+  EXPECT_EQ(SkinList().selected, 4);
+  EXPECT_EQ(ReadAppliedSkinValue(app.ProgramDir, "Annie"), "4");
+  EXPECT_EQ(Fields(1), std::make_pair(4.0, 3.0));
+  EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\n");
+
+  // No pick on the next opening: the pz.ini value is applied again, its mark where it was.
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  EXPECT_EQ(app.PickedSkin, 0);
+  ui.Fire(app.main.applyButton, EventKind::Clicked);
+  EXPECT_EQ(Fields(1), std::make_pair(4.0, 3.0));
+  EXPECT_TRUE(SkinMark(4));
+  EXPECT_FALSE(SkinMark(1));
+  EXPECT_EQ(SkinList().selected, 4);
+}
+
+TEST_F(HeroPages, ApplyInACategoryViewWritesTheRecordWithoutABadge) {
+  ui.Fire(app.main.categoryButtons[1], EventKind::Clicked);  // fighters: Garen alone
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  ui.Fire(app.main.skinList, EventKind::ItemClicked, 2);
+  ui.Fire(app.main.applyButton, EventKind::Clicked);
+  EXPECT_EQ(Fields(2), std::make_pair(2.0, 1.0));
+  EXPECT_EQ(Grid().cells.size(), 3u);
+  EXPECT_FALSE(GridBadge(1));
+}
+
+TEST_F(HeroPages, TheApplyButtonFollowsItsMode) {
+  FillAllHeroes(app);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  ui.Fire(app.main.skinList, EventKind::ItemClicked, 2);
+  for (const char* mode : {"2", "", "0"}) {
+    SCOPED_TRACE(mode);
+    app.ApplyButtonMode.Set(mode);
+    ui.Fire(app.main.applyButton, EventKind::Clicked);
+    EXPECT_FALSE(FileExists(AppliedSkinsPath(app.ProgramDir)));
+    EXPECT_EQ(Fields(1), std::make_pair(1.0, 0.0));
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"http://shop/", "http://shop/"}));
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(HeroPages, ClearingAllWithThePanelOpenPutsEverythingBack) {
+  app.settings.stockListPage = "http://blog/stock";
+  pages["http://blog/stock"] = "<div class=\"txtcont\"><p>Game\\a.zip<br />Game\\b.zip<br />------<br /></p>";
+  FillAllHeroes(app);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  ui.Fire(app.main.skinList, EventKind::ItemClicked, 3);
+  ui.Fire(app.main.applyButton, EventKind::Clicked);
+  SetApplied(2, 2);
+  ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu1.zip", "zip"));
+  ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\ditu1.zip\r\n"));
+
+  ui.Fire(app.main.clearSkinsButton, EventKind::Clicked);
+  for (int record : {1, 2, 3, 130}) EXPECT_EQ(Fields(record), std::make_pair(1.0, 0.0)) << record;
+  for (int item = 1; item <= 130; ++item) ASSERT_FALSE(GridBadge(item)) << item;
+  EXPECT_FALSE(FileExists(AppliedSkinsPath(app.ProgramDir)));
+  EXPECT_FALSE(FileExists(ModFolderPath(game.program)));
+  EXPECT_FALSE(FileExists(MountStashPath(game.program)));
+  EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), "Game\\a.zip\r\nGame\\b.zip\r\n");
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, GBK("清除完成！"));
+  EXPECT_EQ(ui.messages()[0].title, GBK("提示"));
+  EXPECT_TRUE(SkinMark(3));  // the open panel keeps its marks until a hero is opened again
+}
+
+TEST(AppliedBadge, IsA48By24Png) {
+  const std::string& png = AppliedBadge();
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 48);
+  EXPECT_EQ(be32(20), 24);
+  EXPECT_EQ(&AppliedBadge(), &png);  // drawn once
+}
+
+}  // namespace
+}  // namespace talvane

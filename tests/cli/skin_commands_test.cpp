@@ -1,0 +1,163 @@
+// talvane-cli's hero and skin commands, run as a child process on a program folder of their own
+// (the build's cc.edb and settings copied into a sandbox) and a sandbox game folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "game/mount_list.h"
+#include "heroes/applied_skins.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::RunProgram;
+
+struct SkinCommands : ::testing::Test {
+  TempFolder program;
+  TempFolder game;
+
+  void SetUp() override {
+    for (const char* name : {"cc.edb", "talvane.ini"}) {
+      fs::copy_file(fs::path(TALVANE_TEST_BIN_DIR) / name, program.host / name);
+    }
+    fs::create_directories(program.host / "x");
+    fs::create_directories(program.host / "d");
+    fs::create_directories(game.host / "Game" / "Logz");
+    fs::create_directories(game.host / "Cross");
+  }
+  testing::ProgramResult Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), TALVANE_CLI);
+    if (args[1] != "free") args.insert(args.end(), {"--program-dir", program.host.string()});
+    return RunProgram(args);
+  }
+  json Json(std::vector<std::string> args) {
+    args.push_back("--json");
+    const testing::ProgramResult r = Cli(args);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return json::parse(r.out, nullptr, /*allow_exceptions=*/false);
+  }
+  double AppliedSkinOf(const std::string& key) {
+    for (const json& hero : Json({"heroes"})) {
+      if (hero["key"] == key) return hero["appliedSkin"].get<double>();
+    }
+    ADD_FAILURE() << key << " not listed";
+    return -1;
+  }
+};
+
+TEST_F(SkinCommands, FindAndRoleListTheRecordsOfTheGridsViews) {
+  const json found = Json({"heroes", "find", "安妮"});
+  ASSERT_EQ(found["records"].size(), 1u);
+  const json all = Json({"heroes"});
+  const int annie = found["records"][0].get<int>();
+  EXPECT_EQ(all[static_cast<size_t>(annie - 1)]["key"], "Annie");
+
+  // The shipped roster has heroes past record 126 in every role.
+  const json support = Json({"heroes", "role", "support"});
+  ASSERT_FALSE(support["records"].empty());
+  EXPECT_GT(Json({"heroes", "role", "marksman"})["records"].back().get<int>(), 126);
+  for (const json& n : support["records"]) {
+    const json& roles = all[static_cast<size_t>(n.get<int>() - 1)]["roles"];
+    EXPECT_NE(std::find(roles.begin(), roles.end(), "support"), roles.end());
+  }
+  EXPECT_EQ(Cli({"heroes", "role", "healer"}).exitCode, 2);
+}
+
+TEST_F(SkinCommands, ApplyRefusesWhatIsNoSkinOfTheHeroAndWritesNothing) {
+  const std::string list = MountListPath(game.program);
+  ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he1.zip\r\n"));
+  const std::string before = ReadFileBytes((program.host / "cc.edb").string());
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"apply", "Nobody", "1"}, {"apply", "Annie", "0"}, {"apply", "Annie", "7"}, {"apply", "Annie", "x"}}) {
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    std::vector<std::string> call = args;
+    call.insert(call.end(), {"--game-root", game.host.string()});
+    EXPECT_EQ(Cli(call).exitCode, 2);
+  }
+  EXPECT_EQ(ReadFileBytes((program.host / "cc.edb").string()), before);
+  EXPECT_FALSE(FileExists(AppliedSkinsPath(program.program)));
+  EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nLogz\\he1.zip\r\n");
+}
+
+TEST_F(SkinCommands, ApplyAndClearWriteWhatTheButtonsWrite) {
+  const std::string list = MountListPath(game.program);
+  ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\n"));
+  const testing::ProgramResult applied = Cli({"apply", "Annie", "3", "--game-root", game.host.string()});
+  ASSERT_EQ(applied.exitCode, 0) << applied.out;
+  EXPECT_EQ(AppliedSkinOf("Annie"), 3);
+  EXPECT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "3");
+  EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+  EXPECT_EQ(Json({"skins", "Annie"})["applied"], 3);
+
+  const fs::path stock = program.host / "stock.html";
+  std::ofstream(stock) << "<div class=\"txtcont\"><p>Game\\a.zip<br />Game\\b.zip<br />------<br /></p></div>";
+  ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu2.zip", "zip"));
+  const testing::ProgramResult cleared =
+      Cli({"clear-skins", "--stock-source", stock.string(), "--game-root", game.host.string()});
+  ASSERT_EQ(cleared.exitCode, 0) << cleared.out;
+  EXPECT_EQ(AppliedSkinOf("Annie"), 1);
+  EXPECT_FALSE(FileExists(AppliedSkinsPath(program.program)));
+  EXPECT_FALSE(FileExists(ModFolderPath(game.program)));
+  EXPECT_FALSE(FileExists(MountStashPath(game.program)));
+  EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nGame\\b.zip\r\n");
+}
+
+TEST_F(SkinCommands, AnApplyWhileTheLinesAreParkedIsNotUndoneByTheNextRestore) {
+  // The window closed (or a match running): the program's lines wait in the stash.
+  const std::string list = MountListPath(game.program);
+  ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\n"));
+  ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\he1.zip\r\nLogz\\ditu2.zip\r\n"));
+  ASSERT_EQ(Cli({"apply", "Annie", "2", "--game-root", game.host.string()}).exitCode, 0);
+  ASSERT_EQ(RunProgram({TALVANE_CLI, "mount", "restore", "--game-root", game.host.string()}).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+  EXPECT_FALSE(FileExists(MountStashPath(game.program)));
+}
+
+TEST_F(SkinCommands, SkinsListsTheNamesWithTheConfigurationsExtraNamesAndFetchesPictures) {
+  testing::LoopbackServer site;
+  int asked = 0;
+  site.routes().Get(R"(/html/yxpic/(.*))", [&asked](const httplib::Request& q, httplib::Response& r) {
+    ++asked;
+    r.set_content("jpeg " + std::string(q.matches[1]), "image/jpeg");
+  });
+  site.Start();
+  ASSERT_TRUE(WriteIniValue(program.File("talvane.ini"), "addresses", "SkinPictureSite", site.url("/")));
+  // The blog post's text as the publisher writes it, with one extra Garen skin.
+  const fs::path config = program.host / "config.html";
+  std::ofstream(config) << "<div class=\"txtcont\"><p>[jjjj]Garen==-新皮肤||Garen[/jjjj]<br /><br /></p></div>";
+
+  const json before = Json({"skins", "Garen", "--config", config.string()});
+  const size_t count = before["names"].size();
+  ASSERT_GE(count, 2u);
+  EXPECT_EQ(before["names"].back(), "新皮肤");
+  EXPECT_EQ(before["pictures"][count - 1]["thumbnailBytes"], -1);
+
+  const json after = Json({"skins", "Garen", "--config", config.string(), "--fetch"});
+  EXPECT_EQ(asked, static_cast<int>(2 * count));
+  const std::string last = "Garen_" + std::to_string(count - 1) + ".jpg";
+  EXPECT_EQ(after["pictures"][count - 1]["thumbnailBytes"], static_cast<int>(("jpeg " + last).size()));
+  Json({"skins", "Garen", "--config", config.string(), "--fetch"});
+  EXPECT_EQ(asked, static_cast<int>(2 * count));  // once fetched, never again
+}
+
+TEST_F(SkinCommands, FreeListsTheKeysTheStripShows) {
+  std::string keys;
+  for (int i = 1; i <= 14; ++i) keys += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":\"K" + std::to_string(i) + "\"");
+  const fs::path script = program.host / "free.js";
+  std::ofstream(script) << "LOLherojs.free={\"keys\":{" << keys << "},\"data\":{}};";
+  const json free = Json({"free", script.string()});
+  ASSERT_EQ(free["keys"].size(), 10u);
+  EXPECT_EQ(free["keys"][0], "K1");
+  EXPECT_EQ(free["keys"][9], "K10");
+}
+
+}  // namespace
+}  // namespace talvane

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The hero pages of the desktop program for real, under an X server of its own, against the demo
+# site, driven with real X input: page 1, a category, a search, a hero opened, its third skin
+# picked and applied (talvane-cli and pz.ini then agree), and every skin cleared (the package list
+# is the stock list again). Screenshots of the grid and of the open panel are left in the build
+# folder.
+#
+#   hero_pages_run.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {
+  local tries=$1; shift
+  for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no Xvfb or xdotool"; exit 0; }
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 3>"$work/display" &
+pids+=($!)
+wait_for 100 grep -q '^[0-9]' "$work/display" || fail "the X server did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+wait_for 100 xdotool getdisplaygeometry || fail "the X server does not answer"
+
+program="$work/program"
+cp -a "$build/bin/." "$program/"
+rm -f "$program/lj.ini" "$program/pz.ini"
+"$program/talvane-demo-site" --access-log >"$work/site.log" 2>&1 &
+pids+=($!)
+wait_for 100 grep -q '^http://127.0.0.1:' "$work/site.log" || fail "the demo site did not start"
+port=$(head -n 1 "$work/site.log" | sed -E 's#^http://127.0.0.1:([0-9]+)/$#\1#')
+"$program/talvane-cli" demo settings --port "$port" --program-dir "$program" --game-folder "$work/game" >/dev/null
+game="$work/game/英雄联盟"
+cli() { "$program/talvane-cli" "$@" --program-dir "$program"; }
+annie=$(cli heroes find 安妮 --json | sed -E 's/.*\[([0-9]+).*/\1/')
+
+"$program/talvane" >"$work/program.log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 300 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
+main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
+wait_for 300 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
+sleep 1
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+
+click 80 137    # page 1, the heroes
+click 291 80    # 英雄类型按钮3, the mages
+sleep 0.5
+"$build/tests/x_screenshot" "$main" "$build/e2e_hero_grid.png"
+
+click 580 80    # the search box empties on a click
+xdotool type --delay 50 '安妮'
+xdotool key Return
+sleep 0.5
+click 218 178   # the first item of the result: Annie
+wait_for 50 grep -q "^200 /html/yxpic/Annie_0.jpg" "$work/site.log" || fail "the panel did not fetch Annie's pictures"
+sleep 1         # the panel slides in
+click 390 274   # her third skin
+sleep 0.5
+"$build/tests/x_screenshot" "$main" "$build/e2e_skin_panel.png"
+click 320 580   # 应用皮肤
+sleep 0.5
+
+applied=$(cli heroes --json | python3 -c "import json,sys; print(json.load(sys.stdin)[$annie-1]['appliedSkin'])")
+[ "$applied" = "3.0" ] || [ "$applied" = "3" ] || fail "Annie's applied skin is $applied"
+grep -qi '^annie=3' "$program/pz.ini" || fail "pz.ini: $(cat "$program/pz.ini" 2>/dev/null)"
+
+click 740 80    # 清除所有皮肤
+wait_for 100 xdotool search --onlyvisible --name '^提示$' || fail "no message after clearing"
+box=$(xdotool search --onlyvisible --name '^提示$' | head -n 1)
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+stock=$("$program/talvane-cli" stock "http://127.0.0.1:$port/blog/stock.html" | tr -d '\r')
+[ "$(tr -d '\r' <"$game/Game/ClientZips.txt")" = "$stock" ] || fail "the list is not the stock list"
+[ ! -e "$program/pz.ini" ] || fail "pz.ini is left"
+[ ! -e "$game/Game/Logz" ] || fail "the mod folder is left"
+applied=$(cli heroes --json | python3 -c "import json,sys; print(json.load(sys.stdin)[$annie-1]['appliedSkin'])")
+[ "$applied" = "1.0" ] || [ "$applied" = "1" ] || fail "Annie's applied skin after clearing is $applied"
+echo "hero pages run: 1 passed, 0 failed"
