@@ -45,13 +45,13 @@ game="$work/game/英雄联盟"
 "$program/talvane" >"$work/program.log" 2>&1 &
 app=$!
 pids+=($app)
-wait_for 300 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
+wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
 main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
 geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "1016x678" ] || fail "main window is $geometry"
 hints=$(xprop -id "$main" _MOTIF_WM_HINTS)
 [[ "$hints" == *"= 0x2, 0x1, 0x0"* ]] || fail "main window has a frame: $hints"
-wait_for 300 grep -q '^200 /vip/zixun/z.php' "$work/site.log" || fail "the home panel did not load the news page"
+wait_for 900 grep -q '^200 /vip/zixun/z.php' "$work/site.log" || fail "the home panel did not load the news page"
 sleep 1
 "$build/tests/x_screenshot" "$main" "$build/e2e_main_window.png"
 

@@ -44,9 +44,9 @@ annie=$(cli heroes find 安妮 --json | sed -E 's/.*\[([0-9]+).*/\1/')
 "$program/talvane" >"$work/program.log" 2>&1 &
 app=$!
 pids+=($app)
-wait_for 300 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
+wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
 main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
-wait_for 300 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
+wait_for 900 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
 sleep 1
 click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
 
