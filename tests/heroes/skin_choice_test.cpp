@@ -6,8 +6,8 @@
 
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
-#include "platform/ini.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "tests/support/hero_table_fixture.h"
 
 namespace talvane {
@@ -53,7 +53,9 @@ TEST_F(SkinChoice, ApplyWithoutAPickTakesThePzIniValueElseTheDefault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DeleteAppliedSkins(programDir);
-    if (!c.pzValue.empty()) ASSERT_TRUE(WriteIniValue(AppliedSkinsPath(programDir), "s", "Annie", c.pzValue));
+    if (!c.pzValue.empty()) {
+      ASSERT_TRUE(WriteIniValue(AppliedSkinsPath(programDir), "s", "Annie", c.pzValue));
+    }
     const SkinApplied applied = ApplySkinChoice(table, programDir, game.program, 2, "Annie", 0);
     EXPECT_EQ(applied.skin, c.expected);
     EXPECT_EQ(ReadAppliedSkinValue(programDir, "Annie"), std::to_string(c.expected));
