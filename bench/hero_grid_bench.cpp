@@ -105,7 +105,8 @@ void ReadTheIconFiles(benchmark::State& state) {
   Program& p = TheProgram();
   const std::vector<HeroGridEntry> entries = AllHeroEntries(p.app.heroes);
   for (auto _ : state) {
-    for (const HeroGridEntry& e : entries) benchmark::DoNotOptimize(ReadFileBytes(HeroIconPath(p.app.ProgramDir, e.key)));
+    for (const HeroGridEntry& e : entries)
+      benchmark::DoNotOptimize(ReadFileBytes(HeroIconPath(p.app.ProgramDir, e.key)));
   }
 }
 BENCHMARK(ReadTheIconFiles)->Unit(benchmark::kMillisecond);

@@ -3,9 +3,8 @@
 // stay within twice that.
 
 #define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
-
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 

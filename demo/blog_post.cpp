@@ -8,18 +8,28 @@ std::string EscapeAsBlogEditor(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '\r': break;
-      case '\n': out += "<br />"; break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '\r':
+        break;
+      case '\n':
+        out += "<br />";
+        break;
       case ' ': {
         const bool lineEnd = i + 1 == text.size() || text[i + 1] == '\n' || text[i + 1] == '\r';
         const bool afterSpace = i > 0 && text[i - 1] == ' ';
         out += (lineStart || lineEnd || afterSpace) ? "&nbsp;" : " ";
         break;
       }
-      default: out += c;
+      default:
+        out += c;
     }
     lineStart = c == '\n';
   }
@@ -30,11 +40,20 @@ std::string HtmlText(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -44,7 +63,8 @@ std::string RenderBlogPost(std::string_view title, const std::vector<std::string
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + HtmlText(title) +
       " - 演示博客</title>\n</head>\n<body style=\"font-family: sans-serif; max-width: 60em; margin: 2em auto\">\n"
-      "<h1>" + HtmlText(title) + "</h1>\n<div class=\"post-meta\">发布者：演示发布者</div>\n<div class=\"txtcont\">";
+      "<h1>" +
+      HtmlText(title) + "</h1>\n<div class=\"post-meta\">发布者：演示发布者</div>\n<div class=\"txtcont\">";
   for (size_t i = 0; i < paragraphs.size(); ++i) {
     page += "<p>" + EscapeAsBlogEditor(paragraphs[i]);
     page += i + 1 == paragraphs.size() ? "<br /><br /></p>" : "</p>\n";

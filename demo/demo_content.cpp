@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "settings/version.h"
-#include "remote/catalogue.h"
 #include "demo_stock.h"
 #include "hash.h"
+#include "remote/catalogue.h"
+#include "settings/version.h"
 #include "site_paths.h"
 
 namespace talvane::demo {
@@ -14,11 +14,12 @@ namespace {
 
 // Pack names per kind. Some hold characters whose second GBK byte is "[", "\" or "]" (嘰 腫 禱 癩
 // 歔 嶿 轢), and some hold runs of spaces, so the page carries both through the editor's escapes.
-const char* const kMapNames[] = {"嘰嘰喳喳召唤师峡谷", "冰雪  召唤师峡谷", "夜之腫影", "禱光神殿",
-                                 "癩石荒原", "暮色 嚎哭深渊", "星空大乱斗"};
-const char* const kInterfaceNames[] = {"青铜界面", "禱金界面", "暗夜界面", "水晶  界面",
+const char* const kMapNames[] = {"嘰嘰喳喳召唤师峡谷", "冰雪  召唤师峡谷", "夜之腫影",  "禱光神殿",
+                                 "癩石荒原",           "暮色 嚎哭深渊",    "星空大乱斗"};
+const char* const kInterfaceNames[] = {"青铜界面",     "禱金界面", "暗夜界面", "水晶  界面",
                                        "嘰喳春日界面", "歔风界面", "嶿峰界面"};
-const char* const kOtherNames[] = {"技能特效包", "击杀音效包", "腫块血条", "小兵换装", "防御塔换装", "禱告字体", "轢轮鼠标"};
+const char* const kOtherNames[] = {"技能特效包", "击杀音效包", "腫块血条", "小兵换装",
+                                   "防御塔换装", "禱告字体",   "轢轮鼠标"};
 const char* const kWardNames[] = {"萤火眼", "腫影眼", "禱光眼", "癩蛤蟆眼", "嘰嘰鸟眼", "冰晶 眼", "嶿石眼"};
 
 std::string Hex(std::uint32_t v) {
@@ -39,12 +40,18 @@ const char* PackName(std::string_view tag, int n) {
 
 std::string_view LayoutName(PackLayout layout) {
   switch (layout) {
-    case PackLayout::Direct: return "direct";
-    case PackLayout::MainBlock: return "main";
-    case PackLayout::Mirror1: return "mirror1";
-    case PackLayout::Mirror2: return "mirror2";
-    case PackLayout::Mirror3: return "mirror3";
-    case PackLayout::SecondLayout: return "second";
+    case PackLayout::Direct:
+      return "direct";
+    case PackLayout::MainBlock:
+      return "main";
+    case PackLayout::Mirror1:
+      return "mirror1";
+    case PackLayout::Mirror2:
+      return "mirror2";
+    case PackLayout::Mirror3:
+      return "mirror3";
+    case PackLayout::SecondLayout:
+      return "second";
   }
   return "direct";
 }

@@ -38,9 +38,9 @@ struct DemoPack {
   std::string fileName;    // <prefix><n>.zip, the name the program stores it under
   PackLayout layout = PackLayout::Direct;
   std::string previewUrl;
-  std::string packUrl;     // a ".zip" link or the file host's page
-  std::string fileUrl;     // where the zip itself is served (behind the cookies for a file host)
-  std::string vid, vid1;   // the cookies the file host's page sets (empty for a direct link)
+  std::string packUrl;    // a ".zip" link or the file host's page
+  std::string fileUrl;    // where the zip itself is served (behind the cookies for a file host)
+  std::string vid, vid1;  // the cookies the file host's page sets (empty for a direct link)
 };
 
 struct DemoEdition {

@@ -30,12 +30,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (a == "--port" && hasValue) port = std::atoi(argv[++i]);
-    else if (a == "--roster" && hasValue) roster = argv[++i];
-    else if (a == "--warning" && hasValue) options.startupWarning = argv[++i];
-    else if (a == "--other-version") options.otherVersion = true;
-    else if (a == "--access-log") accessLog = true;
-    else return Usage();
+    if (a == "--port" && hasValue)
+      port = std::atoi(argv[++i]);
+    else if (a == "--roster" && hasValue)
+      roster = argv[++i];
+    else if (a == "--warning" && hasValue)
+      options.startupWarning = argv[++i];
+    else if (a == "--other-version")
+      options.otherVersion = true;
+    else if (a == "--access-log")
+      accessLog = true;
+    else
+      return Usage();
   }
   if (port < 0 || port > 65535) return Usage();
   if (roster.empty()) roster = talvane::demo::DefaultRosterFile();
@@ -52,8 +58,10 @@ int main(int argc, char** argv) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
-  if (port == 0) port = server.bind_to_any_port("127.0.0.1");
-  else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
+  if (port == 0)
+    port = server.bind_to_any_port("127.0.0.1");
+  else if (!server.bind_to_port("127.0.0.1", port))
+    port = -1;
   if (port <= 0) {
     std::fprintf(stderr, "talvane-demo-site: cannot listen on 127.0.0.1\n");
     return 1;

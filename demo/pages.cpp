@@ -1,8 +1,8 @@
 #include "pages.h"
 
-#include "settings/version.h"
 #include "blog_post.h"
 #include "remote/catalogue.h"
+#include "settings/version.h"
 #include "site_paths.h"
 
 namespace talvane::demo {
@@ -11,8 +11,9 @@ namespace {
 std::string SmallPage(std::string_view title, std::string_view bodyHtml) {
   return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + HtmlText(title) +
          "</title>\n<style>body{font-family:sans-serif;background:#1b1d23;color:#e8e6e3;margin:1.5em}"
-         "a{color:#7fb8ff}li{margin:.3em 0}.note{color:#9a9a9a}</style>\n</head>\n<body>\n<h2>" + HtmlText(title) +
-         "</h2>\n" + std::string(bodyHtml) + "\n<p class=\"note\">Talvane 演示站：所有内容都在本机生成，不连接任何外部网站。</p>\n</body>\n</html>\n";
+         "a{color:#7fb8ff}li{margin:.3em 0}.note{color:#9a9a9a}</style>\n</head>\n<body>\n<h2>" +
+         HtmlText(title) + "</h2>\n" + std::string(bodyHtml) +
+         "\n<p class=\"note\">Talvane 演示站：所有内容都在本机生成，不连接任何外部网站。</p>\n</body>\n</html>\n";
 }
 
 std::string Link(std::string_view href, std::string_view text) {
@@ -80,10 +81,13 @@ std::string RenderConfigPage(const DemoContent& c) {
 std::string RenderStockPage(const DemoContent& c) {
   // The list is the post's first paragraph: its lines, then "------" ending the list.
   std::string page =
-      "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>游戏原始列表 - 演示博客</title>\n"
+      "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>游戏原始列表 - "
+      "演示博客</title>\n"
       "</head>\n<body>\n<h1>游戏原始列表</h1>\n<div class=\"txtcont\"><p>";
   for (const std::string& line : c.stockLines) page += EscapeAsBlogEditor(line) + "<br />";
-  page += "------<br /></p>\n<p>以上为游戏自带的资源包列表，清除所有皮肤时写回 ClientZips.txt。</p></div>\n</body>\n</html>\n";
+  page +=
+      "------<br /></p>\n<p>以上为游戏自带的资源包列表，清除所有皮肤时写回 "
+      "ClientZips.txt。</p></div>\n</body>\n</html>\n";
   return page;
 }
 
@@ -105,7 +109,8 @@ std::string RenderFileHostPage(const DemoContent& c, const DemoPack& pack) {
       "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + HtmlText(pack.fileName) +
       " - 演示网盘</title>\n<script>function setCookie(n,v,ms){var d=new Date();d.setTime(d.getTime()+ms);"
       "document.cookie=n+'='+v+';expires='+d.toUTCString()+';path=/';}</script>\n</head>\n<body>\n<h1>演示网盘</h1>\n"
-      "<p>文件名：" + HtmlText(pack.fileName) + "（" + HtmlText(pack.name) + "）</p>\n";
+      "<p>文件名：" +
+      HtmlText(pack.fileName) + "（" + HtmlText(pack.name) + "）</p>\n";
   const std::string foot = "<p>" + Link(c.base, "返回演示站") + "</p>\n</body>\n</html>\n";
   std::string body;
   switch (pack.layout) {
@@ -170,7 +175,8 @@ std::string RenderManualDownloadPage(const DemoContent& c, std::string_view id) 
 }
 
 std::string RenderNoticePage(const DemoContent& c) {
-  return SmallPage("公告", "<p>欢迎试用 Talvane 演示站。</p>\n<p>" + Link(c.base + std::string(kNewsPagePath), "更多资讯") + "</p>");
+  return SmallPage(
+      "公告", "<p>欢迎试用 Talvane 演示站。</p>\n<p>" + Link(c.base + std::string(kNewsPagePath), "更多资讯") + "</p>");
 }
 
 std::string RenderItemShopPage(const DemoContent& c) {

@@ -29,11 +29,11 @@ std::string RenderFileHostPage(const DemoContent& content, const DemoPack& pack)
 std::string RenderRefusedDownloadPage();
 
 // The product site's pages.
-std::string RenderSiteNewsPage(const DemoContent& content);             // vip/zixun/z.php
-std::string RenderBoardPage(const DemoContent& content, std::string_view s);  // vip/liuyan/aliuyan.php?s=
-std::string RenderUpdatePage(const DemoContent& content);               // html/gengxin.php
+std::string RenderSiteNewsPage(const DemoContent& content);                             // vip/zixun/z.php
+std::string RenderBoardPage(const DemoContent& content, std::string_view s);            // vip/liuyan/aliuyan.php?s=
+std::string RenderUpdatePage(const DemoContent& content);                               // html/gengxin.php
 std::string RenderManualDownloadPage(const DemoContent& content, std::string_view id);  // vip/download.php?d=
-std::string RenderNoticePage(const DemoContent& content);               // the news window's page
+std::string RenderNoticePage(const DemoContent& content);                               // the news window's page
 std::string RenderItemShopPage(const DemoContent& content);
 std::string RenderIndexPage(const DemoContent& content);
 

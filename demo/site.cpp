@@ -59,8 +59,8 @@ std::optional<std::string> CookieValue(const httplib::Request& request, std::str
 
 void NotFound(httplib::Response& response) {
   response.status = 404;
-  response.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>没有这个页面。</p></body></html>",
-                       kHtml);
+  response.set_content(
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>没有这个页面。</p></body></html>", kHtml);
 }
 
 }  // namespace
@@ -74,8 +74,8 @@ PictureSize PreviewSize(std::string_view sectionTag) {
 }
 
 std::string PackArchive(const DemoPack& pack) {
-  const std::string text = "Talvane 演示资源包\r\n文件：" + pack.fileName + "\r\n名称：" + pack.name +
-                           "\r\n种类：" + KindName(pack.sectionTag) + "\r\n编号：" + std::to_string(pack.number) +
+  const std::string text = "Talvane 演示资源包\r\n文件：" + pack.fileName + "\r\n名称：" + pack.name + "\r\n种类：" +
+                           KindName(pack.sectionTag) + "\r\n编号：" + std::to_string(pack.number) +
                            (pack.heroKey.empty() ? "" : "\r\n英雄：" + pack.heroKey) + "\r\n";
   // Filler of varying bytes, a little longer for every record number.
   std::string filler(kSmallestPackBytes + static_cast<size_t>(pack.number) * 512, '\0');
@@ -85,8 +85,8 @@ std::string PackArchive(const DemoPack& pack) {
     c = static_cast<char>(x >> 24);
   }
   const std::string folder = "talvane-demo/";
-  return StoredZip({{folder + pack.fileName.substr(0, pack.fileName.size() - 4) + ".txt", text},
-                    {folder + "filler.bin", filler}});
+  return StoredZip(
+      {{folder + pack.fileName.substr(0, pack.fileName.size() - 4) + ".txt", text}, {folder + "filler.bin", filler}});
 }
 
 void AddDemoRoutes(httplib::Server& server, const DemoContent& c) {
@@ -102,9 +102,11 @@ void AddDemoRoutes(httplib::Server& server, const DemoContent& c) {
   page(kConfigPagePath, [content](const httplib::Request&) { return RenderConfigPage(*content); });
   page(kStockPagePath, [content](const httplib::Request&) { return RenderStockPage(*content); });
   page(kNewsPagePath, [content](const httplib::Request&) { return RenderSiteNewsPage(*content); });
-  page(kBoardPagePath, [content](const httplib::Request& r) { return RenderBoardPage(*content, r.get_param_value("s")); });
+  page(kBoardPagePath,
+       [content](const httplib::Request& r) { return RenderBoardPage(*content, r.get_param_value("s")); });
   page(kUpdatePagePath, [content](const httplib::Request&) { return RenderUpdatePage(*content); });
-  page(kManualDownloadPath, [content](const httplib::Request& r) { return RenderManualDownloadPage(*content, r.get_param_value("d")); });
+  page(kManualDownloadPath,
+       [content](const httplib::Request& r) { return RenderManualDownloadPage(*content, r.get_param_value("d")); });
   page(kNoticePagePath, [content](const httplib::Request&) { return RenderNoticePage(*content); });
   page(kItemShopPath, [content](const httplib::Request&) { return RenderItemShopPage(*content); });
 
@@ -122,8 +124,9 @@ void AddDemoRoutes(httplib::Server& server, const DemoContent& c) {
     const PictureSize size = splash ? kSplashSize : kThumbnailSize;
     std::vector<std::string> lines = {hero->displayName, skins[n]};
     if (splash) lines.push_back("皮肤 " + std::to_string(n + 1));
-    response.set_content(made.Get(request.path, [&] { return DrawTile(size.width, size.height, lines, hero->key + skins[n]); }),
-                         "image/jpeg");
+    response.set_content(
+        made.Get(request.path, [&] { return DrawTile(size.width, size.height, lines, hero->key + skins[n]); }),
+        "image/jpeg");
   };
   const std::string yxpic = "/" + std::string(kSkinPicturePath);
   server.Get(yxpic + R"(([A-Za-z0-9]+)_Splash_(\d+)\.jpg)",
@@ -131,7 +134,8 @@ void AddDemoRoutes(httplib::Server& server, const DemoContent& c) {
   server.Get(yxpic + R"(([A-Za-z0-9]+)_(\d+)\.jpg)",
              [skinPicture](const httplib::Request& q, httplib::Response& r) { skinPicture(q, r, false); });
 
-  server.Get("/" + std::string(kPreviewPath) + R"((\w+)/(\d+)\.jpg)", [content](const httplib::Request& request, httplib::Response& response) {
+  server.Get("/" + std::string(kPreviewPath) + R"((\w+)/(\d+)\.jpg)", [content](const httplib::Request& request,
+                                                                                httplib::Response& response) {
     const std::string tag = request.matches[1].str();
     const DemoPack* pack = nullptr;
     for (const DemoPack& p : content->packs) {
@@ -139,10 +143,12 @@ void AddDemoRoutes(httplib::Server& server, const DemoContent& c) {
     }
     if (!pack) return NotFound(response);
     const PictureSize size = PreviewSize(tag);
-    response.set_content(made.Get(request.path, [&] {
-                           return DrawTile(size.width, size.height, {pack->name, KindName(tag) + " " + std::to_string(pack->number)},
-                                           pack->fileName);
-                         }),
+    response.set_content(made.Get(request.path,
+                                  [&] {
+                                    return DrawTile(size.width, size.height,
+                                                    {pack->name, KindName(tag) + " " + std::to_string(pack->number)},
+                                                    pack->fileName);
+                                  }),
                          "image/jpeg");
   });
 
@@ -153,11 +159,12 @@ void AddDemoRoutes(httplib::Server& server, const DemoContent& c) {
 
   // Direct links: only the packs whose catalogue record links the zip itself, and every pack for
   // the manual download page.
-  server.Get("/" + std::string(kPackPath) + R"((\w+\.zip))", [content, sendPack](const httplib::Request& request, httplib::Response& response) {
-    const DemoPack* pack = FindPackByFile(*content, request.matches[1].str());
-    if (!pack) return NotFound(response);
-    sendPack(*pack, response);
-  });
+  server.Get("/" + std::string(kPackPath) + R"((\w+\.zip))",
+             [content, sendPack](const httplib::Request& request, httplib::Response& response) {
+               const DemoPack* pack = FindPackByFile(*content, request.matches[1].str());
+               if (!pack) return NotFound(response);
+               sendPack(*pack, response);
+             });
 
   // The file host hands a pack out only with the two cookies its page sets.
   server.Get("/" + std::string(kFileHostDownloadPath) + R"((\w+\.zip))",

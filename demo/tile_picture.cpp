@@ -1,11 +1,11 @@
 #include "tile_picture.h"
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+
 #include "hash.h"
 #include "text/encoding.h"
 #include "tools/text_tile.h"
-
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -74,7 +74,8 @@ std::string DrawTile(int width, int height, const std::vector<std::string>& line
   RgbCanvas canvas(width, height);
   // A vertical gradient between two dark shades of one hue.
   const std::uint32_t h = StableHash(seed);
-  const int r = 40 + static_cast<int>(h & 0x7F), g = 40 + static_cast<int>((h >> 8) & 0x7F), b = 40 + static_cast<int>((h >> 16) & 0x7F);
+  const int r = 40 + static_cast<int>(h & 0x7F), g = 40 + static_cast<int>((h >> 8) & 0x7F),
+            b = 40 + static_cast<int>((h >> 16) & 0x7F);
   for (int y = 0; y < height; ++y) {
     const double shade = 0.55 + 0.45 * (1.0 - static_cast<double>(y) / std::max(1, height - 1));
     for (int x = 0; x < width; ++x) {

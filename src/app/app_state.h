@@ -5,12 +5,11 @@
 #include <array>
 #include <functional>
 #include <future>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "settings/settings.h"
 #include "app/shared_text.h"
 #include "app/workers.h"
 #include "heroes/hero_table.h"
@@ -18,6 +17,7 @@
 #include "platform/toolkit.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
+#include "settings/settings.h"
 
 namespace talvane {
 
@@ -56,30 +56,30 @@ class DeferredMessageBoxes : public MessageBoxes {
 // The controls of MainWindow that the program touches.
 struct MainWindowControls {
   ControlId window = kNoControl;
-  ControlId background = kNoControl;     // 程序底图图片框
-  ControlId menuButton = kNoControl;     // 菜单按钮
-  ControlId minimizeButton = kNoControl; // 最小化按钮
-  ControlId closeButton = kNoControl;    // 退出按钮
-  ControlId importButton = kNoControl;   // 超级按钮EX2
-  ControlId tab = kNoControl;            // 英雄框架选择夹
-  ControlId marker = kNoControl;         // 选择夹热点
-  ControlId heroGrid = kNoControl;       // 英雄图标框
-  ControlId skinPanel = kNoControl;      // 英雄皮肤底部框架
-  ControlId applyButton = kNoControl;    // 应用皮肤按钮
-  ControlId collapseButton = kNoControl; // 英雄皮肤框架收缩按钮
-  ControlId launchButton = kNoControl;   // 启动游戏按钮
-  ControlId freeHeroList = kNoControl;   // 周免英雄图标框
-  ControlId editionLabel = kNoControl;   // 用户名欢迎词标签1
+  ControlId background = kNoControl;           // 程序底图图片框
+  ControlId menuButton = kNoControl;           // 菜单按钮
+  ControlId minimizeButton = kNoControl;       // 最小化按钮
+  ControlId closeButton = kNoControl;          // 退出按钮
+  ControlId importButton = kNoControl;         // 超级按钮EX2
+  ControlId tab = kNoControl;                  // 英雄框架选择夹
+  ControlId marker = kNoControl;               // 选择夹热点
+  ControlId heroGrid = kNoControl;             // 英雄图标框
+  ControlId skinPanel = kNoControl;            // 英雄皮肤底部框架
+  ControlId applyButton = kNoControl;          // 应用皮肤按钮
+  ControlId collapseButton = kNoControl;       // 英雄皮肤框架收缩按钮
+  ControlId launchButton = kNoControl;         // 启动游戏按钮
+  ControlId freeHeroList = kNoControl;         // 周免英雄图标框
+  ControlId editionLabel = kNoControl;         // 用户名欢迎词标签1
   std::array<ControlId, 7> categoryButtons{};  // 英雄类型按钮1 to 英雄类型按钮7
-  ControlId searchBox = kNoControl;      // 搜索英雄编辑框
-  ControlId searchButton = kNoControl;   // 搜索按钮
-  ControlId clearSkinsButton = kNoControl;  // 清除所有皮肤
-  ControlId shield = kNoControl;         // 屏蔽标签
-  ControlId skinPreview = kNoControl;    // 英雄皮肤大图预览框
-  ControlId heroNameLabel = kNoControl;  // 英雄名字标签
-  ControlId skinNameLabel = kNoControl;  // 皮肤名标签
-  ControlId skinList = kNoControl;       // 英雄皮肤图标框
-  std::array<ControlId, 5> packLists{};  // in the order of kResourceKinds
+  ControlId searchBox = kNoControl;            // 搜索英雄编辑框
+  ControlId searchButton = kNoControl;         // 搜索按钮
+  ControlId clearSkinsButton = kNoControl;     // 清除所有皮肤
+  ControlId shield = kNoControl;               // 屏蔽标签
+  ControlId skinPreview = kNoControl;          // 英雄皮肤大图预览框
+  ControlId heroNameLabel = kNoControl;        // 英雄名字标签
+  ControlId skinNameLabel = kNoControl;        // 皮肤名标签
+  ControlId skinList = kNoControl;             // 英雄皮肤图标框
+  std::array<ControlId, 5> packLists{};        // in the order of kResourceKinds
   std::array<ControlId, 5> packLabels{};
   ControlId watchTimer = kNoControl;     // 时钟1
   ControlId flashTimer = kNoControl;     // 闪烁按钮时钟
@@ -102,9 +102,9 @@ struct AppState {
   std::string executableName;  // the program's own executable file name, without folder
 
   SharedText GameRoot;
-  RemoteConfig config;             // read-only after start-up
-  SharedText ApplyButtonMode;      // set once by StartupTask
-  SharedText PackSwitch;           // set once by StartupTask
+  RemoteConfig config;         // read-only after start-up
+  SharedText ApplyButtonMode;  // set once by StartupTask
+  SharedText PackSwitch;       // set once by StartupTask
 
   ControlId HeroIconList = kNoControl, FreeHeroIconList = kNoControl, SkinIconList = kNoControl,
             SkinMarkList = kNoControl;

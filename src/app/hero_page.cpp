@@ -86,8 +86,10 @@ void CategoryButtonClicked(AppState& app, int button) {
   Toolkit& ui = app.ui();
   ui.SetTop(app.main.marker, kPageMarkerTop);
   ui.SetCurrentPage(app.main.tab, 1);
-  if (button == 1) FillAllHeroes(app);
-  else FillCategory(app, kHeroRoles[static_cast<size_t>(button - 2)].field);
+  if (button == 1)
+    FillAllHeroes(app);
+  else
+    FillCategory(app, kHeroRoles[static_cast<size_t>(button - 2)].field);
   for (int b = 1; b <= 7; ++b) ui.SetPressed(app.main.categoryButtons[static_cast<size_t>(b - 1)], b == button);
   SetPage(app, kPageMarkerTop);
 }

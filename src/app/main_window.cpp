@@ -2,8 +2,8 @@
 
 #include "app/hero_page.h"
 #include "app/navigation.h"
-#include "app/skin_panel.h"
 #include "app/side_windows.h"
+#include "app/skin_panel.h"
 #include "app/startup.h"
 #include "game/game_watcher.h"
 #include "text/gbk_literal.h"
@@ -11,8 +11,8 @@
 namespace talvane {
 namespace {
 
-ControlId Make(AppState& app, const char* name, ControlKind kind, ControlId parent, Rect rect,
-               std::string text = {}, int page = -1, int pageCount = 0) {
+ControlId Make(AppState& app, const char* name, ControlKind kind, ControlId parent, Rect rect, std::string text = {},
+               int page = -1, int pageCount = 0) {
   ControlSpec layout;
   layout.name = name;
   layout.kind = kind;
@@ -61,9 +61,9 @@ void BuildMainWindow(AppState& app) {
   const char* categoryCaptions[] = {" 全部", " 战士", " 法师", " 刺客", " 坦克", " 射手", " 辅助"};
   for (int b = 0; b < 7; ++b) {
     const std::string name = "英雄类型按钮" + std::to_string(b + 1);
-    m.categoryButtons[static_cast<size_t>(b)] = Make(app, name.c_str(), ControlKind::ToggleButton, categoryFrame,
-                                                     {b == 0 ? 9 : 56 + 48 * (b - 1), 16, 38, 32},
-                                                     Utf8ToGbk(categoryCaptions[b]));
+    m.categoryButtons[static_cast<size_t>(b)] =
+        Make(app, name.c_str(), ControlKind::ToggleButton, categoryFrame, {b == 0 ? 9 : 56 + 48 * (b - 1), 16, 38, 32},
+             Utf8ToGbk(categoryCaptions[b]));
   }
   m.searchBox = Make(app, "搜索英雄编辑框", ControlKind::EditBox, categoryFrame, {344, 17, 136, 30}, GBK("搜索英雄"));
   m.searchButton = Make(app, "搜索按钮", ControlKind::PictureBox, categoryFrame, {484, 17, 30, 30});
@@ -91,7 +91,8 @@ void BuildMainWindow(AppState& app) {
   ui.SetPicture(m.collapseButton, CollapseButtonFrame(1));
 
   const char* listNames[] = {"自制英雄皮肤列表", "地图皮肤列表", "界面皮肤列表", "其他皮肤列表", "眼皮肤列表"};
-  const char* labelNames[] = {"自制皮肤百分比标签", "地图百分比标签", "界面百分比标签", "其他百分比标签", "眼百分比标签"};
+  const char* labelNames[] = {"自制皮肤百分比标签", "地图百分比标签", "界面百分比标签", "其他百分比标签",
+                              "眼百分比标签"};
   for (size_t k = 0; k < kResourceKinds.size(); ++k) {
     // Outside the visible part of the window until the kind's list is first loaded.
     m.packLists[k] = Make(app, listNames[k], ControlKind::IconList, w, {1100, 8, 848, 490});

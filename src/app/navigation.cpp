@@ -1,9 +1,9 @@
 #include "app/navigation.h"
 
-#include "app/side_windows.h"
 #include "app/png.h"
-#include "game/mount_list.h"
 #include "app/settings_window.h"
+#include "app/side_windows.h"
+#include "game/mount_list.h"
 #include "platform/files.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"

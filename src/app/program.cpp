@@ -13,8 +13,8 @@
 #include "platform/http_get.h"
 #include "platform/processes.h"
 #include "platform/program_dir.h"
-#include "platform/shell.h"
 #include "platform/qt/toolkit_qt.h"
+#include "platform/shell.h"
 #include "text/encoding.h"
 
 namespace {

@@ -30,7 +30,8 @@ void OpenSettingsWindow(AppState& app) {
   make("标签EX4", ControlKind::Label, page, {104, 8, 129, 24}, GBK("设置游戏安装目录"), 0);
   const ControlId edit = make("编辑框EX1", ControlKind::EditBox, page, {121, 39, 296, 26}, "", 0);
   const ControlId browse = make("按钮EX1", ControlKind::Button, page, {430, 39, 112, 26}, GBK("选择游戏目录"), 0);
-  make("标签EX9", ControlKind::Label, page, {120, 104, 288, 24}, GBK("如：D:\\英雄联盟       设置好后重新打开本软件"), 0);
+  make("标签EX9", ControlKind::Label, page, {120, 104, 288, 24}, GBK("如：D:\\英雄联盟       设置好后重新打开本软件"),
+       0);
   make("标签EX5", ControlKind::Label, page, {104, 144, 96, 24}, GBK("关闭设置"), 0);
   // The close-behaviour group is shown as it was designed; nothing stores or reads its state.
   make("单选框EX1", ControlKind::RadioButton, page, {121, 151, 248, 24}, GBK("最小化到任务栏，不退出程序"), 0);
@@ -46,7 +47,8 @@ void OpenSettingsWindow(AppState& app) {
     if (e.kind != EventKind::Clicked) return;
     const std::string folder = ui.BrowseForFolder(GBK("请选择\"英雄联盟\"文件夹"), w);
     if (!IsGameFolder(folder)) {
-      ui.ShowMessage(GBK("游戏路径设置错误！\r\n\r\n请选择\"英雄联盟\"文件夹\r\n\r\n请重新设置。"), "", MessageBoxKind::Ok, w);
+      ui.ShowMessage(GBK("游戏路径设置错误！\r\n\r\n请选择\"英雄联盟\"文件夹\r\n\r\n请重新设置。"), "",
+                     MessageBoxKind::Ok, w);
       return;
     }
     ui.SetText(edit, folder);
@@ -59,7 +61,8 @@ void OpenSettingsWindow(AppState& app) {
       ui.CloseModal(w);
       return;
     }
-    ui.ShowMessage(GBK("游戏路径不正确！\r\n\r\n请选择 英雄联盟 文件夹\r\n\r\n请重新设置。"), "", MessageBoxKind::Ok, w);
+    ui.ShowMessage(GBK("游戏路径不正确！\r\n\r\n请选择 英雄联盟 文件夹\r\n\r\n请重新设置。"), "", MessageBoxKind::Ok,
+                   w);
   });
   for (ControlId c : {cancel, closeButton}) {
     ui.SetHandler(c, [&ui, w](const Event& e) {

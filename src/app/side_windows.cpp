@@ -1,7 +1,6 @@
 #include "app/side_windows.h"
 
 #include "app/main_window.h"
-
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -52,7 +51,8 @@ void DestroyBoardPanel(AppState& app) {
 
 void CreateNewsWindow(AppState& app) {
   Toolkit& ui = app.ui();
-  const ControlId w = app.NewsWindow = ui.CreateWindow(OwnedWindowSpec(app, "NewsWindow", GBK("Brevin安装程序"), 300, 308));
+  const ControlId w = app.NewsWindow =
+      ui.CreateWindow(OwnedWindowSpec(app, "NewsWindow", GBK("Brevin安装程序"), 300, 308));
 
   ControlSpec view{"超文本浏览框1", ControlKind::WebView, w, -1, {0, 26, 300, 282}, {}, 0};
   app.NewsBrowser = ui.CreateControl(view);

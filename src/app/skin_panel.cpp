@@ -86,7 +86,8 @@ void BuildSkinList(AppState& app) {
       FetchMissingSkinPictures(app.ProgramDir, key, skin, pictureBase, app.services.httpGet);
     }
     const std::string thumbnail = ReadFileBytes(SkinThumbnailPath(app.ProgramDir, key, skin));
-    if (!thumbnail.empty()) ui.SetCellPicture(list, item, 1, app.SkinIconList, ui.AddImage(app.SkinIconList, thumbnail));
+    if (!thumbnail.empty())
+      ui.SetCellPicture(list, item, 1, app.SkinIconList, ui.AddImage(app.SkinIconList, thumbnail));
   }
 
   ui.ClearImages(app.SkinMarkList);

@@ -2,10 +2,10 @@
 
 #include "app/hero_page.h"
 #include "app/navigation.h"
+#include "app/settings_window.h"
 #include "app/side_windows.h"
 #include "game/game_watcher.h"
 #include "game/mount_list.h"
-#include "app/settings_window.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "text/encoding.h"
@@ -156,9 +156,9 @@ void ShutdownSequence(AppState& app) {
 
 void CloseButtonClicked(AppState& app) {
   Toolkit& ui = app.ui();
-  const MessageAnswer answer = ui.ShowMessage(
-      GBK("提示：关闭挂载器后换肤功能失效！\r\n\r\n是 = 关闭软件\r\n\r\n否 = 软件最小化"), GBK("是否关闭软件"),
-      MessageBoxKind::YesNoQuestion, app.main.window);
+  const MessageAnswer answer =
+      ui.ShowMessage(GBK("提示：关闭挂载器后换肤功能失效！\r\n\r\n是 = 关闭软件\r\n\r\n否 = 软件最小化"),
+                     GBK("是否关闭软件"), MessageBoxKind::YesNoQuestion, app.main.window);
   if (answer != MessageAnswer::Yes) {
     ui.MinimizeWindow(app.main.window);
     return;

@@ -90,7 +90,8 @@ std::vector<std::string> Workers::JoinAll(std::chrono::milliseconds wait) {
 
 std::size_t Workers::Running() const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.ended; }));
+  return static_cast<std::size_t>(
+      std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.ended; }));
 }
 
 std::size_t Workers::Held() const {
@@ -105,9 +106,8 @@ WorkerId Workers::StartLocked(std::string_view name, Work work) {
   worker.name = std::string(name);
   try {
     // The thread cannot end before this record is complete: it takes mutex_, held here, to say so.
-    worker.thread = std::jthread([this, record = &worker, work = std::move(work)](std::stop_token stop) {
-      Run(record, work, std::move(stop));
-    });
+    worker.thread = std::jthread(
+        [this, record = &worker, work = std::move(work)](std::stop_token stop) { Run(record, work, std::move(stop)); });
   } catch (...) {
     workers_.pop_back();
     throw;

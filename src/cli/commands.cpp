@@ -1,15 +1,15 @@
 #include <array>
 #include <cstdio>
 
-#include "settings/version.h"
 #include "cli/command.h"
 #include "cli/demo_commands.h"
 #include "cli/game_commands.h"
-#include "cli/remote_commands.h"
-#include "cli/net_commands.h"
 #include "cli/hero_commands.h"
+#include "cli/net_commands.h"
+#include "cli/remote_commands.h"
 #include "cli/skin_commands.h"
 #include "cli/terminal.h"
+#include "settings/version.h"
 #include "text/marker_text.h"
 
 namespace talvane::cli {
@@ -25,7 +25,9 @@ int Version(const Args&) {
 constexpr std::array kCommands{
     Command{"help", "", "show this list", Help},
     Command{"version", "", "print the program's version", Version},
-    Command{"fetch", "URL [--method N] [--post TEXT] [--cookie TEXT] [--header LINE]... [--no-redirect] [--proxy HOST:PORT] [--json]",
+    Command{"fetch",
+            "URL [--method N] [--post TEXT] [--cookie TEXT] [--header LINE]... [--no-redirect] [--proxy HOST:PORT] "
+            "[--json]",
             "make one HTTP request and print the body (or every result as JSON)", Fetch},
     Command{"resolve", "URL [--json]", "find a pack page's download link and store its cookies", Resolve},
     Command{"download", "URL TARGET", "download a pack into a file, with progress", Download},
@@ -47,7 +49,8 @@ constexpr std::array kCommands{
     Command{"clear-skins", "[--stock-source SOURCE] [--program-dir DIR] [--game-root DIR]",
             "every hero back to its default skin, the game folder back to stock", ClearSkins},
     Command{"free", "SOURCE [--json]", "the weekly free heroes from the free-heroes script", Free},
-    Command{"herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source", HeroDbCommand},
+    Command{"herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source",
+            HeroDbCommand},
     Command{"demo", "game-folder DIR [--reset] | settings --port N [--program-dir DIR] [--game-folder DIR]",
             "make the sandbox game folder, or point the settings at the demo site", Demo},
 };
@@ -58,8 +61,10 @@ int Help(const Args&) {
     std::string head = std::string(c.name);
     if (!c.usage.empty()) head += " " + std::string(c.usage);
     // A long usage gets a line of its own, the summary below it.
-    if (head.size() > 28) std::printf("  %s\n  %-28s", head.c_str(), "");
-    else std::printf("  %-28s", head.c_str());
+    if (head.size() > 28)
+      std::printf("  %s\n  %-28s", head.c_str(), "");
+    else
+      std::printf("  %-28s", head.c_str());
     std::printf(" %.*s\n", static_cast<int>(c.summary.size()), c.summary.data());
   }
   std::printf("\nTexts are printed as UTF-8.\n");

@@ -23,7 +23,8 @@ int GameFolder(const Args& args) {
   if (options.positional().size() != 1) return UsageError("demo game-folder", "give the folder to make it in");
   const fs::path root = demo::MakeSandboxGameFolder(options.positional()[0], options.Has("--reset"));
   if (root.empty()) {
-    std::fprintf(stderr, "talvane-cli demo game-folder: cannot make the game folder in %s\n", options.positional()[0].c_str());
+    std::fprintf(stderr, "talvane-cli demo game-folder: cannot make the game folder in %s\n",
+                 options.positional()[0].c_str());
     return 1;
   }
   std::printf("%s\n", fs::absolute(root).lexically_normal().c_str());
@@ -35,9 +36,12 @@ struct Address {
   std::string_view key, path;
 };
 constexpr Address kAddresses[] = {
-    {"RemotePage", demo::kConfigPagePath},    {"StockListPage", demo::kStockPagePath},
-    {"UpdatePage", demo::kUpdatePagePath},    {"ProductSite", ""},
-    {"SkinPictureSite", ""},                  {"ItemShopPage", demo::kItemShopPath},
+    {"RemotePage", demo::kConfigPagePath},
+    {"StockListPage", demo::kStockPagePath},
+    {"UpdatePage", demo::kUpdatePagePath},
+    {"ProductSite", ""},
+    {"SkinPictureSite", ""},
+    {"ItemShopPage", demo::kItemShopPath},
     {"FreeHeroScript", demo::kFreeHeroScriptPath},
 };
 
@@ -50,7 +54,8 @@ int Settings(const Args& args) {
   const int port = std::atoi(options.Last("--port").value_or("0").c_str());
   if (port <= 0 || port > 65535) return UsageError("demo settings", "give the demo site's --port");
 
-  const std::string programDir = options.Last("--program-dir") ? ArgText(*options.Last("--program-dir")) : FindProgramDir();
+  const std::string programDir =
+      options.Last("--program-dir") ? ArgText(*options.Last("--program-dir")) : FindProgramDir();
   const std::string settingsFile = JoinText(programDir, "\\", kSettingsFileName);
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   for (const Address& a : kAddresses) {
@@ -61,12 +66,13 @@ int Settings(const Args& args) {
   }
 
   // lj.ini names the sandbox game folder, made beside the program when no other is given.
-  const fs::path parent = options.Last("--game-folder") ? fs::path(*options.Last("--game-folder"))
-                                                         : ToHostPath(programDir) / "demo-game";
+  const fs::path parent =
+      options.Last("--game-folder") ? fs::path(*options.Last("--game-folder")) : ToHostPath(programDir) / "demo-game";
   const fs::path root = demo::MakeSandboxGameFolder(parent);
   if (root.empty() || !WriteIniValue(JoinText(programDir, "\\lj.ini"), "lujin", "lujin",
                                      FromHostPath(fs::absolute(root).lexically_normal()))) {
-    PrintError(JoinText("talvane-cli demo settings: cannot name the sandbox game folder in ", programDir, "\\lj.ini\n"));
+    PrintError(
+        JoinText("talvane-cli demo settings: cannot name the sandbox game folder in ", programDir, "\\lj.ini\n"));
     return 1;
   }
   PrintText(JoinText(settingsFile, "\n", programDir, "\\lj.ini\n"));

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "settings/settings.h"
 #include "cli/terminal.h"
 #include "heroes/hero_roster.h"
 #include "heroes/hero_table.h"
 #include "heroes/hero_views.h"
 #include "platform/files.h"
 #include "platform/program_dir.h"
+#include "settings/settings.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
 
@@ -19,9 +19,7 @@ namespace {
 // The terminal stands in for the message box: the text goes to standard error.
 class TerminalMessageBoxes final : public MessageBoxes {
  public:
-  void ShowOk(std::string_view text, std::string_view title) override {
-    PrintError(JoinText(title, ": ", text, "\n"));
-  }
+  void ShowOk(std::string_view text, std::string_view title) override { PrintError(JoinText(title, ": ", text, "\n")); }
 };
 
 struct Options {
@@ -68,7 +66,8 @@ int HeroView(const Options& o) {
       if (r.word == o.positional[1]) role = &r;
     }
     if (!role) {
-      std::fprintf(stderr, "talvane-cli heroes role: unknown role %s (fighter, mage, assassin, tank, marksman, support)\n",
+      std::fprintf(stderr,
+                   "talvane-cli heroes role: unknown role %s (fighter, mage, assassin, tank, marksman, support)\n",
                    o.positional[1].c_str());
       return 2;
     }
@@ -83,7 +82,8 @@ int HeroView(const Options& o) {
     for (const HeroGridEntry& e : entries) records.push_back(e.record);
     std::printf("%s\n", nlohmann::json{{"records", records}}.dump().c_str());
   } else {
-    for (const HeroGridEntry& e : entries) PrintText(JoinText(std::to_string(e.record), "  ", e.key, "  ", e.name, "\n"));
+    for (const HeroGridEntry& e : entries)
+      PrintText(JoinText(std::to_string(e.record), "  ", e.key, "  ", e.name, "\n"));
   }
   return opened ? 0 : 1;
 }
@@ -141,8 +141,8 @@ int HeroesCommand(const Args& args) {
       std::string roles;
       for (const auto& role : hero["roles"]) roles += (roles.empty() ? "" : ",") + role.get<std::string>();
       std::printf("%4d  %-14s %s  [%s]  skin %g of %s  (index %g)\n", hero["n"].get<int>(),
-                  hero["key"].get<std::string>().c_str(), hero["displayName"].get<std::string>().c_str(),
-                  roles.c_str(), hero["appliedSkin"].get<double>(), hero["skinNames"].get<std::string>().c_str(),
+                  hero["key"].get<std::string>().c_str(), hero["displayName"].get<std::string>().c_str(), roles.c_str(),
+                  hero["appliedSkin"].get<double>(), hero["skinNames"].get<std::string>().c_str(),
                   hero["appliedIndex"].get<double>());
     }
   }

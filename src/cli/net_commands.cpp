@@ -67,7 +67,8 @@ class ProgressLine {
 int Fetch(const Args& args) {
   const Options options(args, {"--method", "--post", "--cookie", "--header", "--proxy"});
   if (!options.error().empty()) return UsageError("fetch", options.error());
-  if (auto unknown = options.Unknown({"--method", "--post", "--cookie", "--header", "--proxy", "--no-redirect", "--json"}))
+  if (auto unknown =
+          options.Unknown({"--method", "--post", "--cookie", "--header", "--proxy", "--no-redirect", "--json"}))
     return UsageError("fetch", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("fetch", "give one URL");
 

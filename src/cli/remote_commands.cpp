@@ -30,7 +30,8 @@ void PrintFields(const json& object) {
 int Config(const Args& args) {
   const Options options(args, {"--exe", "--hero"});
   if (!options.error().empty()) return UsageError("config", options.error());
-  if (auto unknown = options.Unknown({"--exe", "--hero", "--json"})) return UsageError("config", "unknown option " + *unknown);
+  if (auto unknown = options.Unknown({"--exe", "--hero", "--json"}))
+    return UsageError("config", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("config", "give one page address or file");
 
   const std::string page = PageTextFromBytes(ReadSourceBytes(options.positional()[0]));
@@ -53,8 +54,10 @@ int Config(const Args& args) {
       {"versionQuestion", NeedsVersionQuestion(c)},
   };
   if (auto hero = options.Last("--hero")) out["ExtraSkinNames"] = Utf8(ExtraSkinNames(c.ConfigSection, ArgText(*hero)));
-  if (options.Has("--json")) PrintJson(out);
-  else PrintFields(out);
+  if (options.Has("--json"))
+    PrintJson(out);
+  else
+    PrintFields(out);
   return 0;
 }
 
@@ -67,7 +70,8 @@ int Stock(const Args& args) {
 int Catalogue(const Args& args) {
   const Options options(args, {"--kind"});
   if (!options.error().empty()) return UsageError("catalogue", options.error());
-  if (auto unknown = options.Unknown({"--kind", "--json"})) return UsageError("catalogue", "unknown option " + *unknown);
+  if (auto unknown = options.Unknown({"--kind", "--json"}))
+    return UsageError("catalogue", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("catalogue", "give one page address or file");
   const ResourceKind* kind = ResourceKindByTag(options.Last("--kind").value_or(""));
   if (!kind) return UsageError("catalogue", "--kind is one of zzpf, ditu, jiem, qita, yanp");

@@ -77,7 +77,8 @@ int Skins(const Args& args) {
   if (options.Has("--fetch")) {
     const std::string base = SkinPictureBase(LoadSettings(programDir).skinPictureSite);
     for (int skin = 1; skin <= count; ++skin) {
-      FetchMissingSkinPictures(programDir, key, skin, base, [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); });
+      FetchMissingSkinPictures(programDir, key, skin, base,
+                               [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); });
     }
   }
 
@@ -122,8 +123,8 @@ int Apply(const Args& args) {
   OpenProgramHeroTable(programDir, table);
   const Hero hero = ReadHero(table, key, ConfigSectionOf(options));
   int skin = 0;
-  const bool isNumber = !skinText.empty() && skinText.find_first_not_of("0123456789") == std::string::npos &&
-                        skinText.size() < 6;
+  const bool isNumber =
+      !skinText.empty() && skinText.find_first_not_of("0123456789") == std::string::npos && skinText.size() < 6;
   if (isNumber) skin = std::stoi(skinText);
   std::string refusal;
   if (hero.record == 0) {
@@ -138,8 +139,8 @@ int Apply(const Args& args) {
   const std::string gameRoot = GameRootOf(options, programDir);
   ApplySkinChoice(table, programDir, gameRoot, hero.record, key, skin);
   table.Close(HeroDatabasePath(programDir));
-  PrintText(JoinText(key, ": skin ", std::to_string(skin), " ", hero.skinNames[static_cast<size_t>(skin - 1)],
-                     " applied\n"));
+  PrintText(
+      JoinText(key, ": skin ", std::to_string(skin), " ", hero.skinNames[static_cast<size_t>(skin - 1)], " applied\n"));
   return 0;
 }
 

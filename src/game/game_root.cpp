@@ -41,11 +41,16 @@ std::string FindGameRootFolder(std::string_view programDir) { return FindGameRoo
 
 std::string_view GameRootSourceName(GameRootSource source) {
   switch (source) {
-    case GameRootSource::SavedSetting: return "lj.ini";
-    case GameRootSource::Registry: return "registry";
-    case GameRootSource::Launcher: return "Client.exe";
-    case GameRootSource::ClientLauncher: return "LeagueClient.exe";
-    case GameRootSource::None: break;
+    case GameRootSource::SavedSetting:
+      return "lj.ini";
+    case GameRootSource::Registry:
+      return "registry";
+    case GameRootSource::Launcher:
+      return "Client.exe";
+    case GameRootSource::ClientLauncher:
+      return "LeagueClient.exe";
+    case GameRootSource::None:
+      break;
   }
   return "none";
 }

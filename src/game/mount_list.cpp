@@ -16,9 +16,7 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 bool Contains(std::string_view text, std::string_view part) { return FindText(text, part) != -1; }
 
-bool EndsWithLineBreak(std::string_view text) {
-  return text.size() >= 2 && text.substr(text.size() - 2) == kLineBreak;
-}
+bool EndsWithLineBreak(std::string_view text) { return text.size() >= 2 && text.substr(text.size() - 2) == kLineBreak; }
 
 // Holds the package-list lock: threads of this process queue on the mutex, other processes on the
 // lock file beside MountList (when the game folder's Game folder exists to hold it).
@@ -128,9 +126,9 @@ Status RestoreModLines(std::string_view gameRoot) {
   if (!Contains(list, "Logz\\he")) {
     const std::string stash = ReadFileText(stashPath);
     const std::string_view between = list.empty() || EndsWithLineBreak(list) ? "" : kLineBreak;
-    changes.Write(listPath, JoinText(list, between, stash),
-                  JoinText("put ", std::to_string(LineCount(stash)), " stashed program lines back into ",
-                           Shown(listPath)));
+    changes.Write(
+        listPath, JoinText(list, between, stash),
+        JoinText("put ", std::to_string(LineCount(stash)), " stashed program lines back into ", Shown(listPath)));
   } else {
     dropped += JoinText(" unused: ", Shown(listPath), " still holds the program's lines");
   }

@@ -12,11 +12,11 @@ namespace talvane {
 
 // Field numbers of a hero record.
 enum HeroField : int {
-  kHeroKey = 1,        // "英文名": the key that names the hero's picture files and its pz.ini line
-  kDisplayName = 2,    // title and name joined by "—"
-  kHeroUnused = 3,     // kept for the layout of the table; the program never reads it
-  kSkinNames = 4,      // skin names joined by "-", the default skin first
-  kAppliedSkin = 5,    // applied skin from 1
+  kHeroKey = 1,      // "英文名": the key that names the hero's picture files and its pz.ini line
+  kDisplayName = 2,  // title and name joined by "—"
+  kHeroUnused = 3,   // kept for the layout of the table; the program never reads it
+  kSkinNames = 4,    // skin names joined by "-", the default skin first
+  kAppliedSkin = 5,  // applied skin from 1
   kRoleFighter = 6,
   kRoleMage = 7,
   kRoleAssassin = 8,

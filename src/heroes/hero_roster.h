@@ -17,9 +17,9 @@
 namespace talvane {
 
 struct RosterHero {
-  std::string key;          // ASCII letters and digits
-  std::string displayName;  // GBK
-  std::string skinNames;    // GBK
+  std::string key;              // ASCII letters and digits
+  std::string displayName;      // GBK
+  std::string skinNames;        // GBK
   std::array<bool, 6> roles{};  // in the order of kHeroRoles
 };
 

@@ -86,7 +86,8 @@ bool HeroCursor::Write(int field, double value) {
 
 bool HeroCursor::SetAppliedSkin(int skin) {
   if (!table_->database_) return false;
-  return table_->database_->WriteNumbers(table_->position_, {{kAppliedSkin, static_cast<double>(skin)}, {kAppliedIndex, static_cast<double>(skin - 1)}});
+  return table_->database_->WriteNumbers(
+      table_->position_, {{kAppliedSkin, static_cast<double>(skin)}, {kAppliedIndex, static_cast<double>(skin - 1)}});
 }
 
 }  // namespace talvane

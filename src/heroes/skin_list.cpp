@@ -30,8 +30,8 @@ std::string SkinSplashAddress(std::string_view pictureBase, std::string_view key
   return JoinText(pictureBase, key, "_Splash_", std::to_string(skin - 1), ".jpg");
 }
 
-bool FetchMissingSkinPictures(std::string_view programDir, std::string_view key, int skin,
-                              std::string_view pictureBase, const PictureFetch& fetch) {
+bool FetchMissingSkinPictures(std::string_view programDir, std::string_view key, int skin, std::string_view pictureBase,
+                              const PictureFetch& fetch) {
   const std::string thumbnail = SkinThumbnailPath(programDir, key, skin);
   if (FileExists(thumbnail)) return false;
   WriteFileWhole(thumbnail, fetch(SkinThumbnailAddress(pictureBase, key, skin)));

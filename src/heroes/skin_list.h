@@ -34,7 +34,7 @@ using PictureFetch = std::function<std::string(const std::string& url)>;
 // each to its file whatever came back (an empty answer too, so it is never asked for again). A
 // skin whose thumbnail exists is not fetched at all, even when its splash is missing. True when the
 // skin's pictures were fetched.
-bool FetchMissingSkinPictures(std::string_view programDir, std::string_view key, int skin,
-                              std::string_view pictureBase, const PictureFetch& fetch);
+bool FetchMissingSkinPictures(std::string_view programDir, std::string_view key, int skin, std::string_view pictureBase,
+                              const PictureFetch& fetch);
 
 }  // namespace talvane

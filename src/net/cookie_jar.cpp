@@ -85,8 +85,8 @@ std::string CookieDate(DateTime t) {
   const Civil date = CivilFromDays(unixDays);
   const auto weekday = static_cast<size_t>(((unixDays % 7) + 11) % 7);  // 1970-01-01 was a Thursday
   return JoinText(kWeekdays[weekday], ", ", std::to_string(date.day), "-", kMonths[date.month - 1], "-",
-                  std::to_string(date.year), " ", std::to_string(rest / 3600), ":", std::to_string(rest / 60 % 60),
-                  ":", std::to_string(rest % 60), " GMT");
+                  std::to_string(date.year), " ", std::to_string(rest / 3600), ":", std::to_string(rest / 60 % 60), ":",
+                  std::to_string(rest % 60), " GMT");
 }
 
 std::string CookieData(std::string_view value, DateTime expiry) {

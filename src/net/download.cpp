@@ -48,8 +48,8 @@ std::string FormatMegabytes(std::int64_t bytes) {
 }
 
 std::string DownloadAgent() {
-  const auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
+  const auto sinceStart =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
   return "Agent" + std::to_string(sinceStart.count());
 }
 

@@ -27,7 +27,8 @@ Result<std::string> Request(std::string_view url, HttpCall& call, int depth) {
   HttpExchange exchange;
   exchange.verb = call.method == 1 ? "POST" : "GET";
   exchange.agent = RequestAgent(call.headerText);
-  exchange.url = JoinText(secure ? "https://" : "http://", UrlHost(url), ":", std::to_string(UrlPort(url)), UrlPath(url));
+  exchange.url =
+      JoinText(secure ? "https://" : "http://", UrlHost(url), ":", std::to_string(UrlPort(url)), UrlPath(url));
   exchange.useCookieJar = !call.cookieText.has_value();
   exchange.followRedirects = !call.noRedirect;
   if (call.proxy && !call.proxy->empty()) {
@@ -47,13 +48,15 @@ Result<std::string> Request(std::string_view url, HttpCall& call, int depth) {
   }
 
   std::string body;
-  const HttpOutcome outcome = CurrentHttpTransport().Perform(exchange, [&body](std::string_view chunk, const HttpBodyCount&) {
-    body.append(chunk);
-    return true;
-  });
+  const HttpOutcome outcome =
+      CurrentHttpTransport().Perform(exchange, [&body](std::string_view chunk, const HttpBodyCount&) {
+        body.append(chunk);
+        return true;
+      });
 
   // A header text too long for the buffer is not read; what the buffer then holds is blank.
-  call.rawHeaders = outcome.rawHeaders.size() > kRawHeaderLimit ? std::string(kRawHeaderLimit, ' ') : outcome.rawHeaders;
+  call.rawHeaders =
+      outcome.rawHeaders.size() > kRawHeaderLimit ? std::string(kRawHeaderLimit, ' ') : outcome.rawHeaders;
   ScanResponseHeaders(call.rawHeaders, call.location, call.receivedCookies);
   if (call.cookieText) MergeCookies(*call.cookieText, call.receivedCookies);
   if (call.location.empty()) call.location = call.rawHeaders;

@@ -29,7 +29,7 @@ struct HttpCall {
   // came in empty, the whole raw response headers.
   std::string location;
   bool noRedirect = false;
-  std::string postBytes;  // in/out: the body of a non-GET request; the post text when empty
+  std::string postBytes;             // in/out: the body of a non-GET request; the post text when empty
   std::optional<std::string> proxy;  // host:port, for plain-HTTP addresses
   std::string rawHeaders;            // out: the final response's headers, at most 5000 characters
 };

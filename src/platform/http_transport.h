@@ -21,17 +21,17 @@ enum class HttpProxy {
 };
 
 struct HttpExchange {
-  std::string url;                       // absolute, with its scheme
+  std::string url;  // absolute, with its scheme
   std::string verb = "GET";
   std::string agent;                     // a User-Agent header line, when sent, takes its place
   std::vector<std::string> headerLines;  // "Name: value", sent as given
   std::optional<std::string> body;       // sent (with its length) when present
   HttpProxy proxy = HttpProxy::System;
-  std::string proxyAddress;              // host:port, for HttpProxy::HttpOnly
-  bool useCookieJar = true;              // send the jar's cookies and store the ones set
-  bool followRedirects = true;           // never from HTTPS to plain HTTP
-  bool decodeContent = false;            // offer gzip and deflate and hand on the decoded body
-  std::size_t readSize = 16384;          // the most bytes handed to the sink at once
+  std::string proxyAddress;      // host:port, for HttpProxy::HttpOnly
+  bool useCookieJar = true;      // send the jar's cookies and store the ones set
+  bool followRedirects = true;   // never from HTTPS to plain HTTP
+  bool decodeContent = false;    // offer gzip and deflate and hand on the decoded body
+  std::size_t readSize = 16384;  // the most bytes handed to the sink at once
   // A stop requested here ends the exchange as incomplete within about a second, also while it
   // waits for a connection or for a server that sends nothing.
   std::stop_token stop;
@@ -64,7 +64,7 @@ using HttpBodySink = std::function<bool(std::string_view chunk, const HttpBodyCo
 
 // One cookie of the store.
 struct JarCookie {
-  std::string domain;      // a host, without a leading "."
+  std::string domain;          // a host, without a leading "."
   bool forSubdomains = false;  // valid for the domain and every host below it
   std::string path;
   bool secure = false;

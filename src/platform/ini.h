@@ -14,7 +14,6 @@ std::string ReadIniValue(std::string_view path, std::string_view section, std::s
 
 // Sets one value, creating the file (its folder must exist) or the section as needed and keeping
 // every other section, key and comment. The file is replaced atomically.
-bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key,
-                   std::string_view value);
+bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace talvane

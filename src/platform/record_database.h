@@ -64,7 +64,6 @@ OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, s
 // Writes a new database file holding one table with these fields and records (each record one value
 // per field), replacing any file at that path only once the new one is complete.
 bool CreateRecordDatabase(std::string_view path, std::string_view key, std::string_view table,
-                          const std::vector<FieldSpec>& fields,
-                          const std::vector<std::vector<FieldValue>>& records);
+                          const std::vector<FieldSpec>& fields, const std::vector<std::vector<FieldValue>>& records);
 
 }  // namespace talvane

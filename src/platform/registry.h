@@ -12,8 +12,8 @@
 namespace talvane {
 
 struct RegistryText {
-  std::string value;               // GBK
-  std::filesystem::path prefix;    // the Wine prefix whose registry holds it
+  std::string value;             // GBK
+  std::filesystem::path prefix;  // the Wine prefix whose registry holds it
 };
 
 // The value of `valueName` under HKEY_LOCAL_MACHINE\<keyPath> (e.g. "SOFTWARE\Tencent\LOL"), from

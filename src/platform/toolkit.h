@@ -77,8 +77,8 @@ struct ControlSpec {
   ControlKind kind = ControlKind::Label;
   ControlId parent = kNoControl;  // a window, a frame, or a tab control (then `page` counts)
   int page = -1;
-  Rect rect;         // within the parent (or the page)
-  std::string text;  // GBK caption or text
+  Rect rect;          // within the parent (or the page)
+  std::string text;   // GBK caption or text
   int pageCount = 0;  // tab controls
 };
 
@@ -123,45 +123,45 @@ class Toolkit {
   virtual void ShowWindow(ControlId window, bool visible) = 0;   // posts
   // Shows the window modally and returns when it has been closed or destroyed. Waits.
   virtual void RunModal(ControlId window) = 0;
-  virtual void CloseModal(ControlId window) = 0;     // posts
-  virtual void DestroyWindow(ControlId window) = 0;  // waits: Destroying has been handled when it returns
-  virtual bool WindowExists(ControlId window) = 0;   // waits
-  virtual void MinimizeWindow(ControlId window) = 0;                      // posts
+  virtual void CloseModal(ControlId window) = 0;      // posts
+  virtual void DestroyWindow(ControlId window) = 0;   // waits: Destroying has been handled when it returns
+  virtual bool WindowExists(ControlId window) = 0;    // waits
+  virtual void MinimizeWindow(ControlId window) = 0;  // posts
   virtual void MoveWindow(ControlId window, int screenX, int screenY) = 0;  // posts
-  virtual Rect WindowRect(ControlId window) = 0;  // waits; in screen coordinates
+  virtual Rect WindowRect(ControlId window) = 0;                            // waits; in screen coordinates
   // Starts moving the window with the mouse, as a press on a caption does. Posts.
   virtual void BeginWindowDrag(ControlId window) = 0;
 
   // Controls.
-  virtual ControlId CreateControl(const ControlSpec& layout) = 0;               // waits
-  virtual ControlId FindControl(ControlId window, std::string_view name) = 0;   // waits
-  virtual void SetText(ControlId id, std::string_view text) = 0;                // posts
-  virtual std::string Text(ControlId id) = 0;                                   // waits
-  virtual void SetVisible(ControlId id, bool visible) = 0;                      // posts
-  virtual bool IsVisible(ControlId id) = 0;                                     // waits
-  virtual void SetRect(ControlId id, const Rect& rect) = 0;                     // posts
-  virtual Rect ControlRect(ControlId id) = 0;                                   // waits
-  virtual void SetTop(ControlId id, int top) = 0;                               // posts
-  virtual void SetColor(ControlId id, const Rgba& color) = 0;  // posts; a label's background
-  virtual void SetTransparent(ControlId id, bool transparent) = 0;              // posts
-  virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;  // posts; empty: no picture
-  virtual void SetPressed(ControlId id, bool pressed) = 0;  // posts; toggle buttons
-  virtual bool IsPressed(ControlId id) = 0;                 // waits
-  virtual void SetChecked(ControlId id, bool checked) = 0;  // posts; radio and check boxes
-  virtual bool IsChecked(ControlId id) = 0;                 // waits
-  virtual void SetFocus(ControlId id) = 0;                  // posts
-  virtual void SetProgress(ControlId id, int percent) = 0;  // posts
-  virtual void Navigate(ControlId webView, std::string_view address) = 0;  // posts
+  virtual ControlId CreateControl(const ControlSpec& layout) = 0;              // waits
+  virtual ControlId FindControl(ControlId window, std::string_view name) = 0;  // waits
+  virtual void SetText(ControlId id, std::string_view text) = 0;               // posts
+  virtual std::string Text(ControlId id) = 0;                                  // waits
+  virtual void SetVisible(ControlId id, bool visible) = 0;                     // posts
+  virtual bool IsVisible(ControlId id) = 0;                                    // waits
+  virtual void SetRect(ControlId id, const Rect& rect) = 0;                    // posts
+  virtual Rect ControlRect(ControlId id) = 0;                                  // waits
+  virtual void SetTop(ControlId id, int top) = 0;                              // posts
+  virtual void SetColor(ControlId id, const Rgba& color) = 0;                  // posts; a label's background
+  virtual void SetTransparent(ControlId id, bool transparent) = 0;             // posts
+  virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;      // posts; empty: no picture
+  virtual void SetPressed(ControlId id, bool pressed) = 0;                     // posts; toggle buttons
+  virtual bool IsPressed(ControlId id) = 0;                                    // waits
+  virtual void SetChecked(ControlId id, bool checked) = 0;                     // posts; radio and check boxes
+  virtual bool IsChecked(ControlId id) = 0;                                    // waits
+  virtual void SetFocus(ControlId id) = 0;                                     // posts
+  virtual void SetProgress(ControlId id, int percent) = 0;                     // posts
+  virtual void Navigate(ControlId webView, std::string_view address) = 0;      // posts
 
   // Tab controls. SetCurrentPage raises no PageChanged event; only the user's choice does.
-  virtual void SetCurrentPage(ControlId tab, int page) = 0;  // posts
-  virtual int CurrentPage(ControlId tab) = 0;                // waits; -1 for no tab control
+  virtual void SetCurrentPage(ControlId tab, int page) = 0;                            // posts
+  virtual int CurrentPage(ControlId tab) = 0;                                          // waits; -1 for no tab control
   virtual void SetPageCaption(ControlId tab, int page, std::string_view caption) = 0;  // posts
   // Moves a control onto a page of a tab control, at x,y within the page. Posts.
   virtual void PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) = 0;
 
   // Image lists: pictures by index (from 0), to be set into icon list cells.
-  virtual ControlId CreateImageList() = 0;          // waits
+  virtual ControlId CreateImageList() = 0;            // waits
   virtual void ClearImages(ControlId imageList) = 0;  // posts
   // Waits: the new picture's index, -1 for no image list.
   virtual int AddImage(ControlId imageList, std::string_view imageBytes) = 0;
@@ -178,18 +178,18 @@ class Toolkit {
   virtual int AppendItem(ControlId list) = 0;  // waits; the new item's number, from 1
   virtual int ItemCount(ControlId list) = 0;   // waits
   virtual void SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) = 0;  // posts
-  virtual void ClearCellPicture(ControlId list, int item, int cell) = 0;                 // posts
-  virtual void SetCellText(ControlId list, int item, int cell, std::string_view text) = 0;  // posts
+  virtual void ClearCellPicture(ControlId list, int item, int cell) = 0;                                     // posts
+  virtual void SetCellText(ControlId list, int item, int cell, std::string_view text) = 0;                   // posts
   virtual void SelectItem(ControlId list, int item) = 0;  // posts; 0: none
   virtual void Redraw(ControlId list) = 0;                // posts
 
   // Pop-up menus.
-  virtual ControlId CreateMenu() = 0;                                          // waits
+  virtual ControlId CreateMenu() = 0;                                               // waits
   virtual void AddMenuItem(ControlId menu, int number, std::string_view text) = 0;  // posts
   virtual void PopUpMenu(ControlId menu) = 0;  // posts; at the mouse; a choice raises MenuItemChosen
 
   // Timers tick on the UI thread; a period of 0 stops one.
-  virtual ControlId CreateTimer() = 0;                              // waits
+  virtual ControlId CreateTimer() = 0;                             // waits
   virtual void SetTimerPeriod(ControlId timer, int periodMs) = 0;  // posts
 
   // A modal message box; an empty title reads "信息：". Returns the button pressed, Closed when

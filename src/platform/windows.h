@@ -12,10 +12,10 @@ namespace talvane {
 
 struct WindowRecord {
   std::int64_t handle = 0;
-  int processId = 0;       // from _NET_WM_PID; 0 when the window does not say
-  int threadId = 0;        // X windows carry no thread
-  std::string className;   // GBK, at most 255 bytes
-  std::string title;       // GBK, at most 255 bytes
+  int processId = 0;      // from _NET_WM_PID; 0 when the window does not say
+  int threadId = 0;       // X windows carry no thread
+  std::string className;  // GBK, at most 255 bytes
+  std::string title;      // GBK, at most 255 bytes
 };
 
 // The visible (mapped and viewable) top-level windows, in the display's order.

@@ -49,9 +49,8 @@ std::string EditionTextFor(std::string_view configSection, std::string_view exec
     std::string_view name, opening, closing;
   };
   static constexpr Edition kEditions[] = {
-      {"Talvane", "<talvane>", "</talvane>"}, {"Orrimel", "<orml>", "</orml>"},
-      {"Quessa", "<qssa>", "</qssa>"},        {"Brevin", "<brvn>", "</brvn>"},
-      {"Ulmora", "<ulmr>", "</ulmr>"},        {"Pentrel", "<pntl>", "</pntl>"},
+      {"Talvane", "<talvane>", "</talvane>"}, {"Orrimel", "<orml>", "</orml>"}, {"Quessa", "<qssa>", "</qssa>"},
+      {"Brevin", "<brvn>", "</brvn>"},        {"Ulmora", "<ulmr>", "</ulmr>"},  {"Pentrel", "<pntl>", "</pntl>"},
       {"Zeffin", "<zeffin>", "</zeffin>"},    {"Kestiv", "<kstv>", "</kstv>"},
   };
   // On Linux an executable has no ".exe": then the whole file name is the edition's name, and since

@@ -13,16 +13,16 @@ namespace talvane {
 using HttpGetFunction = std::function<std::string(const std::string& url)>;
 
 struct RemoteConfig {
-  std::string ControlBlock;        // holds ApplyButtonMode and PackSwitch
-  std::string CatalogueText;       // the five resource catalogues
-  std::string ConfigSection;       // every value below, and the extra skin names
-  std::string SiteBase;            // the product site's base address, ending with "/"
+  std::string ControlBlock;   // holds ApplyButtonMode and PackSwitch
+  std::string CatalogueText;  // the five resource catalogues
+  std::string ConfigSection;  // every value below, and the extra skin names
+  std::string SiteBase;       // the product site's base address, ending with "/"
   std::string CustomSkinNotice;
   std::string CustomSkinSwitch;    // "y" or "n"
   std::string LatestVersionLabel;  // as shown to the user
   std::string LatestVersion;       // compared with kOwnVersion
   std::string StartupWarning;
-  std::string NewsText;            // the news page's address
+  std::string NewsText;  // the news page's address
 };
 
 // The page text of a fetched page: its bytes up to the first zero byte, from UTF-8 into GBK.

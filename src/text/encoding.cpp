@@ -59,16 +59,32 @@ std::vector<char32_t> Utf8CodePoints(std::string_view s) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     size_t need;
     char32_t cp;
-    if (b0 < 0x80) { out.push_back(b0); ++i; continue; }
-    if (b0 >= 0xC2 && b0 <= 0xDF) { need = 1; cp = b0 & 0x1F; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) { need = 2; cp = b0 & 0x0F; }
-    else if (b0 >= 0xF0 && b0 <= 0xF4) { need = 3; cp = b0 & 0x07; }
-    else { out.push_back(0xFFFD); ++i; continue; }
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      need = 1;
+      cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      need = 2;
+      cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      need = 3;
+      cp = b0 & 0x07;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     bool ok = i + need < s.size();
     for (size_t k = 1; ok && k <= need; ++k) {
       const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (b & 0x3F);
+      if ((b & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (b & 0x3F);
     }
     const char32_t minimum = need == 1 ? 0x80 : need == 2 ? 0x800 : 0x10000;
     if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
@@ -110,8 +126,10 @@ std::string GbkToUtf8(std::string_view gbk) {
   while (!cv.Convert(in, left, out)) {
     out.append("\xEF\xBF\xBD");
     // Skip the whole pair when the bad byte begins a two-byte character, else the one byte.
-    const size_t skip =
-        static_cast<unsigned char>(in[0]) >= 0x81 && static_cast<unsigned char>(in[0]) <= 0xFE && left >= 2 && static_cast<unsigned char>(in[1]) >= 0x40 ? 2 : 1;
+    const size_t skip = static_cast<unsigned char>(in[0]) >= 0x81 && static_cast<unsigned char>(in[0]) <= 0xFE &&
+                                left >= 2 && static_cast<unsigned char>(in[1]) >= 0x40
+                            ? 2
+                            : 1;
     in += skip;
     left -= skip;
   }

@@ -9,8 +9,8 @@
 
 #include "text/encoding.h"
 
-#define GBK(utf8_literal)                                                      \
-  ([]() -> const std::string& {                                                \
-    static const std::string converted = ::talvane::Utf8ToGbk(utf8_literal);   \
-    return converted;                                                          \
+#define GBK(utf8_literal)                                                    \
+  ([]() -> const std::string& {                                              \
+    static const std::string converted = ::talvane::Utf8ToGbk(utf8_literal); \
+    return converted;                                                        \
   }())

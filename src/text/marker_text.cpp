@@ -93,10 +93,16 @@ class BoundarySearch {
   void ChooseAnchor() {
     Size bestStart = 0, bestLength = 0;
     for (Size i = 0; i < pattern_.size();) {
-      if (IsAsciiLetter(static_cast<unsigned char>(pattern_[i]))) { ++i; continue; }
+      if (IsAsciiLetter(static_cast<unsigned char>(pattern_[i]))) {
+        ++i;
+        continue;
+      }
       Size j = i;
       while (j < pattern_.size() && !IsAsciiLetter(static_cast<unsigned char>(pattern_[j]))) ++j;
-      if (j - i > bestLength) { bestStart = i; bestLength = j - i; }
+      if (j - i > bestLength) {
+        bestStart = i;
+        bestLength = j - i;
+      }
       i = j;
     }
     if (bestLength > 0) {
@@ -109,7 +115,10 @@ class BoundarySearch {
     Size bestRank = kNone;
     for (Size i = 0; i < pattern_.size(); ++i) {
       const Size rank = kRareFirst.find(static_cast<char>(Fold(static_cast<unsigned char>(pattern_[i]))));
-      if (bestRank == kNone || rank < bestRank) { bestRank = rank; anchorOffset_ = i; }
+      if (bestRank == kNone || rank < bestRank) {
+        bestRank = rank;
+        anchorOffset_ = i;
+      }
     }
     letterLower_ = static_cast<char>(Fold(static_cast<unsigned char>(pattern_[anchorOffset_])));
     letterUpper_ = static_cast<char>(letterLower_ - 0x20);
@@ -232,8 +241,7 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
   return parts;
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement,
-                       bool ignoreCase) {
+std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement, bool ignoreCase) {
   if (text.empty() || pattern.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());

@@ -25,12 +25,11 @@ int FindLastText(std::string_view text, std::string_view pattern, bool ignoreCas
 
 // The bytes strictly between the first opening marker at or after `start` and the first closing
 // marker after it, or the empty text when either is missing. "#引号" in a marker stands for '"'.
-std::string TextBetween(std::string_view text, std::string_view opening, std::string_view closing,
-                        int start = 1, bool matchCase = false);
+std::string TextBetween(std::string_view text, std::string_view opening, std::string_view closing, int start = 1,
+                        bool matchCase = false);
 
 // The bytes before the first match at or after `start`, counted from the beginning of the text.
-std::string TextLeftOf(std::string_view text, std::string_view marker, int start = 1,
-                       bool ignoreCase = false);
+std::string TextLeftOf(std::string_view text, std::string_view marker, int start = 1, bool ignoreCase = false);
 
 // The bytes after the last match; empty when the marker is missing or ends the text.
 std::string TextRightOf(std::string_view text, std::string_view marker, bool ignoreCase = false);

@@ -119,8 +119,8 @@ TEST_F(HeroPages, EachViewSetsUpItsOwnTemplate) {
   EXPECT_EQ(Grid().items[0].texts.at(3), "1");
   EXPECT_TRUE(Grid().items[0].pictures.count(2));   // Annie's icon
   EXPECT_FALSE(Grid().items[2].pictures.count(2));  // Ezreal has no icon file: an empty picture
-  EXPECT_TRUE(GridBadge(2));                         // skin 2 applied
-  EXPECT_FALSE(GridBadge(3));                        // skin 1 is no applied skin
+  EXPECT_TRUE(GridBadge(2));                        // skin 2 applied
+  EXPECT_FALSE(GridBadge(3));                       // skin 1 is no applied skin
   EXPECT_FALSE(GridBadge(1));
   EXPECT_EQ(ui.widget(app.HeroIconList).images.size(), 3u);  // the badge and two icons
 
@@ -205,7 +205,8 @@ TEST_F(HeroPages, TheFreeStripShowsAllButTheLastFourEntries) {
   app.settings.freeHeroScript = "http://game/biz/hero/free.js";
   auto script = [](int n) {
     std::string keys;
-    for (int i = 1; i <= n; ++i) keys += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":\"K" + std::to_string(i) + "\"");
+    for (int i = 1; i <= n; ++i)
+      keys += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":\"K" + std::to_string(i) + "\"");
     return "LOLherojs.free={\"keys\":{" + keys + "},\"data\":{}}";
   };
   std::ofstream(program.host / "t" / "K2_Square_0.jpg") << "icon K2";

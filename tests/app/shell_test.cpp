@@ -65,8 +65,14 @@ struct Program {
     app.services.httpGet = [this](const std::string& url) { return pages.count(url) ? pages[url] : std::string(); };
     app.services.listProcesses = [this] { return processes; };
     app.services.findGameRoot = [this](std::string_view) { return gameFound ? game.program : std::string(); };
-    app.services.openInBrowser = [this](std::string_view a) { browserOpened.emplace_back(a); return true; };
-    app.services.openWithShell = [this](std::string_view p) { shellOpened.emplace_back(p); return true; };
+    app.services.openInBrowser = [this](std::string_view a) {
+      browserOpened.emplace_back(a);
+      return true;
+    };
+    app.services.openWithShell = [this](std::string_view p) {
+      shellOpened.emplace_back(p);
+      return true;
+    };
     app.services.endProcess = [this](int code) { exits.push_back(code); };
     BuildMainWindow(app);
   }
@@ -144,7 +150,8 @@ TEST(Startup, AnEarlyOpeningOfTheHeroTableIsAwaitedAndItsMessageShown) {
   BeginOpeningHeroTable(p.app);
   ASSERT_TRUE(p.Start());
   int told = 0;
-  for (const auto& m : p.ui.messages()) told += m.text == HeroDatabaseDamagedText() && m.title == HeroDatabaseDamagedTitle();
+  for (const auto& m : p.ui.messages())
+    told += m.text == HeroDatabaseDamagedText() && m.title == HeroDatabaseDamagedTitle();
   EXPECT_EQ(told, 1);
 
   Program q;
@@ -325,8 +332,10 @@ TEST(Navigation, PageSwitch) {
   struct Case {
     int page;
     std::string message;
-  } suspended[] = {
-      {4, GBK("地图皮肤暂停使用！")}, {5, GBK("界面美化暂停使用！")}, {6, GBK("资源暂停使用！")}, {7, GBK("资源暂停使用！")}};
+  } suspended[] = {{4, GBK("地图皮肤暂停使用！")},
+                   {5, GBK("界面美化暂停使用！")},
+                   {6, GBK("资源暂停使用！")},
+                   {7, GBK("资源暂停使用！")}};
   for (const auto& c : suspended) {
     ui.SetCurrentPage(p.app.main.tab, c.page);
     ui.Fire(p.app.main.tab, EventKind::PageChanged, c.page);
@@ -367,8 +376,9 @@ TEST(Navigation, PageSwitch) {
 
 TEST(Navigation, PacksEnabledAndTheCustomSkinNotice) {
   Program p;
-  p.pages["http://remote/"] = ConfigPage("<p>[nnnn]&lt;&lt;1&gt;&gt;[/nnnn]</p><p>[jjjj]&lt;ffts&gt;有风险&lt;/ts&gt;"
-                                         "&lt;bb&gt;7.13.1&lt;/b&gt;[/jjjj]</p>");
+  p.pages["http://remote/"] = ConfigPage(
+      "<p>[nnnn]&lt;&lt;1&gt;&gt;[/nnnn]</p><p>[jjjj]&lt;ffts&gt;有风险&lt;/ts&gt;"
+      "&lt;bb&gt;7.13.1&lt;/b&gt;[/jjjj]</p>");
   p.Start();
   const size_t before = p.ui.messages().size();
   p.ui.Fire(p.app.main.tab, EventKind::PageChanged, 5);

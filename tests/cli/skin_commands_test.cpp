@@ -150,7 +150,8 @@ TEST_F(SkinCommands, SkinsListsTheNamesWithTheConfigurationsExtraNamesAndFetches
 
 TEST_F(SkinCommands, FreeListsTheKeysTheStripShows) {
   std::string keys;
-  for (int i = 1; i <= 14; ++i) keys += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":\"K" + std::to_string(i) + "\"");
+  for (int i = 1; i <= 14; ++i)
+    keys += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":\"K" + std::to_string(i) + "\"");
   const fs::path script = program.host / "free.js";
   std::ofstream(script) << "LOLherojs.free={\"keys\":{" << keys << "},\"data\":{}};";
   const json free = Json({"free", script.string()});

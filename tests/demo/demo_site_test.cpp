@@ -7,9 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "settings/settings.h"
 #include "blog_post.h"
-#include "tests/support/program_run.h"
 #include "demo_content.h"
 #include "demo_stock.h"
 #include "net/cookie_jar.h"
@@ -18,12 +16,14 @@
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "platform/ini.h"
-#include "tests/support/temp_folder.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
 #include "roster.h"
+#include "settings/settings.h"
 #include "site.h"
 #include "site_paths.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
 
@@ -49,7 +49,8 @@ std::pair<int, int> JpegSize(std::string_view jpeg) {
   size_t at = 2;
   while (at + 9 < jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
     const unsigned char marker = static_cast<unsigned char>(jpeg[at + 1]);
-    const size_t length = static_cast<size_t>(static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]));
+    const size_t length =
+        static_cast<size_t>(static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]));
     if (marker >= 0xC0 && marker <= 0xC2) {
       auto byte = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(jpeg[at + i])); };
       return {byte(7) << 8 | byte(8), byte(5) << 8 | byte(6)};
@@ -62,7 +63,8 @@ std::pair<int, int> JpegSize(std::string_view jpeg) {
 class DemoSiteTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    site_ = std::make_unique<RunningServer>(std::vector<std::string>{TALVANE_DEMO_SITE, "--roster", TALVANE_DEMO_ROSTER});
+    site_ =
+        std::make_unique<RunningServer>(std::vector<std::string>{TALVANE_DEMO_SITE, "--roster", TALVANE_DEMO_ROSTER});
     base_ = site_->firstLine();
     content_ = std::make_unique<DemoContent>(BuildDemoContent(ReadRoster(TALVANE_DEMO_ROSTER), base_));
   }
@@ -97,10 +99,12 @@ TEST_F(DemoSiteTest, ConfigurationPageGivesBackEveryRenderedValue) {
   // The whole catalogue text is the third paragraph as the publisher typed it, with CR LF lines.
   EXPECT_EQ(got.CatalogueText, ReplaceAll(G(TextBetween(CatalogueDocument(c), "[mmmm]", "[/mmmm]")), "\n", "\r\n"));
 
-  const char* const editionNames[] = {"Talvane", "Orrimel", "Quessa", "Brevin", "Ulmora", "Pentrel", "Zeffin", "Kestiv"};
+  const char* const editionNames[] = {"Talvane", "Orrimel", "Quessa", "Brevin",
+                                      "Ulmora",  "Pentrel", "Zeffin", "Kestiv"};
   ASSERT_EQ(c.editions.size(), std::size(editionNames));
   for (size_t i = 0; i < c.editions.size(); ++i) {
-    EXPECT_EQ(EditionTextFor(got.ConfigSection, std::string(editionNames[i]) + ".exe"), G(c.editions[i].text)) << editionNames[i];
+    EXPECT_EQ(EditionTextFor(got.ConfigSection, std::string(editionNames[i]) + ".exe"), G(c.editions[i].text))
+        << editionNames[i];
   }
 
   ASSERT_FALSE(c.extraSkins.empty());
@@ -164,7 +168,8 @@ TEST_F(DemoSiteTest, StockPageGivesTheStockLines) {
 
 TEST_F(DemoSiteTest, FreeHeroScriptCutsIntoFourteenRosterKeys) {
   const std::string script = HttpGetBytes(At(kFreeHeroScriptPath)).value_or("");
-  const std::vector<std::string> entries = SplitText(TextBetween(script, "LOLherojs.free={\"keys\":{", "},\"data\":"), ",");
+  const std::vector<std::string> entries =
+      SplitText(TextBetween(script, "LOLherojs.free={\"keys\":{", "},\"data\":"), ",");
   ASSERT_EQ(entries.size(), 14u);
   for (size_t i = 0; i < entries.size(); ++i) {
     EXPECT_EQ(TextBetween(entries[i], ":\"", "\""), content().freeHeroes[i].second);
@@ -264,9 +269,12 @@ TEST_F(DemoSiteTest, PicturesAreJpegTilesOfTheirSize) {
     const size_t skins = AllSkinNames(content(), hero).size();
     for (size_t n = 0; n < skins; ++n) {
       const std::string key = hero.key + "_" + std::to_string(n);
-      EXPECT_EQ(JpegSize(HttpGetBytes(At(kSkinPicturePath) + key + ".jpg").value_or("")), std::make_pair(70, 120)) << key;
-      EXPECT_EQ(JpegSize(HttpGetBytes(At(kSkinPicturePath) + hero.key + "_Splash_" + std::to_string(n) + ".jpg").value_or("")),
-                std::make_pair(824, 493))
+      EXPECT_EQ(JpegSize(HttpGetBytes(At(kSkinPicturePath) + key + ".jpg").value_or("")), std::make_pair(70, 120))
+          << key;
+      EXPECT_EQ(
+          JpegSize(
+              HttpGetBytes(At(kSkinPicturePath) + hero.key + "_Splash_" + std::to_string(n) + ".jpg").value_or("")),
+          std::make_pair(824, 493))
           << key;
     }
     EXPECT_FALSE(HttpGetBytes(At(kSkinPicturePath) + hero.key + "_" + std::to_string(skins) + ".jpg")) << hero.key;
@@ -275,7 +283,8 @@ TEST_F(DemoSiteTest, PicturesAreJpegTilesOfTheirSize) {
 
   for (const DemoPack& p : content().packs) {
     const PictureSize size = PreviewSize(p.sectionTag);
-    EXPECT_EQ(JpegSize(HttpGetBytes(p.previewUrl).value_or("")), std::make_pair(size.width, size.height)) << p.previewUrl;
+    EXPECT_EQ(JpegSize(HttpGetBytes(p.previewUrl).value_or("")), std::make_pair(size.width, size.height))
+        << p.previewUrl;
   }
 }
 
@@ -300,13 +309,14 @@ TEST_F(DemoSiteTest, ProductSitePagesAreServed) {
     EXPECT_NE(page.find("charset=\"utf-8\""), std::string::npos) << c.path;
     EXPECT_NE(page.find(c.mustHold), std::string::npos) << c.path;
   }
-  EXPECT_TRUE(PackSizeAccepted(static_cast<std::int64_t>(HttpGetBytes(base_ + std::string(kPackPath) + hosted.fileName).value_or("").size())));
+  EXPECT_TRUE(PackSizeAccepted(
+      static_cast<std::int64_t>(HttpGetBytes(base_ + std::string(kPackPath) + hosted.fileName).value_or("").size())));
 }
 
 TEST_F(DemoSiteTest, ASecondSiteOnAPortInUseRefusesToStart) {
   // Sharing the port would split the program's requests between two sites.
-  const auto second = RunProgram({"/usr/bin/timeout", "10", TALVANE_DEMO_SITE, "--roster", TALVANE_DEMO_ROSTER, "--port",
-                                  base_.substr(17, base_.size() - 18)});
+  const auto second = RunProgram({"/usr/bin/timeout", "10", TALVANE_DEMO_SITE, "--roster", TALVANE_DEMO_ROSTER,
+                                  "--port", base_.substr(17, base_.size() - 18)});
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_EQ(second.out, "");
 }
@@ -350,7 +360,8 @@ TEST(SandboxGameFolderTest, CliMakesTheFolderAndKeepsWhatIsThere) {
   std::string stock;
   for (std::string_view line : kStockLines) stock += std::string(line) + "\r\n";
   EXPECT_EQ(ReadFileBytes(gameRoot + "\\Game\\ClientZips.txt"), stock);
-  for (const char* folder : {"\\Game", "\\TCLS", "\\Cross", "\\LeagueClient"}) EXPECT_TRUE(IsDirectory(gameRoot + folder)) << folder;
+  for (const char* folder : {"\\Game", "\\TCLS", "\\Cross", "\\LeagueClient"})
+    EXPECT_TRUE(IsDirectory(gameRoot + folder)) << folder;
   const auto launcher = RunProgram({(root / "TCLS" / "Client.exe").string()});
   EXPECT_EQ(launcher.exitCode, 0);
   EXPECT_NE(launcher.out.find("Talvane demo"), std::string::npos);

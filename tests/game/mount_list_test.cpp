@@ -36,8 +36,10 @@ struct GameFolder : TempFolder {
 
  private:
   static void Set(const std::string& path, std::optional<std::string> text) {
-    if (text) ASSERT_TRUE(WriteFileWhole(path, *text));
-    else DeleteFile(path);
+    if (text)
+      ASSERT_TRUE(WriteFileWhole(path, *text));
+    else
+      DeleteFile(path);
   }
   static std::optional<std::string> Get(const std::string& path) {
     if (!FileExists(path)) return std::nullopt;
@@ -90,8 +92,8 @@ TEST(MountList, OperationsOnTheFiles) {
       {"cut at the first program line", "A\r\nLogz\\he1.zip\r\nB\r\n", kNone, cut, "A\r\n", kNone},
       {"cut leaves a list without program lines alone", "A\r\nB", kNone, cut, "A\r\nB", kNone},
       {"add appends", "A\r\n", kNone, add("ditu3.zip", "Logz\\ditu"), "A\r\nLogz\\ditu3.zip\r\n", kNone},
-      {"add after a last line without a break", "A", kNone, add("ditu3.zip", "Logz\\ditu"),
-       "A\r\nLogz\\ditu3.zip\r\n", kNone},
+      {"add after a last line without a break", "A", kNone, add("ditu3.zip", "Logz\\ditu"), "A\r\nLogz\\ditu3.zip\r\n",
+       kNone},
       {"add to an empty list", "", kNone, add("ditu3.zip", "Logz\\ditu"), "\r\nLogz\\ditu3.zip\r\n", kNone},
       {"add to a missing list", kNone, kNone, add("ditu3.zip", "Logz\\ditu"), "\r\nLogz\\ditu3.zip\r\n", kNone},
       {"add replaces the kind's line in place", "A\r\nLogz\\ditu1.zip\r\nB\r\n", kNone, add("ditu3.zip", "Logz\\ditu"),

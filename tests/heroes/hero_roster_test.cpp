@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <set>
 
-#include "settings/settings.h"
 #include "heroes/hero_table.h"
 #include "platform/files.h"
 #include "platform/record_database.h"
+#include "settings/settings.h"
 #include "tests/support/fake_message_boxes.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
@@ -23,19 +23,19 @@ TEST(RosterSource, RejectsUnsoundLines) {
   } cases[] = {
       {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔 | fighter", true},
       {"Ahri|九尾妖狐—阿狸|九尾妖狐-哥特 阿狸|mage,assassin", true},
-      {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔", false},                 // a column short
-      {"Aat rox | 暗裔剑魔—亚托克斯 | 暗裔剑魔 | fighter", false},      // not an identifier
-      {"../x | 暗裔剑魔—亚托克斯 | 暗裔剑魔 | fighter", false},         // would leave the icon folder
-      {"Aatrox | 暗裔剑魔亚托克斯 | 暗裔剑魔 | fighter", false},        // no "—"
-      {"Aatrox | —亚托克斯 | 暗裔剑魔 | fighter", false},               // no title
-      {"Aatrox | 暗裔剑魔— | 暗裔剑魔 | fighter", false},               // no name
-      {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔--x | fighter", false},    // an empty skin name
+      {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔", false},               // a column short
+      {"Aat rox | 暗裔剑魔—亚托克斯 | 暗裔剑魔 | fighter", false},    // not an identifier
+      {"../x | 暗裔剑魔—亚托克斯 | 暗裔剑魔 | fighter", false},       // would leave the icon folder
+      {"Aatrox | 暗裔剑魔亚托克斯 | 暗裔剑魔 | fighter", false},      // no "—"
+      {"Aatrox | —亚托克斯 | 暗裔剑魔 | fighter", false},             // no title
+      {"Aatrox | 暗裔剑魔— | 暗裔剑魔 | fighter", false},             // no name
+      {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔--x | fighter", false},  // an empty skin name
       {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔- | fighter", false},
       {"Aatrox | 暗裔剑魔—亚托克斯 |  | fighter", false},
       {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔 | warrior", false},
       {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔 | fighter,tank,mage", false},
       {"Aatrox | 暗裔剑魔—亚托克斯 | 暗裔剑魔 | fighter,fighter", false},
-      {"Aatrox | 暗裔剑魔—亚托克斯😀 | 暗裔剑魔 | fighter", false},      // GBK has no emoji
+      {"Aatrox | 暗裔剑魔—亚托克斯😀 | 暗裔剑魔 | fighter", false},  // GBK has no emoji
   };
   for (const Case& c : cases) {
     const Roster roster = ParseRoster(std::string("# comment\n\n") + c.line + "\r\n");

@@ -169,8 +169,8 @@ TEST_F(HeroTableTest, ReadsNumbersStoredInAnyWidth) {
     EXPECT_EQ(cursor.ReadText(kHeroUnused), "");
     EXPECT_TRUE(NumberIs(cursor.ReadNumber(kAppliedSkin), 2));
     EXPECT_TRUE(NumberIs(cursor.ReadNumber(kRoleFighter), 1));
-    EXPECT_TRUE(NumberIs(cursor.ReadNumber(kRoleMarksman), 1));   // within the tolerance
-    EXPECT_FALSE(NumberIs(cursor.ReadNumber(kRoleSupport), 1));   // outside it
+    EXPECT_TRUE(NumberIs(cursor.ReadNumber(kRoleMarksman), 1));  // within the tolerance
+    EXPECT_FALSE(NumberIs(cursor.ReadNumber(kRoleSupport), 1));  // outside it
     EXPECT_TRUE(NumberAbove(cursor.ReadNumber(kAppliedSkin), 1));
     cursor.GoTo(2);
     EXPECT_DOUBLE_EQ(cursor.ReadNumber(kAppliedSkin), 1.5);
@@ -229,8 +229,7 @@ TEST_F(HeroTableTest, AnUnusableFileGivesAnEmptyTableTheMessageOnceAndStaysUntou
     caseTable.Close(casePath);
     EXPECT_EQ(FileExists(casePath), c.build || !c.garbage.empty()) << c.what;
     EXPECT_EQ(ReadFileBytes(casePath), before) << c.what;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(caseFolder.host), {}),
-              FileExists(casePath) ? 1 : 0)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(caseFolder.host), {}), FileExists(casePath) ? 1 : 0)
         << c.what << ": no journal or other file is left beside it";
   }
 }

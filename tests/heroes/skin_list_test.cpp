@@ -26,15 +26,20 @@ TEST(SkinNameList, TheFieldExtendedByTheHerosBlock) {
   };
   const Case cases[] = {
       {"no block", "Garen==-x||Garen", {GBK("经典"), GBK("哥特"), GBK("小红帽")}},
-      {"a block starting with - adds a skin", "a||Annie==-" + GBK("福牛守护者") + "||Annie|b",
+      {"a block starting with - adds a skin",
+       "a||Annie==-" + GBK("福牛守护者") + "||Annie|b",
        {GBK("经典"), GBK("哥特"), GBK("小红帽"), GBK("福牛守护者")}},
-      {"markers found with case ignored", "annie==-" + GBK("新") + "||ANNIE",
+      {"markers found with case ignored",
+       "annie==-" + GBK("新") + "||ANNIE",
        {GBK("经典"), GBK("哥特"), GBK("小红帽"), GBK("新")}},
-      {"a block without - glues onto the last name", "Annie==" + GBK("二号") + "||Annie",
+      {"a block without - glues onto the last name",
+       "Annie==" + GBK("二号") + "||Annie",
        {GBK("经典"), GBK("哥特"), GBK("小红帽二号")}},
-      {"the key only inside a longer key adds nothing", "Annielike==-x||Annielike",
+      {"the key only inside a longer key adds nothing",
+       "Annielike==-x||Annielike",
        {GBK("经典"), GBK("哥特"), GBK("小红帽")}},
-      {"two added skins", "Annie==-" + GBK("甲") + "-" + GBK("乙") + "||Annie",
+      {"two added skins",
+       "Annie==-" + GBK("甲") + "-" + GBK("乙") + "||Annie",
        {GBK("经典"), GBK("哥特"), GBK("小红帽"), GBK("甲"), GBK("乙")}},
   };
   for (const Case& c : cases) {

@@ -60,13 +60,19 @@ TEST(StoreCookie, WritesTheHostCopyThenTheDomainCopy) {
     DateTime expiry;
     std::vector<std::string> calls;
   } cases[] = {
-      {"http://dl.files.example.com/page?id=1", "",
+      {"http://dl.files.example.com/page?id=1",
+       "",
        MakeDateTime(2030, 1, 1),
        {"http://dl.files.example.com | vid | delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/",
         "http://dl.files.example.com | vid | delete; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/; domain=.example.com"}},
-      {"HTTPS://Pan.Example.COM:8080/x", "abc", 0,
-       {"http://pan.example.com | vid | abc; path=/", "http://pan.example.com | vid | abc; path=/; domain=.example.com"}},
-      {"example.com", "v", MakeDateTime(2026, 5, 6, 7, 8, 9),
+      {"HTTPS://Pan.Example.COM:8080/x",
+       "abc",
+       0,
+       {"http://pan.example.com | vid | abc; path=/",
+        "http://pan.example.com | vid | abc; path=/; domain=.example.com"}},
+      {"example.com",
+       "v",
+       MakeDateTime(2026, 5, 6, 7, 8, 9),
        {"http://example.com | vid | v; expires=Wed, 6-May-2026 7:8:9 GMT; path=/",
         "http://example.com | vid | v; expires=Wed, 6-May-2026 7:8:9 GMT; path=/; domain=.example.com"}},
   };
@@ -104,7 +110,8 @@ class CookieJarTest : public ::testing::Test {
       a.set_content(q.get_header_value("Cookie"), "text/plain");
     });
     server_.Start();
-    for (const char* host : {"dl.files.example.test", "www.example.test", "other.test"}) PinHostAddress(host, "127.0.0.1");
+    for (const char* host : {"dl.files.example.test", "www.example.test", "other.test"})
+      PinHostAddress(host, "127.0.0.1");
   }
   void TearDown() override { ClearHostPins(); }
 
@@ -116,7 +123,8 @@ TEST_F(CookieJarTest, LaterRequestsCarryStoredCookiesToTheHostAndItsDomain) {
   ASSERT_TRUE(StoreCookie(At("dl.files.example.test"), "vid", "v1", NowDateTime() + 1));
   ASSERT_TRUE(StoreCookie(At("dl.files.example.test") + "?x", "session", "s1"));
   // The host holds both copies of each; a sibling host of the domain gets the domain copy.
-  EXPECT_EQ(Pairs(HttpRequest(At("dl.files.example.test")).value_or("")), (Names{"session=s1", "session=s1", "vid=v1", "vid=v1"}));
+  EXPECT_EQ(Pairs(HttpRequest(At("dl.files.example.test")).value_or("")),
+            (Names{"session=s1", "session=s1", "vid=v1", "vid=v1"}));
   EXPECT_EQ(Pairs(HttpRequest(At("www.example.test")).value_or("")), (Names{"session=s1", "vid=v1"}));
   EXPECT_EQ(HttpRequest(At("other.test")), "");
   HttpCall own;

@@ -54,7 +54,9 @@ class DownloadFailureTest : public ::testing::Test {
         {"status", server_.url("/missing.zip"), folder_.File("a.zip"), {"HTTP status 404"}},
         {"cut", server_.url("/cut.zip"), folder_.File("b.zip"), {"broken off after 20000 bytes"}},
         // Tests run as root, so the folder that cannot be written is one that is not there.
-        {"no folder", server_.url("/whole.zip?token=abc"), folder_.File("gone") + "\\c.zip",
+        {"no folder",
+         server_.url("/whole.zip?token=abc"),
+         folder_.File("gone") + "\\c.zip",
          {"cannot write ", "/gone/c.zip", "No such file or directory"}},
     };
   }

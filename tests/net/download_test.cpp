@@ -47,12 +47,16 @@ std::string Compress(const std::string& data, int windowBits) {
 
 class TempFolder {
  public:
-  TempFolder() : path_(fs::temp_directory_path() / ("talvane-net-" + std::to_string(::getpid()) + "-" + std::to_string(++count_))) {
+  TempFolder()
+      : path_(fs::temp_directory_path() /
+              ("talvane-net-" + std::to_string(::getpid()) + "-" + std::to_string(++count_))) {
     fs::create_directories(path_);
   }
   ~TempFolder() { fs::remove_all(path_); }
   std::string File(const std::string& name) const { return (path_ / name).string(); }
-  size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator())); }
+  size_t Entries() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
+  }
 
  private:
   static inline int count_ = 0;
@@ -84,19 +88,22 @@ class DownloadTest : public ::testing::Test {
       a.set_content(body, "application/zip");
     });
     r.Get("/dropped", [this](const httplib::Request&, httplib::Response& a) {
-      a.set_content_provider(payload_.size(), "application/zip", [this](size_t offset, size_t, httplib::DataSink& sink) {
-        if (offset >= 30000) return false;  // the connection breaks off here
-        return sink.write(payload_.data() + offset, 10000);
-      });
+      a.set_content_provider(payload_.size(), "application/zip",
+                             [this](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset >= 30000) return false;  // the connection breaks off here
+                               return sink.write(payload_.data() + offset, 10000);
+                             });
     });
     r.Get("/stalled", [this](const httplib::Request&, httplib::Response& a) {
-      a.set_content_provider(payload_.size(), "application/zip", [this](size_t offset, size_t, httplib::DataSink& sink) {
-        if (offset > 0) {
-          for (int i = 0; i < 500 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          return false;
-        }
-        return sink.write(payload_.data(), 20000);
-      });
+      a.set_content_provider(payload_.size(), "application/zip",
+                             [this](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset > 0) {
+                                 for (int i = 0; i < 500 && !release_; ++i)
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                 return false;
+                               }
+                               return sink.write(payload_.data(), 20000);
+                             });
     });
     server_.Start();
   }
@@ -146,8 +153,9 @@ TEST_F(DownloadTest, StreamsTheBodyInChunksWithProgress) {
   }
   // The request carries the download headers, its User-Agent line in place of the agent.
   EXPECT_NE(lastHeaders_.find("Accept-Encoding: gzip, deflate\n"), std::string::npos) << lastHeaders_;
-  EXPECT_NE(lastHeaders_.find("User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      lastHeaders_.find("User-Agent: Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)\n"),
+      std::string::npos)
       << lastHeaders_;
   EXPECT_NE(lastHeaders_.find("Pragma: no-cache\n"), std::string::npos);
   EXPECT_NE(lastHeaders_.find("Accept-Language: zh-cn\n"), std::string::npos);
@@ -266,11 +274,9 @@ TEST(DownloadProgressText, ShowsMegabytesAndPercent) {
     std::int64_t total, received;
     std::string text;
   } cases[] = {
-      {3145728, 1572864, "1.5MB/3MB    已下载：50%"},
-      {0, 1027604, "0.98MB/0MB    已下载：0%"},
+      {3145728, 1572864, "1.5MB/3MB    已下载：50%"},      {0, 1027604, "0.98MB/0MB    已下载：0%"},
       {1048576 * 4, 131072, "0.13MB/4MB    已下载：3%"},  // 0.125 rounds up
-      {1310720, 1310720, "1.25MB/1.25MB    已下载：100%"},
-      {100, 0, "0MB/0MB    已下载：0%"},
+      {1310720, 1310720, "1.25MB/1.25MB    已下载：100%"}, {100, 0, "0MB/0MB    已下载：0%"},
   };
   for (const auto& c : cases) EXPECT_EQ(GbkToUtf8(DownloadProgressText(c.total, c.received)), c.text);
 }
@@ -303,7 +309,8 @@ class ResolveTest : public ::testing::Test {
     return "<a " + attributes + " href=\"" + link + "\" " + script + ">" + closing + "</a>\n";
   }
   std::string Main(const std::string& link, const std::string& vid, const std::string& vid1) {
-    return "<table id=\"downTb\">" + Block("class=\"main\"", link, vid, vid1, "Click here to download ( Recommend )") + "</table>";
+    return "<table id=\"downTb\">" + Block("class=\"main\"", link, vid, vid1, "Click here to download ( Recommend )") +
+           "</table>";
   }
 
   LoopbackServer server_;
@@ -316,9 +323,12 @@ TEST_F(ResolveTest, ReadsTheLinkAndCookiesOfEachLayout) {
     std::string name, page, link, vid, vid1;
   } cases[] = {
       {"main", "<p>x</p>" + Main(files + "good.zip", "V1", "W1"), files + "good.zip", "V1", "W1"},
-      {"mirror1", Block("class=\"Dother aImg2\"", files + "m1.zip", "a", "b", "电信高速下载地址"), files + "m1.zip", "a", "b"},
-      {"mirror2", Block("class=\"Dother aImg3\"", files + "m2.zip", "c", "d", "联通高速下载地址"), files + "m2.zip", "c", "d"},
-      {"mirror3", Block("class=\"Dother aImg4\"", files + "m3.zip", "e", "f", "高速多线下载地址"), files + "m3.zip", "e", "f"},
+      {"mirror1", Block("class=\"Dother aImg2\"", files + "m1.zip", "a", "b", "电信高速下载地址"), files + "m1.zip",
+       "a", "b"},
+      {"mirror2", Block("class=\"Dother aImg3\"", files + "m2.zip", "c", "d", "联通高速下载地址"), files + "m2.zip",
+       "c", "d"},
+      {"mirror3", Block("class=\"Dother aImg4\"", files + "m3.zip", "e", "f", "高速多线下载地址"), files + "m3.zip",
+       "e", "f"},
       {"twomirrors",
        Block("class=\"Dother aImg4\"", files + "m3.zip", "e", "f", "高速多线下载地址") +
            Block("class=\"Dother aImg3\"", files + "m2.zip", "c", "d", "联通高速下载地址"),

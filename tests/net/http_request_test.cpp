@@ -89,7 +89,12 @@ TEST_F(HttpRequestTest, PostsThePostTextAsBytes) {
     std::string postText, postBytes, verb, sent;
   } cases[] = {
       {1, "a=1&b=2", "", "POST", "a=1&b=2"},
-      {1, "ignored", "raw\x01" "bytes", "POST", "raw\x01" "bytes"},
+      {1, "ignored",
+       "raw\x01"
+       "bytes",
+       "POST",
+       "raw\x01"
+       "bytes"},
   };
   for (const auto& c : cases) {
     HttpCall call;
@@ -111,7 +116,8 @@ TEST_F(HttpRequestTest, ScansSetCookieAndMergesTheCookieText) {
   EXPECT_EQ(call.receivedCookies, "first=1;second=2");  // the merge took the spaces out
 
   // Given a cookie text, the request left the store out both ways.
-  for (const std::string& stored : CookiesForUrl(server_.url("/"))) EXPECT_FALSE(stored.starts_with("first=")) << stored;
+  for (const std::string& stored : CookiesForUrl(server_.url("/")))
+    EXPECT_FALSE(stored.starts_with("first=")) << stored;
   HttpCall withStore;
   HttpRequest(server_.url("/cookies"), withStore);
   EXPECT_EQ(withStore.receivedCookies, "first=1; second=2");

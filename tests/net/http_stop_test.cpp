@@ -66,10 +66,11 @@ TEST(HttpStop, AStopEndsAnExchangeTheServerKeepsWaiting) {
     exchange.stop = stop.get_token();
     std::atomic<size_t> received{0};
     std::jthread stopper = site.StopOnArrival(stop, received, c.answered ? 1000 : 0);
-    const HttpOutcome outcome = CurrentHttpTransport().Perform(exchange, [&](std::string_view chunk, const HttpBodyCount&) {
-      received += chunk.size();
-      return true;
-    });
+    const HttpOutcome outcome =
+        CurrentHttpTransport().Perform(exchange, [&](std::string_view chunk, const HttpBodyCount&) {
+          received += chunk.size();
+          return true;
+        });
     // Still held: the exchange ended because of the stop, not because the server let it go.
     EXPECT_FALSE(site.held.released());
     EXPECT_FALSE(site.gaveUp);

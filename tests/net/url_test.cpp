@@ -38,7 +38,9 @@ TEST(Url, HeaderValueAndTrimming) {
   EXPECT_EQ(TrimSpaces("\xA1\xA1 a b\t \xA1\xA1"), "a b\t");
   // A two-byte character ending in A1 followed by one A1 is no full-width space.
   EXPECT_EQ(TrimSpaces("\xB0\xA1\xA1"), "\xB0\xA1\xA1");
-  EXPECT_EQ(RemoveSpaces("http:// a\xA1\xA1" "b"), "http://ab");
+  EXPECT_EQ(RemoveSpaces("http:// a\xA1\xA1"
+                         "b"),
+            "http://ab");
 }
 
 TEST(RequestHeaders, CompletesMissingLines) {
@@ -105,11 +107,13 @@ TEST(MergeCookies, FoldsReceivedIntoOld) {
   struct Case {
     std::string old, received, merged, receivedAfter;
   } cases[] = {
-      {"a=1; b=2", "b=3", "b=3; a=1", "b=3"},                       // replaced, others follow
-      {"a=1; b=2", "b=deleted", "a=1", "b=deleted"},                // deleted removes the name
-      {"a=1; a=9; c=3", "", "a=1; c=3", ""},                        // of two old ones the first stays
-      {"x=1; x=1", "y=2; y=2", "y=2; x=1", "y=2;y=2"},              // identical items appear once
-      {" a = 1 ;\xA1\xA1" "b=2", "c = 3", "c=3; a=1; b=2", "c=3"},  // spaces go, in place
+      {"a=1; b=2", "b=3", "b=3; a=1", "b=3"},           // replaced, others follow
+      {"a=1; b=2", "b=deleted", "a=1", "b=deleted"},    // deleted removes the name
+      {"a=1; a=9; c=3", "", "a=1; c=3", ""},            // of two old ones the first stays
+      {"x=1; x=1", "y=2; y=2", "y=2; x=1", "y=2;y=2"},  // identical items appear once
+      {" a = 1 ;\xA1\xA1"
+       "b=2",
+       "c = 3", "c=3; a=1; b=2", "c=3"},  // spaces go, in place
       {"", "", "", ""},
   };
   for (const auto& c : cases) {

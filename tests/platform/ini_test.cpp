@@ -27,7 +27,8 @@ TEST(Ini, RoundTripWithGbkValuesAndAnyCase) {
 TEST(Ini, KeepsEverythingElseOfAUsersFile) {
   TempFolder root;
   const std::string file = root.program + "\\pz.ini";
-  ASSERT_TRUE(WriteFileWhole(file, "; applied skins\r\n[s]\r\nAhri = 3\r\nAnnie=\"2\"\r\nAhri=9\r\n\r\n[other]\r\nk=v\r\n"));
+  ASSERT_TRUE(
+      WriteFileWhole(file, "; applied skins\r\n[s]\r\nAhri = 3\r\nAnnie=\"2\"\r\nAhri=9\r\n\r\n[other]\r\nk=v\r\n"));
   struct Case {
     std::string key, expected;
   } reads[] = {

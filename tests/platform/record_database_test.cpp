@@ -14,8 +14,8 @@ const std::vector<FieldSpec> kFields{{GBK("名字"), FieldKind::Text}, {"Count",
 TEST(RecordDatabase, KeepsTextsAndNumbersAcrossReopening) {
   TempFolder folder;
   const std::string path = folder.File("t.edb");
-  ASSERT_TRUE(CreateRecordDatabase(path, "k3y", GBK("表"),
-                                   kFields, {{{GBK("甲"), 0}, {"", 2}}, {{"b\"c'", 0}, {"", 2.5}}}));
+  ASSERT_TRUE(
+      CreateRecordDatabase(path, "k3y", GBK("表"), kFields, {{{GBK("甲"), 0}, {"", 2}}, {{"b\"c'", 0}, {"", 2.5}}}));
   {
     OpenedDatabase opened = OpenRecordDatabase(path, "k3y", GBK("表"));
     ASSERT_TRUE(opened.database);

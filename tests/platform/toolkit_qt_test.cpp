@@ -1,5 +1,4 @@
 #include "platform/qt/toolkit_qt.h"
-#include "tests/support/xvfb_server.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,11 +14,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWebEngineView>
 #include <QWindow>
-#include <QPointer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "tests/support/loopback_server.h"
+#include "tests/support/xvfb_server.h"
 #include "text/gbk_literal.h"
 
 namespace talvane {
@@ -84,7 +84,9 @@ class QtToolkitTest : public ::testing::Test {
     }
     return true;
   }
-  static void Pump(int ms) { PumpUntil([] { return false; }, ms); }
+  static void Pump(int ms) {
+    PumpUntil([] { return false; }, ms);
+  }
   // The message box that is showing, or nullptr.
   static QMessageBox* ShownMessageBox() {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -100,8 +102,8 @@ class QtToolkitTest : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(W(w)));
     return w;
   }
-  ControlId Control(ControlId parent, ControlKind kind, Rect rect, const std::string& name = "",
-                    int page = -1, int pageCount = 0) {
+  ControlId Control(ControlId parent, ControlKind kind, Rect rect, const std::string& name = "", int page = -1,
+                    int pageCount = 0) {
     return tk().CreateControl({name, kind, parent, page, rect, "", pageCount});
   }
   // A real click through the window system at a point of the window.
@@ -275,7 +277,7 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
   tk().SetCellPicture(list, 1, 1, images, red);     // stretched over its 80 x 80 cell
   tk().SetCellPicture(list, 2, 1, images, broken);  // paints nothing
   tk().SetCellPicture(list, 3, 3, images, red);     // its own 2 x 2 at the cell's corner
-  tk().SelectItem(list, 4);  // framed in orange; in the first row, so nothing scrolls
+  tk().SelectItem(list, 4);                         // framed in orange; in the first row, so nothing scrolls
   tk().Redraw(list);
   tk().ShowWindow(w, true);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(W(w)));
@@ -303,8 +305,8 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
       {{105 + 50, 125 + 60}, Qt::LeftButton, {{EventKind::ItemClicked, 10}}},
       {{210 + 99, 119}, Qt::RightButton, {{EventKind::ItemRightClicked, 3}}},
       {{7 * 105 + 50, 3 * 125 + 60}, Qt::LeftButton, {{EventKind::ItemClicked, 32}}},
-      {{102, 60}, Qt::LeftButton, {}},                // the gap
-      {{50, 122}, Qt::RightButton, {}},               // the gap below a row
+      {{102, 60}, Qt::LeftButton, {}},                     // the gap
+      {{50, 122}, Qt::RightButton, {}},                    // the gap below a row
       {{0 * 105 + 50, 4 * 125 + 10}, Qt::LeftButton, {}},  // below the list: not an item
   };
   for (const auto& c : cases) {
@@ -321,7 +323,8 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
     int scroll;
     QPoint inList;
     int expected;
-  } scrolled[] = {{125, {50, 60}, 9}, {bar->maximum(), {3 * 105 + 50, 430}, 60}, {bar->maximum(), {5 * 105 + 50, 430}, 0}};
+  } scrolled[] = {
+      {125, {50, 60}, 9}, {bar->maximum(), {3 * 105 + 50, 430}, 60}, {bar->maximum(), {5 * 105 + 50, 430}, 0}};
   for (const auto& c : scrolled) {
     bar->setValue(c.scroll);
     events.clear();
@@ -392,11 +395,18 @@ TEST_F(QtToolkitTest, PostedCallsFromAWorkerReturnAtOnceAndRunBeforeItsNextWaiti
        [&] { return tk().Text(label) == GBK("加载57%"); }},
       {"SetVisible", [&] { tk().SetVisible(label, false); }, [&] { return !tk().IsVisible(label); }},
       {"SetChecked", [&] { tk().SetChecked(check, true); }, [&] { return tk().IsChecked(check); }},
-      {"SetRect", [&] { tk().SetRect(check, {20, 60, 100, 20}); },
-       [&] { return tk().ControlRect(check) == Rect{20, 60, 100, 20}; }},
+      {"SetRect",
+       [&] {
+         tk().SetRect(check, {20, 60, 100, 20});
+       },
+       [&] {
+         return tk().ControlRect(check) == Rect{20, 60, 100, 20};
+       }},
       {"SetCurrentPage", [&] { tk().SetCurrentPage(tab, 5); }, [&] { return tk().CurrentPage(tab) == 5; }},
       {"ClearList before DefinePictureCell", [&] { tk().ClearList(list); },
-       [&] { return tk().DefinePictureCell(list, {0, 0, 80, 80}, true) == 1; }},
+       [&] {
+         return tk().DefinePictureCell(list, {0, 0, 80, 80}, true) == 1;
+       }},
       {"ClearImages before AddImage", [&] { tk().ClearImages(images); },
        [&] { return tk().AddImage(images, png) == 0; }},
   };
@@ -437,7 +447,12 @@ TEST_F(QtToolkitTest, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
     MessageAnswer expected;
   } cases[] = {
       {MessageBoxKind::YesNoQuestion, "", "信息：", QMessageBox::Question, {"是", "否"}, "否", MessageAnswer::No},
-      {MessageBoxKind::YesNo, GBK("是否关闭软件"), "是否关闭软件", QMessageBox::NoIcon, {"是", "否"}, "是",
+      {MessageBoxKind::YesNo,
+       GBK("是否关闭软件"),
+       "是否关闭软件",
+       QMessageBox::NoIcon,
+       {"是", "否"},
+       "是",
        MessageAnswer::Yes},
       {MessageBoxKind::Ok, GBK("提示"), "提示", QMessageBox::NoIcon, {"确定"}, "确定", MessageAnswer::Ok},
   };
@@ -496,9 +511,8 @@ TEST_F(QtToolkitTest, AMessageBoxWhoseOwnerIsDestroyedWhileOpenAnswersClosed) {
 
   // A worker's box goes the same way, and its worker is let go.
   const ControlId other = ShownWindow("BoardPanel", 848, 496);
-  auto answer = std::async(std::launch::async, [&] {
-    return tk().ShowMessage(GBK("提示"), "", MessageBoxKind::YesNo, other);
-  });
+  auto answer =
+      std::async(std::launch::async, [&] { return tk().ShowMessage(GBK("提示"), "", MessageBoxKind::YesNo, other); });
   ASSERT_TRUE(PumpUntil([] { return ShownMessageBox() != nullptr; }));
   tk().DestroyWindow(other);
   const bool answered = PumpUntil([&] { return Ready(answer); });
@@ -614,9 +628,8 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
   const std::string png = Png(Qt::red, 2, 2);
 
   // A worker whose message box is open, and one whose window is shown modally.
-  auto message = std::async(std::launch::async, [&] {
-    return tk().ShowMessage(GBK("是否关闭软件"), "", MessageBoxKind::YesNo, kNoControl);
-  });
+  auto message = std::async(
+      std::launch::async, [&] { return tk().ShowMessage(GBK("是否关闭软件"), "", MessageBoxKind::YesNo, kNoControl); });
   auto modal = std::async(std::launch::async, [&] { tk().RunModal(settings); });
   std::future<std::string> text, posting;
   struct QuitAtEnd {  // however the test ends, no worker is left waiting
@@ -660,8 +673,14 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
     const char* call;
     std::function<bool()> empty;
   } cases[] = {
-      {"CreateWindow", [&] { return tk().CreateWindow({"NewsWindow", "", "", 300, 308, w, false}) == kNoControl; }},
-      {"CreateControl", [&] { return tk().CreateControl({"标签", ControlKind::Label, w, -1, {}, "", 0}) == kNoControl; }},
+      {"CreateWindow",
+       [&] {
+         return tk().CreateWindow({"NewsWindow", "", "", 300, 308, w, false}) == kNoControl;
+       }},
+      {"CreateControl",
+       [&] {
+         return tk().CreateControl({"标签", ControlKind::Label, w, -1, {}, "", 0}) == kNoControl;
+       }},
       {"CreateTimer", [&] { return tk().CreateTimer() == kNoControl; }},
       {"FindControl", [&] { return tk().FindControl(w, "自制皮肤百分比标签") == kNoControl; }},
       {"Text", [&] { return tk().Text(label).empty(); }},

@@ -45,11 +45,11 @@ TEST(Catalogue, FieldRules) {
   } cases[] = {
       {"ditu", "Map----http://p.jpg====http://x/a.zip", {"Map", "", "http://p.jpg", "http://x/a.zip"}},
       {"zzpf", "Ahri[]Fox----pv====pk", {"Fox", "Ahri", "pv", "pk"}},
-      {"ditu", "Ahri[]Fox----pv====pk", {"Ahri[]Fox", "", "pv", "pk"}},   // the hero form in a map section
-      {"ditu", "Map----pv", {"Map", "", "", ""}},                           // no "===="
-      {"ditu", "Map====pk", {"", "", "", "pk"}},                            // no "----"
-      {"zzpf", "Fox----pv====pk", {"", "", "pv", "pk"}},                    // no "[]"
-      {"ditu", "M----p====a====b", {"M", "", "p", "b"}},                    // "====" inside the URLs
+      {"ditu", "Ahri[]Fox----pv====pk", {"Ahri[]Fox", "", "pv", "pk"}},  // the hero form in a map section
+      {"ditu", "Map----pv", {"Map", "", "", ""}},                        // no "===="
+      {"ditu", "Map====pk", {"", "", "", "pk"}},                         // no "----"
+      {"zzpf", "Fox----pv====pk", {"", "", "pv", "pk"}},                 // no "[]"
+      {"ditu", "M----p====a====b", {"M", "", "p", "b"}},                 // "====" inside the URLs
   };
   for (const auto& c : cases) {
     const CatalogueRecord r = ParseCatalogueRecord(c.record, Kind(c.kind));

@@ -84,13 +84,13 @@ TEST(RemoteConfig, EditionLineByExecutableName) {
     std::string exe, expected;
   } cases[] = {
       {"Talvane.exe", GBK("正式版")},
-      {"Talvane.EXE", GBK("正式版")},   // ".exe" without case
-      {"Talvane", GBK("正式版")},       // no ".exe" on Linux: the whole name
+      {"Talvane.EXE", GBK("正式版")},  // ".exe" without case
+      {"Talvane", GBK("正式版")},      // no ".exe" on Linux: the whole name
       {"Pentrel.exe", GBK("测试版")},
-      {"Orrimel.exe", ""},              // in the table, no tag in the document
-      {"talvane", GBK("正式版")},       // a Linux command name: letter case ignored
+      {"Orrimel.exe", ""},         // in the table, no tag in the document
+      {"talvane", GBK("正式版")},  // a Linux command name: letter case ignored
       {"ULMORA", ""},
-      {"talvane.exe", GBK("不可用")},   // a Windows name compares exactly
+      {"talvane.exe", GBK("不可用")},  // a Windows name compares exactly
       {"Talvane-dev", GBK("不可用")},
       {"Other.exe", GBK("不可用")},
   };
@@ -122,7 +122,8 @@ TEST(StockList, DecodesTheStockPage) {
     const char* what;
     std::string page, expected;
   } cases[] = {
-      {"lines", "<div class=\"txtcont\"><p>DATA\\a.wad<br />DATA\\b.wad<BR />------<br /></p>", "DATA\\a.wad\r\nDATA\\b.wad\r\n"},
+      {"lines", "<div class=\"txtcont\"><p>DATA\\a.wad<br />DATA\\b.wad<BR />------<br /></p>",
+       "DATA\\a.wad\r\nDATA\\b.wad\r\n"},
       {"no ------", "<div class=\"txtcont\"><p>DATA\\a.wad<br /></p>", ""},
       {"no txtcont", "<p>DATA\\a.wad<br />------<br /></p>", ""},
   };

@@ -168,7 +168,9 @@ Rect FakeToolkit::ControlRect(ControlId id) { return widget(id).rect; }
 void FakeToolkit::SetTop(ControlId id, int top) { widget(id).rect.y = top; }
 void FakeToolkit::SetColor(ControlId id, const Rgba& color) { widget(id).color = color; }
 void FakeToolkit::SetTransparent(ControlId id, bool transparent) { widget(id).transparent = transparent; }
-void FakeToolkit::SetPicture(ControlId id, std::string_view imageBytes) { widget(id).picture = std::string(imageBytes); }
+void FakeToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
+  widget(id).picture = std::string(imageBytes);
+}
 void FakeToolkit::SetPressed(ControlId id, bool pressed) { widget(id).pressed = pressed; }
 bool FakeToolkit::IsPressed(ControlId id) { return widget(id).pressed; }
 void FakeToolkit::SetChecked(ControlId id, bool checked) { widget(id).checked = checked; }
@@ -277,8 +279,7 @@ void FakeToolkit::PopUpMenu(ControlId) {
 ControlId FakeToolkit::CreateTimer() { return Add(Widget{}); }
 void FakeToolkit::SetTimerPeriod(ControlId timer, int periodMs) { widget(timer).timerPeriod = periodMs; }
 
-MessageAnswer FakeToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
-                                       ControlId) {
+MessageAnswer FakeToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind, ControlId) {
   std::lock_guard lock(mutex_);
   MessageAnswer answer = kind == MessageBoxKind::Ok ? MessageAnswer::Ok : MessageAnswer::No;
   if (!answers_.empty()) {

@@ -51,11 +51,11 @@ class FakeToolkit : public Toolkit {
     int progress = 0;
     int page = 0;
     std::map<int, std::string> pageCaptions;
-    std::string address;                 // web views: the last navigation
+    std::string address;  // web views: the last navigation
     std::vector<std::string> navigations;
     std::vector<std::pair<int, std::string>> menuItems;
     int timerPeriod = 0;
-    std::vector<std::string> images;    // image lists
+    std::vector<std::string> images;  // image lists
     int itemWidth = 0, itemHeight = 0, itemGap = -1;
     std::vector<Cell> cells;
     std::vector<Item> items;

@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
   if (!geometry) return 1;
   const int w = geometry->width, h = geometry->height;
   std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> image(
-      xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<uint16_t>(w),
-                                           static_cast<uint16_t>(h), ~0u),
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<uint16_t>(w),
+                                        static_cast<uint16_t>(h), ~0u),
                           nullptr),
       &free);
   if (!image) return 1;

@@ -14,7 +14,7 @@ TEST(Encoding, ConvertsBothWays) {
       {"引号", "\xD2\xFD\xBA\xC5"},
       {"暗裔剑魔—亚托克斯", "\xB0\xB5\xD2\xE1\xBD\xA3\xC4\xA7\xA1\xAA\xD1\xC7\xCD\xD0\xBF\xCB\xCB\xB9"},
       {"\xE3\x80\x80", "\xA1\xA1"},  // the full-width space
-      {"€", "\x80"},                // code page 936 has the euro sign at 0x80
+      {"€", "\x80"},                 // code page 936 has the euro sign at 0x80
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -24,11 +24,18 @@ TEST(Encoding, ConvertsBothWays) {
 }
 
 TEST(Encoding, StandsInForWhatCannotBeConverted) {
-  EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b");               // GBK has no emoji: the default character
-  EXPECT_EQ(Utf8ToGbk("a\xFF" "b"), "a?b");           // malformed UTF-8
-  EXPECT_EQ(Utf8ToGbk("\xE4\xB8"), "?" "?");          // a cut-off sequence
-  EXPECT_EQ(GbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(GbkToUtf8("a\xD3"), "a\xEF\xBF\xBD");     // a cut-off character
+  EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b");  // GBK has no emoji: the default character
+  EXPECT_EQ(Utf8ToGbk("a\xFF"
+                      "b"),
+            "a?b");  // malformed UTF-8
+  EXPECT_EQ(Utf8ToGbk("\xE4\xB8"),
+            "?"
+            "?");  // a cut-off sequence
+  EXPECT_EQ(GbkToUtf8("a\xFF"
+                      "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(GbkToUtf8("a\xD3"), "a\xEF\xBF\xBD");  // a cut-off character
 }
 
 }  // namespace

@@ -23,23 +23,25 @@ TEST(FindText, Cases) {
   } cases[] = {
       {"abcabc", "bc", 1, false, 2},
       {"abcabc", "bc", 3, false, 5},
-      {"abcabc", "bc", 0, false, 2},            // a start of 1 or less is the beginning
+      {"abcabc", "bc", 0, false, 2},  // a start of 1 or less is the beginning
       {"abcabc", "bc", -7, false, 2},
-      {"abcabc", "c", 6, false, 6},             // the last byte is still searched
-      {"abcabc", "c", 7, false, -1},            // nothing left
-      {"abc", "", 1, false, 1},                 // an empty pattern: 1 while anything is left
+      {"abcabc", "c", 6, false, 6},   // the last byte is still searched
+      {"abcabc", "c", 7, false, -1},  // nothing left
+      {"abc", "", 1, false, 1},       // an empty pattern: 1 while anything is left
       {"abc", "", 3, false, 1},
       {"abc", "", 4, false, -1},
       {"", "", 1, false, -1},
-      {"abc", "abcd", 1, false, -1},            // the pattern must fit
+      {"abc", "abcd", 1, false, -1},  // the pattern must fit
       {"ABC", "bc", 1, true, 2},
       {"ABC", "bc", 1, false, -1},
-      {"x" + kBackslashTrail + "\\", "\\", 1, false, 4},   // the trail 0x5C is no backslash
+      {"x" + kBackslashTrail + "\\", "\\", 1, false, 4},  // the trail 0x5C is no backslash
       {kBracketTrail + "[", "[", 1, false, 3},
       {kBackslashTrail, "\\", 1, false, -1},
-      {"a\x95", "\x95", 1, false, -1},           // a cut-off character ends the scan
-      {"\x81\x41", "\x81\x61", 1, true, -1},     // both bytes of a character must be equal
-      {"\x81\x41" "A", "a", 1, true, 3},
+      {"a\x95", "\x95", 1, false, -1},        // a cut-off character ends the scan
+      {"\x81\x41", "\x81\x61", 1, true, -1},  // both bytes of a character must be equal
+      {"\x81\x41"
+       "A",
+       "a", 1, true, 3},
       {"\x95\x5C\x95\x5C", "\x5C\x95", 1, false, -1},
       // A start inside a character scans from that byte as if a character began there.
       {"\x95\x5C\\", "\\", 2, false, 2},
@@ -68,13 +70,13 @@ TEST(TextBetween, Cases) {
     std::string expected;
   } cases[] = {
       {"xx[nnnn]payload[/nnnn]yy", "[nnnn]", "[/nnnn]", 1, false, "payload"},
-      {"xx payload[/nnnn]yy", "[nnnn]", "[/nnnn]", 1, false, ""},     // no opening marker
-      {"xx[nnnn]payload", "[nnnn]", "[/nnnn]", 1, false, ""},         // no closing marker after it
-      {"[NNNN]up[/NNNN]", "[nnnn]", "[/nnnn]", 1, false, "up"},       // case ignored by default
+      {"xx payload[/nnnn]yy", "[nnnn]", "[/nnnn]", 1, false, ""},  // no opening marker
+      {"xx[nnnn]payload", "[nnnn]", "[/nnnn]", 1, false, ""},      // no closing marker after it
+      {"[NNNN]up[/NNNN]", "[nnnn]", "[/nnnn]", 1, false, "up"},    // case ignored by default
       {"[NNNN]up[/NNNN]", "[nnnn]", "[/nnnn]", 1, true, ""},
       {"a=\"quoted\" b=\"other\"", quote, quote, 1, false, "quoted"},
       {"href=\"x.zip\"", "href=" + quote, quote, 1, false, "x.zip"},
-      {"<a></a>", "<a>", "</a>", 1, false, ""},                        // touching markers
+      {"<a></a>", "<a>", "</a>", 1, false, ""},  // touching markers
       // Only the first opening marker counts, even when a later pair would match.
       {"<a>no close <b> <a>yes</a>", "<a>", "</b>", 1, false, ""},
       {"[s]one[/s][s]two[/s]", "[s]", "[/s]", 5, false, "two"},
@@ -115,7 +117,7 @@ TEST(SplitText, Cases) {
       {"abc", "\r\n", {"abc"}},
       {"", "\r\n", {}},
       {"abc", "", {"abc"}},
-      {"a,b", "B", {"a,b"}},                              // case counts
+      {"a,b", "B", {"a,b"}},  // case counts
       {"x" + kBackslashTrail + "y\\z", "\\", {"x" + kBackslashTrail + "y", "z"}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitText(c.text, c.separator), c.expected) << c.text;
@@ -129,7 +131,7 @@ TEST(ReplaceAll, Cases) {
   } cases[] = {
       {"a&nbsp;b&NBSP;c", "&nbsp;", " ", true, "a b c"},
       {"a&nbsp;b&NBSP;c", "&nbsp;", " ", false, "a b&NBSP;c"},
-      {"aaaa", "aa", "a", false, "aa"},                // no overlaps, replacements never searched again
+      {"aaaa", "aa", "a", false, "aa"},  // no overlaps, replacements never searched again
       {"abc", "", "x", false, "abc"},
       {"", "a", "x", false, ""},
       {"&lt;p&gt;", "&lt;", "<", false, "<p&gt;"},
@@ -154,7 +156,7 @@ TEST(SameTextAndJoinText, Cases) {
 
 TEST(GbkLiterals, MatchGbkPages) {
   // A marker written in the source matches the same characters in a page that arrived as GBK.
-  const std::string page = Utf8ToGbk("<p>电信高速下载地址：<a href=\"http://x/1.zip\">") ;
+  const std::string page = Utf8ToGbk("<p>电信高速下载地址：<a href=\"http://x/1.zip\">");
   EXPECT_EQ(FindText(page, GBK("电信高速下载地址")), 4);
   EXPECT_EQ(GBK("电信高速下载地址").size(), 16u);
 }

@@ -1,8 +1,8 @@
-#include "platform/linux/content_decoder.h"
-
 #include <zlib.h>
 
 #include <cctype>
+
+#include "platform/linux/content_decoder.h"
 
 namespace talvane {
 

@@ -92,9 +92,7 @@ Status FinishTemp(int fd, const fs::path& temp, const fs::path& target, bool flu
 }
 
 // The reason a temporary file beside `target` could not be made.
-Failure TempFailure(const fs::path& target, int error) {
-  return SystemFailure("cannot write", target, error);
-}
+Failure TempFailure(const fs::path& target, int error) { return SystemFailure("cannot write", target, error); }
 
 bool ReadHost(const fs::path& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

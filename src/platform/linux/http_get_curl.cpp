@@ -1,5 +1,4 @@
 #include "platform/http_get.h"
-
 #include "platform/http_transport.h"
 #include "platform/log.h"
 #include "text/encoding.h"
@@ -23,8 +22,8 @@ Result<std::string> HttpGetBytes(std::string_view url, std::stop_token stop) {
   exchange.stop = std::move(stop);
   if (exchange.url.find("://") == std::string::npos) exchange.url.insert(0, "http://");
   std::string body;
-  const HttpOutcome outcome = CurrentHttpTransport().Perform(
-      exchange, [&body](std::string_view chunk, const HttpBodyCount&) {
+  const HttpOutcome outcome =
+      CurrentHttpTransport().Perform(exchange, [&body](std::string_view chunk, const HttpBodyCount&) {
         body.append(chunk);
         return true;
       });

@@ -13,8 +13,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/linux/content_decoder.h"
 #include "platform/http_transport.h"
+#include "platform/linux/content_decoder.h"
 #include "platform/testing/http_transport.h"
 
 namespace talvane {
@@ -112,7 +112,7 @@ struct Transfer {
   std::chrono::milliseconds stall{};
   Clock::time_point lastActivity = Clock::now();
   curl_off_t lastBytes = -1;
-  bool decode = false;                      // the exchange wants the body decoded
+  bool decode = false;  // the exchange wants the body decoded
   bool bodyStarted = false;
   std::unique_ptr<ContentDecoder> decoder;  // for a body that came encoded
   std::int64_t received = 0;                // body bytes as they came over the line
@@ -310,9 +310,12 @@ class CurlTransport final : public HttpTransport {
     t.outcome.contentLength = length;
     t.outcome.stalled = t.stalled;
     if (!t.outcome.complete && !t.sinkRefused) {
-      if (t.stalled) t.outcome.error = "no data for " + std::to_string(t.stall.count()) + " ms";
-      else if (code != CURLE_OK) t.outcome.error = errorText[0] ? errorText : curl_easy_strerror(code);
-      else t.outcome.error = "the encoded body ends before its stream does";
+      if (t.stalled)
+        t.outcome.error = "no data for " + std::to_string(t.stall.count()) + " ms";
+      else if (code != CURLE_OK)
+        t.outcome.error = errorText[0] ? errorText : curl_easy_strerror(code);
+      else
+        t.outcome.error = "the encoded body ends before its stream does";
     }
     return t.outcome;
   }

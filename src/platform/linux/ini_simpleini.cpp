@@ -38,8 +38,7 @@ std::string ReadIniValue(std::string_view path, std::string_view section, std::s
   return value ? Unquote(value) : std::string();
 }
 
-bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key,
-                   std::string_view value) {
+bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key, std::string_view value) {
   CSimpleIniA ini;
   if (!Load(path, ini, false)) return false;
   if (ini.SetValue(std::string(section).c_str(), std::string(key).c_str(), std::string(value).c_str()) < 0) {

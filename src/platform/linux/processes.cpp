@@ -1,5 +1,4 @@
 #include "platform/processes.h"
-#include "platform/testing/processes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <system_error>
 
 #include "platform/host_path.h"
+#include "platform/testing/processes.h"
 #include "text/encoding.h"
 
 namespace talvane {

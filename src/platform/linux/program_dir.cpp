@@ -49,9 +49,8 @@ fs::path ChooseProgramDir(const fs::path& executableFolder) {
   if (HoldsSettings(executableFolder) && ::access(executableFolder.c_str(), W_OK) == 0) return executableFolder;
   const fs::path user = UserDataFolder();
   if (!HoldsSettings(user)) {
-    const fs::path installed = HoldsSettings(executableFolder)
-                                   ? executableFolder
-                                   : executableFolder.parent_path() / "share" / "talvane";
+    const fs::path installed =
+        HoldsSettings(executableFolder) ? executableFolder : executableFolder.parent_path() / "share" / "talvane";
     Seed(installed, user);
   }
   return user;

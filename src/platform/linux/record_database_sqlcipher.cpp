@@ -147,8 +147,8 @@ class SqlCipherDatabase final : public RecordDatabase {
       if (!columns.ok()) return DatabaseOpenError::Unreadable;
       int step;
       while ((step = sqlite3_step(columns.stmt)) == SQLITE_ROW) {
-        fields_.push_back(FieldSpec{Utf8ToGbk(ColumnUtf8(columns.stmt, 1)),
-                                    KindOfDeclaredType(ColumnUtf8(columns.stmt, 2))});
+        fields_.push_back(
+            FieldSpec{Utf8ToGbk(ColumnUtf8(columns.stmt, 1)), KindOfDeclaredType(ColumnUtf8(columns.stmt, 2))});
       }
       if (step != SQLITE_DONE) return DatabaseOpenError::Unreadable;
     }
@@ -175,8 +175,8 @@ class SqlCipherDatabase final : public RecordDatabase {
     if (step != SQLITE_DONE) return DatabaseOpenError::Unreadable;
 
     for (const FieldSpec& f : fields_) {
-      updates_.emplace_back(db_.db, "UPDATE " + QuoteName(tableUtf8) + " SET " + QuoteName(GbkToUtf8(f.name)) +
-                                        " = ?1 WHERE rowid = ?2");
+      updates_.emplace_back(
+          db_.db, "UPDATE " + QuoteName(tableUtf8) + " SET " + QuoteName(GbkToUtf8(f.name)) + " = ?1 WHERE rowid = ?2");
       if (!updates_.back().ok()) return DatabaseOpenError::Unreadable;
     }
     return DatabaseOpenError::None;
@@ -217,8 +217,7 @@ OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, s
 }
 
 bool CreateRecordDatabase(std::string_view path, std::string_view key, std::string_view table,
-                          const std::vector<FieldSpec>& fields,
-                          const std::vector<std::vector<FieldValue>>& records) {
+                          const std::vector<FieldSpec>& fields, const std::vector<std::vector<FieldValue>>& records) {
   if (fields.empty()) return false;
   const std::filesystem::path target = ToHostPath(path);
   std::filesystem::path building = target;
@@ -239,8 +238,7 @@ bool CreateRecordDatabase(std::string_view path, std::string_view key, std::stri
         columns += fields[i].kind == FieldKind::Text ? " TEXT" : " NUMERIC";
         placeholders += "?" + std::to_string(i + 1);
       }
-      written = Execute(c.db, ("CREATE TABLE " + tableName + " (" + columns + ")").c_str()) &&
-                Execute(c.db, "BEGIN");
+      written = Execute(c.db, ("CREATE TABLE " + tableName + " (" + columns + ")").c_str()) && Execute(c.db, "BEGIN");
       if (written) {
         Statement insert(c.db, "INSERT INTO " + tableName + " VALUES (" + placeholders + ")");
         written = insert.ok();

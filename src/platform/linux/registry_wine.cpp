@@ -1,11 +1,10 @@
-#include "platform/registry.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "platform/host_path.h"
+#include "platform/registry.h"
 #include "text/encoding.h"
 
 namespace talvane {
@@ -53,14 +52,30 @@ std::optional<std::string> ReadQuoted(std::string_view s, size_t& i) {
     }
     c = s[++i];
     switch (c) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 'e': out += '\x1B'; break;
-      case 'f': out += '\f'; break;
-      case 'v': out += '\v'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'a':
+        out += '\a';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'e':
+        out += '\x1B';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'v':
+        out += '\v';
+        break;
       case 'x': {
         const bool braced = i + 1 < s.size() && s[i + 1] == '{';
         if (braced) ++i;
@@ -153,8 +168,8 @@ std::vector<fs::path> WinePrefixesToSearch() {
   const fs::path h = home && *home ? home : "/root";
   add(h / ".wine");
   std::error_code ec;
-  for (const fs::path& parent : {h / "Games", h / ".local/share/bottles/bottles",
-                                 h / ".var/app/com.usebottles.bottles/data/bottles/bottles"}) {
+  for (const fs::path& parent :
+       {h / "Games", h / ".local/share/bottles/bottles", h / ".var/app/com.usebottles.bottles/data/bottles/bottles"}) {
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
       if (fs::exists(it->path() / "system.reg", ec)) add(it->path());
     }

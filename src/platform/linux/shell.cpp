@@ -59,7 +59,8 @@ bool EndsWithExe(const std::string& name) {
 // The Wine prefix a file lies in: the nearest folder above it holding a registry, else our own.
 fs::path PrefixHolding(const fs::path& file) {
   std::error_code ec;
-  for (fs::path p = fs::weakly_canonical(file, ec).parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+  for (fs::path p = fs::weakly_canonical(file, ec).parent_path(); !p.empty() && p != p.root_path();
+       p = p.parent_path()) {
     if (fs::exists(p / "system.reg", ec) && fs::exists(p / "dosdevices", ec)) return p;
   }
   return WinePrefix();

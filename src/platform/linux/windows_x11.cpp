@@ -1,5 +1,3 @@
-#include "platform/windows.h"
-
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
@@ -7,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/windows.h"
 #include "text/encoding.h"
 
 namespace talvane {

@@ -1,6 +1,8 @@
 // The plain controls: labels, picture boxes, buttons and toggle buttons, edit boxes, radio and
 // check boxes, the progress bar and frames; and the toolkit's control calls, which every kind of
 // control shares (creation, finding, text, place, visibility, colour, picture, state, focus).
+#include "internal/controls.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -12,7 +14,6 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "internal/controls.h"
 #include "internal/qt_toolkit.h"
 #include "internal/web_view.h"
 
@@ -60,26 +61,45 @@ int VirtualKey(int key) {
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
   switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Escape:
+      return 27;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    default: return 0;
+    case Qt::Key_Backtab:
+      return 9;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Space:
+      return 32;
+    case Qt::Key_PageUp:
+      return 33;
+    case Qt::Key_PageDown:
+      return 34;
+    case Qt::Key_End:
+      return 35;
+    case Qt::Key_Home:
+      return 36;
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
+    case Qt::Key_Insert:
+      return 45;
+    case Qt::Key_Delete:
+      return 46;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    default:
+      return 0;
   }
 }
 
@@ -135,8 +155,9 @@ ControlId QtToolkit::CreateControlUi(const ControlSpec& layout) {
     }
     case ControlKind::RadioButton:
     case ControlKind::CheckBox: {
-      QAbstractButton* button = layout.kind == ControlKind::RadioButton ? static_cast<QAbstractButton*>(new QRadioButton(text, parent))
-                                                                      : new QCheckBox(text, parent);
+      QAbstractButton* button = layout.kind == ControlKind::RadioButton
+                                    ? static_cast<QAbstractButton*>(new QRadioButton(text, parent))
+                                    : new QCheckBox(text, parent);
       QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { Raise(id, EventKind::Clicked, 0); });
       widget = button;
       break;
@@ -206,13 +227,19 @@ void QtToolkit::SetTextUi(ControlId id, std::string_view text) {
   QObject* object = e->object.data();
   if (e->type == Entry::Type::Window) return static_cast<QWidget*>(object)->setWindowTitle(q);
   if (e->type != Entry::Type::Control) return;
-  if (auto* label = qobject_cast<QLabel*>(object)) label->setText(q);
-  else if (auto* button = qobject_cast<QAbstractButton*>(object)) button->setText(q);
-  else if (auto* edit = qobject_cast<QLineEdit*>(object)) edit->setText(q);
-  else if (auto* group = qobject_cast<QGroupBox*>(object)) group->setTitle(q);
+  if (auto* label = qobject_cast<QLabel*>(object))
+    label->setText(q);
+  else if (auto* button = qobject_cast<QAbstractButton*>(object))
+    button->setText(q);
+  else if (auto* edit = qobject_cast<QLineEdit*>(object))
+    edit->setText(q);
+  else if (auto* group = qobject_cast<QGroupBox*>(object))
+    group->setTitle(q);
 }
 
-std::string QtToolkit::Text(ControlId id) { return ui_->Wait([&] { return TextUi(id); }); }
+std::string QtToolkit::Text(ControlId id) {
+  return ui_->Wait([&] { return TextUi(id); });
+}
 
 std::string QtToolkit::TextUi(ControlId id) {
   auto* e = Find(id);
@@ -307,8 +334,11 @@ void QtToolkit::SetPictureUi(ControlId id, QImage image) {
     button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     button->setIconSize(button->size());
   } else if (auto* label = qobject_cast<QLabel*>(object)) {
-    if (image.isNull()) label->setPixmap(QPixmap());
-    else label->setPixmap(QPixmap::fromImage(image.scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    if (image.isNull())
+      label->setPixmap(QPixmap());
+    else
+      label->setPixmap(
+          QPixmap::fromImage(image.scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   }
 }
 
@@ -338,8 +368,10 @@ void QtToolkit::SetFocus(ControlId id) {
   ui_->Post([=, this] {
     auto* w = WidgetOf(id);
     if (!w) return;
-    if (w->isWindow()) w->activateWindow();
-    else w->setFocus(Qt::OtherFocusReason);
+    if (w->isWindow())
+      w->activateWindow();
+    else
+      w->setFocus(Qt::OtherFocusReason);
   });
 }
 

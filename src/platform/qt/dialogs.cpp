@@ -1,5 +1,7 @@
 // Message boxes and the folder chooser, and how the toolkit runs them: modally on the UI thread, or
 // for a worker that alone waits for the answer.
+#include "internal/dialogs.h"
+
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
@@ -7,7 +9,6 @@
 #include <QPointer>
 #include <filesystem>
 
-#include "internal/dialogs.h"
 #include "internal/qt_toolkit.h"
 #include "platform/host_path.h"
 
@@ -37,10 +38,14 @@ QDialog* MakeMessageBox(std::string_view text, std::string_view title, MessageBo
 MessageAnswer MessageBoxAnswer(QDialog* dialog, int) {
   auto* box = static_cast<QMessageBox*>(dialog);
   switch (box->standardButton(box->clickedButton())) {
-    case QMessageBox::Ok: return MessageAnswer::Ok;
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
-    default: return MessageAnswer::Closed;
+    case QMessageBox::Ok:
+      return MessageAnswer::Ok;
+    case QMessageBox::Yes:
+      return MessageAnswer::Yes;
+    case QMessageBox::No:
+      return MessageAnswer::No;
+    default:
+      return MessageAnswer::Closed;
   }
 }
 

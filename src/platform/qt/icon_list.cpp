@@ -1,10 +1,10 @@
 // The icon list widget: items laid out in rows, painted from their cells, hit-tested for clicks.
+#include "internal/icon_list.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <algorithm>
-
-#include "internal/icon_list.h"
 
 namespace talvane::qt {
 
@@ -70,8 +70,10 @@ void IconList::SetText(int item, int cell, const QString& text) {
 void IconList::Select(int item) {
   selected_ = item >= 1 && item <= Count() ? item : 0;
   // Before the list is first shown its rows are not laid out yet; it scrolls once they are.
-  if (selected_ && viewport()->isVisible()) EnsureVisible(selected_);
-  else pendingVisible_ = selected_;
+  if (selected_ && viewport()->isVisible())
+    EnsureVisible(selected_);
+  else
+    pendingVisible_ = selected_;
   viewport()->update();
 }
 
@@ -186,8 +188,10 @@ void IconList::Relayout() {
 void IconList::EnsureVisible(int item) {
   const QRect box = ItemRect(item);
   auto* bar = verticalScrollBar();
-  if (box.top() < bar->value()) bar->setValue(box.top());
-  else if (box.bottom() > bar->value() + viewport()->height()) bar->setValue(box.bottom() - viewport()->height() + 1);
+  if (box.top() < bar->value())
+    bar->setValue(box.top());
+  else if (box.bottom() > bar->value() + viewport()->height())
+    bar->setValue(box.bottom() - viewport()->height() + 1);
 }
 
 void IconList::PaintItem(QPainter& painter, int item, const QRect& box) {
@@ -201,8 +205,10 @@ void IconList::PaintItem(QPainter& painter, int item, const QRect& box) {
     if (cell.picture) {
       const QImage* image = value.store ? value.store->At(value.index) : nullptr;
       if (image && !image->isNull()) {
-        if (cell.stretched) painter.drawImage(place, *image);
-        else painter.drawImage(place.topLeft(), *image);
+        if (cell.stretched)
+          painter.drawImage(place, *image);
+        else
+          painter.drawImage(place.topLeft(), *image);
       }
     } else if (!value.text.isEmpty()) {
       painter.setFont(cell.font);

@@ -48,12 +48,14 @@ void QtToolkit::ClearImages(ControlId imageList) {
 
 int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
   QImage image = DecodeImage(imageBytes);
-  return ui_->Wait([&] {
-    auto* e = FindType(imageList, Entry::Type::ImageList);
-    if (!e) return -1;
-    e->images->images.push_back(std::move(image));
-    return static_cast<int>(e->images->images.size()) - 1;
-  }, -1);
+  return ui_->Wait(
+      [&] {
+        auto* e = FindType(imageList, Entry::Type::ImageList);
+        if (!e) return -1;
+        e->images->images.push_back(std::move(image));
+        return static_cast<int>(e->images->images.size()) - 1;
+      },
+      -1);
 }
 
 void QtToolkit::SetItemSize(ControlId list, int width, int height) {

@@ -1,9 +1,10 @@
 // The page tabs down the left edge, and the toolkit's tab control calls.
+#include "internal/page_tabs.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
 
-#include "internal/page_tabs.h"
 #include "internal/qt_toolkit.h"
 
 namespace talvane::qt {
@@ -95,10 +96,12 @@ void QtToolkit::SetCurrentPage(ControlId tab, int page) {
 }
 
 int QtToolkit::CurrentPage(ControlId tab) {
-  return ui_->Wait([&] {
-    auto* tabs = Tabs(tab);
-    return tabs ? tabs->Current() : -1;
-  }, -1);
+  return ui_->Wait(
+      [&] {
+        auto* tabs = Tabs(tab);
+        return tabs ? tabs->Current() : -1;
+      },
+      -1);
 }
 
 void QtToolkit::SetPageCaption(ControlId tab, int page, std::string_view caption) {

@@ -144,8 +144,10 @@ Raiser QtToolkit::RaiserFor(ControlId id) {
 
 void QtToolkit::SetHandler(ControlId id, EventHandler handler) {
   ui_->Wait([&] {
-    if (handler) handlers_[id] = std::move(handler);
-    else handlers_.erase(id);
+    if (handler)
+      handlers_[id] = std::move(handler);
+    else
+      handlers_.erase(id);
   });
 }
 
@@ -192,8 +194,10 @@ void QtToolkit::SetTimerPeriod(ControlId timer, int periodMs) {
     auto* e = FindType(timer, Entry::Type::Timer);
     if (!e) return;
     auto* t = static_cast<QTimer*>(e->object.data());
-    if (periodMs <= 0) t->stop();
-    else t->start(periodMs);
+    if (periodMs <= 0)
+      t->stop();
+    else
+      t->start(periodMs);
   });
 }
 

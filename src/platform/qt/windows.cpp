@@ -81,8 +81,10 @@ ControlId QtToolkit::CreateWindowUi(const WindowSpec& layout) {
   w->emitEvent = RaiserFor(id);
   w->closeRequested = [this, id] {
     auto* entry = FindType(id, Entry::Type::Window);
-    if (entry && entry->modal) EndModal(id);
-    else DestroyWindowUi(id);
+    if (entry && entry->modal)
+      EndModal(id);
+    else
+      DestroyWindowUi(id);
   };
   return id;
 }
@@ -142,12 +144,16 @@ void QtToolkit::CloseModal(ControlId window) {
   ui_->Post([=, this] {
     auto* e = FindType(window, Entry::Type::Window);
     if (!e) return;
-    if (e->modal) EndModal(window);
-    else WindowWidget(window)->hide();
+    if (e->modal)
+      EndModal(window);
+    else
+      WindowWidget(window)->hide();
   });
 }
 
-void QtToolkit::DestroyWindow(ControlId window) { ui_->Wait([&] { DestroyWindowUi(window); }); }
+void QtToolkit::DestroyWindow(ControlId window) {
+  ui_->Wait([&] { DestroyWindowUi(window); });
+}
 
 void QtToolkit::DestroyWindowUi(ControlId window) {
   if (!FindType(window, Entry::Type::Window)) return;

@@ -28,7 +28,8 @@ class Clickable : public Base {
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     Base::mouseReleaseEvent(event);
-    const bool click = pressed_ && event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint());
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint());
     pressed_ = false;
     if (click && emitEvent) emitEvent(EventKind::Clicked, 0);
   }

@@ -15,7 +15,7 @@ class SkinWindow : public QWidget {
  public:
   explicit SkinWindow(QWidget* owner);
 
-  Raiser emitEvent;                     // Moved
+  Raiser emitEvent;  // Moved
   std::function<void()> closeRequested;
 
   // Follows the mouse until the left button is released, for window managers that do not move

@@ -39,19 +39,20 @@ class UiThread {
   // Runs `call` on the UI thread and returns its result; from another thread the caller waits for
   // it, or gets `fallback` once the UI thread quits.
   template <class F, class R = std::invoke_result_t<F&>>
-    requires(!std::is_void_v<R>)
-  R Wait(F&& call, R fallback = R{}) {
+  requires(!std::is_void_v<R>) R Wait(F&& call, R fallback = R{}) {
     if (IsCurrent()) return call();
     return WaitForReply<R>([&call](const Reply<R>& reply) { reply(call()); }, std::move(fallback));
   }
   template <class F>
-    requires std::is_void_v<std::invoke_result_t<F&>>
+  requires std::is_void_v<std::invoke_result_t<F&>>
   void Wait(F&& call) {
     if (IsCurrent()) return call();
-    WaitForReply<bool>([&call](const Reply<bool>& reply) {
-      call();
-      reply(true);
-    }, false);
+    WaitForReply<bool>(
+        [&call](const Reply<bool>& reply) {
+          call();
+          reply(true);
+        },
+        false);
   }
 
   // From a thread other than the UI thread: runs `start` on the UI thread and waits until the
