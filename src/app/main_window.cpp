@@ -2,6 +2,7 @@
 
 #include "app/hero_page.h"
 #include "app/navigation.h"
+#include "app/png.h"
 #include "app/side_windows.h"
 #include "app/skin_panel.h"
 #include "app/startup.h"
@@ -67,6 +68,7 @@ void BuildMainWindow(AppState& app) {
   }
   m.searchBox = Make(app, "搜索英雄编辑框", ControlKind::EditBox, categoryFrame, {344, 17, 136, 30}, GBK("搜索英雄"));
   m.searchButton = Make(app, "搜索按钮", ControlKind::PictureBox, categoryFrame, {484, 17, 30, 30});
+  ui.SetPicture(m.searchButton, MagnifierPng(30, Rgba{230, 230, 230, 255}));
   m.clearSkinsButton =
       Make(app, "清除所有皮肤", ControlKind::Button, categoryFrame, {524, 16, 96, 32}, GBK("清除所有皮肤"));
   m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace talvane {
@@ -55,6 +56,28 @@ std::string ArrowPng(int size, const Rgba& color) {
       const int along = std::abs(y - mid);
       const int target = right - along * (right - left) / mid;
       if (x < left || x > right || std::abs(x - target) > 2) continue;
+      char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+      p[0] = static_cast<char>(color.red);
+      p[1] = static_cast<char>(color.green);
+      p[2] = static_cast<char>(color.blue);
+      p[3] = static_cast<char>(color.alpha);
+    }
+  }
+  return EncodePng(size, size, rgba);
+}
+
+std::string MagnifierPng(int size, const Rgba& color) {
+  std::string rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, '\0');
+  const double centre = size * 0.42, outer = size * 0.30, inner = outer - size * 0.09;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double dx = x + 0.5 - centre, dy = y + 0.5 - centre;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      // The handle runs along the diagonal from the ring's edge towards the lower right corner.
+      const double along = (dx + dy) / std::sqrt(2.0), across = std::fabs(dx - dy) / std::sqrt(2.0);
+      const bool ring = r <= outer && r >= inner;
+      const bool handle = along >= outer && along <= size * 0.62 && across <= size * 0.06;
+      if (!ring && !handle) continue;
       char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
       p[0] = static_cast<char>(color.red);
       p[1] = static_cast<char>(color.green);

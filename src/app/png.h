@@ -13,4 +13,8 @@ std::string EncodePng(int width, int height, const std::string& rgba);
 // A square picture of a right-pointing arrow in `color` on a transparent ground.
 std::string ArrowPng(int size, const Rgba& color);
 
+// A square picture of a magnifying glass (a ring with a handle to the lower right) in `color` on a
+// transparent ground, for the search button.
+std::string MagnifierPng(int size, const Rgba& color);
+
 }  // namespace talvane
