@@ -5,12 +5,27 @@
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 pids=()
+# Each process is waited for after it is told to end: an X server still going away when the next
+# run's server takes the same display number would remove that server's socket with its own.
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A home of its own: the web views' profile, the log and the data folders of one run never meet
+# another run's, nor the user's.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+  XDG_CONFIG_HOME="$work/home/config" XDG_STATE_HOME="$work/home/state"
+mkdir -p "$HOME"
+# A failure says why, with the ends of the program's output and of the site's access log.
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work/program.log" "$work/site.log"; do
+    [ -s "$log" ] && { echo "--- ${log##*/}:" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_for() {
   local tries=$1; shift

@@ -127,7 +127,11 @@ window)
   fresh_home "$work/window-home"
   command -v Xvfb >/dev/null || fail "no Xvfb (scripts/install-deps installs it)"
   pids=()
-  cleanup() { for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null || true; done; }
+  # Waited for after the kill, so that a server going away never removes the next one's socket.
+  cleanup() {
+    for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  }
   trap cleanup EXIT
   # The server picks a free display itself and writes its number once it is ready.
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 </dev/null >/dev/null 2>&1 3>"$work/window-home/display" &
