@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "platform/ini.h"
+#include "settings/version.h"
 #include "tests/support/fake_toolkit.h"
 #include "tests/support/held_answer.h"
 #include "tests/support/loopback_server.h"
@@ -378,7 +379,8 @@ TEST(Navigation, PacksEnabledAndTheCustomSkinNotice) {
   Program p;
   p.pages["http://remote/"] = ConfigPage(
       "<p>[nnnn]&lt;&lt;1&gt;&gt;[/nnnn]</p><p>[jjjj]&lt;ffts&gt;有风险&lt;/ts&gt;"
-      "&lt;bb&gt;7.13.1&lt;/b&gt;[/jjjj]</p>");
+      "&lt;bb&gt;" +
+      std::string(kOwnVersion) + "&lt;/b&gt;[/jjjj]</p>");
   p.Start();
   const size_t before = p.ui.messages().size();
   p.ui.Fire(p.app.main.tab, EventKind::PageChanged, 5);

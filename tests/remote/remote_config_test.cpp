@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/version.h"
 #include "text/gbk_literal.h"
 
 namespace talvane {
@@ -100,7 +101,9 @@ TEST(RemoteConfig, EditionLineByExecutableName) {
 TEST(RemoteConfig, VersionQuestion) {
   RemoteConfig c;
   c.LatestVersionLabel = "V8";
-  for (const auto& [latest, asks] : {std::pair{"7.13.1", false}, {"7.13.2", true}, {"", true}, {"7.13.1 ", true}}) {
+  const std::string own(kOwnVersion);
+  for (const auto& [latest, asks] :
+       {std::pair{own, false}, {own + ".1", true}, {std::string(), true}, {own + " ", true}}) {
     c.LatestVersion = latest;
     EXPECT_EQ(NeedsVersionQuestion(c), asks) << latest;
   }
