@@ -18,4 +18,7 @@ std::string GbkToUtf8(std::string_view gbk);
 // The code points of UTF-8 bytes; a malformed sequence gives U+FFFD for its first byte.
 std::vector<char32_t> Utf8CodePoints(std::string_view utf8);
 
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 }  // namespace talvane

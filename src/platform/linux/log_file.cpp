@@ -30,29 +30,11 @@ std::atomic<std::int64_t> gSizeLimit{std::int64_t{1} << 20};
 
 fs::path LogFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  // The base directory specification ignores a relative value.
+  // A relative XDG_STATE_HOME is not used: the folder would move with the working directory.
   if (state && state[0] == '/') return fs::path(state) / "talvane";
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/') return {};
   return fs::path(home) / ".local" / "state" / "talvane";
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // "2026-12-15T19:45:39Z talvane-cli[4242] " and the text as one line of whole UTF-8.
