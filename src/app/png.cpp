@@ -19,6 +19,15 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
   Put32(out, crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
 }
 
+// Paints one pixel of a square RGBA picture `size` pixels wide.
+void PutPixel(std::string& rgba, int size, int x, int y, const Rgba& color) {
+  char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+  p[0] = static_cast<char>(color.red);
+  p[1] = static_cast<char>(color.green);
+  p[2] = static_cast<char>(color.blue);
+  p[3] = static_cast<char>(color.alpha);
+}
+
 }  // namespace
 
 std::string EncodePng(int width, int height, const std::string& rgba) {
@@ -56,11 +65,7 @@ std::string ArrowPng(int size, const Rgba& color) {
       const int along = std::abs(y - mid);
       const int target = right - along * (right - left) / mid;
       if (x < left || x > right || std::abs(x - target) > 2) continue;
-      char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
-      p[0] = static_cast<char>(color.red);
-      p[1] = static_cast<char>(color.green);
-      p[2] = static_cast<char>(color.blue);
-      p[3] = static_cast<char>(color.alpha);
+      PutPixel(rgba, size, x, y, color);
     }
   }
   return EncodePng(size, size, rgba);
@@ -78,11 +83,7 @@ std::string MagnifierPng(int size, const Rgba& color) {
       const bool ring = r <= outer && r >= inner;
       const bool handle = along >= outer && along <= size * 0.62 && across <= size * 0.06;
       if (!ring && !handle) continue;
-      char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
-      p[0] = static_cast<char>(color.red);
-      p[1] = static_cast<char>(color.green);
-      p[2] = static_cast<char>(color.blue);
-      p[3] = static_cast<char>(color.alpha);
+      PutPixel(rgba, size, x, y, color);
     }
   }
   return EncodePng(size, size, rgba);
