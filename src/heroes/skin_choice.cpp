@@ -30,19 +30,14 @@ int FindHeroRecord(HeroTable& table, std::string_view key) {
   return 0;
 }
 
-int SkinToApply(std::string_view programDir, std::string_view key, int pickedSkin) {
-  if (pickedSkin != 0) return pickedSkin;
-  const std::string value = ReadAppliedSkinValue(programDir, key);
-  if (value.empty()) return 1;
-  return std::max(LeadingNumber(value), 1);
-}
-
 SkinApplied ApplySkinChoice(HeroTable& table, std::string_view programDir, std::string_view gameRoot, int record,
                             std::string_view key, int pickedSkin) {
+  // Without a pick the hero's pz.ini value is applied again, else the default skin; a value that
+  // is no skin number counts as the default skin.
   SkinApplied applied;
-  applied.skin = SkinToApply(programDir, key, pickedSkin);
   const std::string before = ReadAppliedSkinValue(programDir, key);
   if (!before.empty()) applied.previousMark = LeadingNumber(before);
+  applied.skin = pickedSkin != 0 ? pickedSkin : before.empty() ? 1 : std::max(applied.previousMark, 1);
   {
     HeroCursor cursor = table.Lock();
     cursor.GoTo(record);

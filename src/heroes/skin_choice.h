@@ -14,16 +14,13 @@ namespace talvane {
 // The record of the hero with this key (field "英文名", exact bytes), or 0 when no record has it.
 int FindHeroRecord(HeroTable& table, std::string_view key);
 
-// The skin an apply without a pick records: the hero's pz.ini value, else 1 (the default skin). A
-// value that is not a skin number (below 1) counts as the default skin.
-int SkinToApply(std::string_view programDir, std::string_view key, int pickedSkin);
-
 struct SkinApplied {
   int skin = 0;          // the skin recorded
   int previousMark = 0;  // the hero's pz.ini value before, whose mark the list drops; 0 when none
 };
 
-// Records `pickedSkin` (0: none picked, see SkinToApply) for the hero at `record` with `key`:
+// Records `pickedSkin` for the hero at `record` with `key` (0: none picked, and then the hero's
+// pz.ini value, else the default skin; a value below 1 counts as the default skin):
 // AppliedSkin and "编好" in the table, the hero's pz.ini line, and the custom hero skin pack's
 // "Logz\he" line taken out of the game's package list, because an applied skin replaces that pack.
 SkinApplied ApplySkinChoice(HeroTable& table, std::string_view programDir, std::string_view gameRoot, int record,
