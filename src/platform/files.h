@@ -26,6 +26,9 @@ std::string ReadFileText(std::string_view path);
 // The file's exact bytes; empty when it is missing or unreadable.
 std::string ReadFileBytes(std::string_view path);
 
+// The file's first `bytes` bytes (all of a shorter file); empty when it is missing or unreadable.
+std::string ReadFileStart(std::string_view path, std::size_t bytes);
+
 // Replaces (or creates) the file with these bytes, atomically. The folder must exist. A replaced
 // file keeps its permissions and its hidden and system attributes.
 Status WriteFileWhole(std::string_view path, std::string_view bytes);

@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -94,7 +95,8 @@ Status FinishTemp(int fd, const fs::path& temp, const fs::path& target, bool flu
 // The reason a temporary file beside `target` could not be made.
 Failure TempFailure(const fs::path& target, int error) { return SystemFailure("cannot write", target, error); }
 
-bool ReadHost(const fs::path& path, std::string& out) {
+// Reads the file into `out`, at most `limit` bytes of it.
+bool ReadHost(const fs::path& path, std::string& out, size_t limit = static_cast<size_t>(-1)) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -103,10 +105,10 @@ bool ReadHost(const fs::path& path, std::string& out) {
     return false;
   }
   out.clear();
-  out.reserve(static_cast<size_t>(st.st_size));
+  out.reserve(std::min(static_cast<size_t>(st.st_size), limit));
   char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (out.size() < limit) {
+    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
@@ -138,6 +140,12 @@ std::string ReadFileBytes(std::string_view path) {
   std::string bytes;
   if (path.empty() || !ReadHost(ToHostPath(path), bytes)) return {};
   return bytes;
+}
+
+std::string ReadFileStart(std::string_view path, size_t bytes) {
+  std::string start;
+  if (path.empty() || !ReadHost(ToHostPath(path), start, bytes)) return {};
+  return start;
 }
 
 std::string ReadFileText(std::string_view path) {
