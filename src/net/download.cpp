@@ -105,7 +105,8 @@ Result<std::string> ResolveDownloadLink(std::string_view packUrl) {
   return link;
 }
 
-Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress) {
+Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress,
+                      std::stop_token stop) {
   if (link.empty()) return Logged(link, targetPath, "no address given");
   HttpExchange exchange;
   exchange.url = std::string(link);
@@ -118,6 +119,7 @@ Status DownloadToFile(std::string_view link, std::string_view targetPath, const 
   // place, so memory stays one buffer, and a receive call per 10 KiB would cost the download a
   // quarter of its speed on a fast line.
   exchange.readSize = kReceiveBuffer;
+  exchange.stop = stop;
 
   ChunkedFileWriter file(targetPath);
   if (!file.ok()) return Logged(link, targetPath, file.status().reason());
@@ -148,6 +150,7 @@ Status DownloadToFile(std::string_view link, std::string_view targetPath, const 
     return Logged(link, targetPath, "HTTP status " + std::to_string(outcome.status));
   }
   if (!file.ok()) return Logged(link, targetPath, file.status().reason());
+  if (!outcome.complete && stop.stop_requested()) return Logged(link, targetPath, "stopped");
   if (!outcome.complete) return Logged(link, targetPath, IncompleteReason(outcome, travelled));
   if (Status committed = file.Commit(); !committed) return Logged(link, targetPath, committed.reason());
   return {};

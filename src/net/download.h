@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -31,10 +32,11 @@ using DownloadProgress = std::function<void(std::int64_t total, std::int64_t rec
 // Streams the link's body into `targetPath`, decoding a gzip or deflate content encoding, with the
 // cookies of the store. Succeeds when the whole body was written. Fails, and logs why, when the
 // server could not be reached, answered with an error status, the transfer broke off or stalled,
-// or the target could not be written. A failed download leaves no partial file at the target; a
-// file that was there before stays as it was.
-// FIXME: a download asked to stop is to fail as "stopped" once an exchange can be stopped.
-Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress);
+// or the target could not be written, and as "stopped" within about a second of a stop requested
+// on `stop`. A failed download leaves no partial file at the target; a file that was there before
+// stays as it was.
+Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress,
+                      std::stop_token stop = {});
 
 // The whole percent of a download, 0 while the total is unknown.
 int DownloadPercent(std::int64_t total, std::int64_t received);
