@@ -149,24 +149,46 @@ Status CutModLines(std::string_view gameRoot) {
   return changes.result();
 }
 
+namespace {
+
+// `text` with the first line holding the match text replaced by `added`, or `added` appended as a
+// line; `change` says which, for the log. An empty MountList gets an empty first line before the
+// appended one, as the game's lists begin; the stash holds only program lines and gets none.
+std::string WithModLine(const std::string& text, std::string_view added, std::string_view matchText,
+                        const std::string& shownPath, bool isStash, std::string& change) {
+  if (!Contains(text, matchText)) {
+    change = JoinText("added ", Quoted(added), " to ", shownPath);
+    const bool breakFirst = isStash ? !text.empty() && !EndsWithLineBreak(text) : !EndsWithLineBreak(text);
+    return JoinText(text, breakFirst ? kLineBreak : "", added, kLineBreak);
+  }
+  // Only the first copy of the line is replaced, so that what stands between two equal lines stays.
+  const std::string line = FirstLineContaining(text, matchText);
+  const auto at = static_cast<size_t>(FindText(text, line) - 1);
+  change = JoinText("replaced ", Quoted(line), " with ", Quoted(added), " in ", shownPath);
+  return JoinText(std::string_view(text).substr(0, at), added, std::string_view(text).substr(at + line.size()));
+}
+
+}  // namespace
+
 Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
   const std::string listPath = MountListPath(gameRoot);
   const std::string list = ReadFileText(listPath);
   const std::string added = JoinText(kProgramMark, fileName);
-  std::string updated, change;
-  if (!Contains(list, matchText)) {
-    updated = JoinText(list, EndsWithLineBreak(list) ? "" : kLineBreak, added, kLineBreak);
-    change = JoinText("added ", Quoted(added), " to ", Shown(listPath));
-  } else {
-    // Only the first copy of the line is replaced, so that what stands between two equal lines stays.
-    const std::string line = FirstLineContaining(list, matchText);
-    const auto at = static_cast<size_t>(FindText(list, line) - 1);
-    updated = JoinText(std::string_view(list).substr(0, at), added, std::string_view(list).substr(at + line.size()));
-    change = JoinText("replaced ", Quoted(line), " with ", Quoted(added), " in ", Shown(listPath));
-  }
+  std::string change;
   Changes changes;
+  // While the program's lines wait in the stash, the new line joins them there: added to
+  // MountList it would come back twice, or beside the stashed line of its kind, at the next
+  // restore. (A stash beside a "Logz\he" line in MountList is dropped by that restore, so then
+  // MountList is the place.)
+  const std::string stashPath = MountStashPath(gameRoot);
+  if (FileExists(stashPath) && !Contains(list, "Logz\\he")) {
+    const std::string updated = WithModLine(ReadFileText(stashPath), added, matchText, Shown(stashPath), true, change);
+    changes.Write(stashPath, updated, change);
+    return changes.result();
+  }
+  const std::string updated = WithModLine(list, added, matchText, Shown(listPath), false, change);
   changes.Write(listPath, updated, change);
   return changes.result();
 }

@@ -38,6 +38,9 @@ Status RestoreModLines(std::string_view gameRoot);
 Status CutModLines(std::string_view gameRoot);
 
 // Names a package in MountList: replaces the first line holding the match text, or appends a line.
+// While the program's lines wait in MountStash (and MountList holds no "Logz\he" line, with which
+// the next restore would drop the stash), the line joins them there instead, by the same rule: the
+// restore then brings back one line per match text, the newest.
 Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot);
 
 // Takes the first line holding the match text out of MountList; when MountList has none and the
