@@ -1,0 +1,74 @@
+#include "packs/pack_files.h"
+
+#include "game/mount_list.h"
+#include "net/download.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "text/encoding.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+
+std::string PackFileName(const ResourceKind& kind, int n) {
+  return JoinText(kind.filePrefix, std::to_string(n), ".zip");
+}
+
+std::string PackPath(std::string_view gameRoot, const ResourceKind& kind, int n) {
+  return JoinText(gameRoot, "\\Game\\logz\\", PackFileName(kind, n));
+}
+
+Status EnsureModFolder(std::string_view gameRoot) {
+  const std::string folder = ModFolderPath(gameRoot);
+  if (IsDirectory(folder)) return {};
+  if (Status made = CreateDirectory(folder); !made) return made;
+  SetFileAttributes(folder, /*hidden=*/true, /*system=*/false);
+  LogLine(JoinText("packs: made the folder ", GbkToUtf8(folder)));
+  return {};
+}
+
+PackCheck CheckDownloadedPack(std::string_view path) {
+  if (!PackSizeAccepted(FileSize(path))) return PackCheck::TooSmall;
+  const std::string start = ReadFileStart(path, 4);
+  if (start == std::string_view("PK\x03\x04", 4) || start == std::string_view("PK\x05\x06", 4)) {
+    return PackCheck::Accepted;
+  }
+  return PackCheck::NotZip;
+}
+
+PackRemoval RemovePackFile(std::string_view gameRoot, const ResourceKind& kind, int n) {
+  const std::string path = PackPath(gameRoot, kind, n);
+  if (!FileExists(path)) return PackRemoval::Absent;
+  if (Status deleted = DeleteFile(path); !deleted) {
+    LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": ", deleted.reason()));
+    return PackRemoval::Failed;
+  }
+  LogLine(JoinText("packs: removed ", GbkToUtf8(path)));
+  return PackRemoval::Removed;
+}
+
+bool IsImportablePath(std::string_view source) { return FindText(source, ".zip") != -1; }
+
+std::string ImportedFileName(std::string_view source) {
+  std::string name(source);
+  if (FindText(name, "\\") != -1) name = TextRightOf(name, "\\");
+  if (FindText(name, "/") != -1) name = TextRightOf(name, "/");
+  if (name == "." || name == "..") return {};
+  return name;
+}
+
+Status ImportPackFile(std::string_view source, std::string_view gameRoot) {
+  if (gameRoot.empty()) return Failure{"no game folder"};
+  const std::string name = ImportedFileName(source);
+  if (name.empty()) return Failure{"no file name in " + GbkToUtf8(source)};
+  if (Status folder = EnsureModFolder(gameRoot); !folder) return folder;
+  const std::string target = JoinText(ModFolderPath(gameRoot), "\\", name);
+  if (Status copied = CopyFileReplacing(source, target); !copied) {
+    LogLine(JoinText("packs: cannot import ", GbkToUtf8(source), ": ", copied.reason()));
+    return copied;
+  }
+  LogLine(JoinText("packs: imported ", GbkToUtf8(source), " as ", GbkToUtf8(target)));
+  const std::string line = JoinText("Logz\\", name);
+  return AddModLine(name, line, gameRoot);
+}
+
+}  // namespace talvane

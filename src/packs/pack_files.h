@@ -1,0 +1,55 @@
+#pragma once
+// The pack files in the game folder: where a listed pack is stored, the test a downloaded file
+// must pass to be installed, removing a pack, and importing a zip the player already has.
+//
+// A listed pack's file name is made from its kind and record number only, and an imported file
+// keeps only its own name, so no text from outside can name a file outside ModFolder.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "remote/catalogue.h"
+
+namespace talvane {
+
+// <filePrefix><n>.zip, e.g. "ditu3.zip".
+std::string PackFileName(const ResourceKind& kind, int n);
+
+// <gameRoot>\Game\logz\<filePrefix><n>.zip (the folder as the game's file system spells it in
+// either case).
+std::string PackPath(std::string_view gameRoot, const ResourceKind& kind, int n);
+
+// Creates ModFolder, hidden, when it is not a folder yet. Fails when it cannot be made.
+Status EnsureModFolder(std::string_view gameRoot);
+
+enum class PackCheck {
+  Accepted,
+  TooSmall,  // 50 whole KiB or less, or no file at all
+  NotZip,    // large enough, but not a zip archive (a file host's error or login page)
+};
+
+// Whether a downloaded file is a pack: more than 50 whole KiB, beginning with a zip archive's
+// signature ("PK\3\4", or "PK\5\6" for an empty archive).
+PackCheck CheckDownloadedPack(std::string_view path);
+
+enum class PackRemoval { Removed, Absent, Failed };
+
+// Deletes the pack file of record n; nothing else changes (its MountList line stays until another
+// pack of its kind takes its place).
+PackRemoval RemovePackFile(std::string_view gameRoot, const ResourceKind& kind, int n);
+
+// Whether the import takes this path: it holds ".zip" somewhere, letter case counting.
+bool IsImportablePath(std::string_view source);
+
+// The name an imported file keeps: the part after its last '\' or '/'; the empty text when that
+// names no file ("", "." or "..").
+std::string ImportedFileName(std::string_view source);
+
+// Copies the file into ModFolder under its own name (replacing a file of that name) and names it
+// in MountList ("Logz\" + name, replacing the line that holds that text). A failed copy adds no
+// line. ModFolder is created when missing.
+Status ImportPackFile(std::string_view source, std::string_view gameRoot);
+
+}  // namespace talvane

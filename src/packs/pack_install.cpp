@@ -1,0 +1,137 @@
+#include "packs/pack_install.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "game/mount_list.h"
+#include "heroes/applied_skins.h"
+#include "heroes/hero_fields.h"
+#include "packs/pack_files.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "text/encoding.h"
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+namespace {
+
+// Waits `wait`, or less when a stop is requested; false when it was.
+bool Pause(std::chrono::milliseconds wait, const std::stop_token& stop) {
+  if (wait.count() <= 0) return !stop.stop_requested();
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  std::unique_lock lock(mutex);
+  return !woken.wait_for(lock, stop, wait, [] { return false; }) && !stop.stop_requested();
+}
+
+InstallResult Failed(InstallOutcome outcome, std::string reason, std::string link = {}) {
+  InstallResult result;
+  result.outcome = outcome;
+  result.reason = std::move(reason);
+  result.downloadLink = std::move(link);
+  return result;
+}
+
+}  // namespace
+
+const std::string& InstallQuestion(const ResourceKind& kind) {
+  if (kind.sectionTag == "jiem") return GBK("是否立即安装这个资源？");
+  return GBK("是否立即安装此皮肤？");
+}
+
+DownloadJob MakeDownloadJob(const ResourceKind& kind, int n, std::string_view record, std::string_view gameRoot,
+                            const DownloadJob& previous) {
+  const CatalogueRecord fields = ParseCatalogueRecord(record, kind);
+  DownloadJob job;
+  const std::string path = PackPath(gameRoot, kind, n);
+  job.alreadyPresent = FileExists(path);
+  job.packUrl = fields.packUrl;
+  if (!job.alreadyPresent) job.targetPath = path;
+  job.gameRootAtClick = std::string(gameRoot);
+  job.fileName = PackFileName(kind, n);
+  job.kindPrefix = std::string(kind.filePrefix);
+  job.heroKey = kind.hasHeroKey ? fields.heroKey : previous.heroKey;
+  return job;
+}
+
+void EnsureCustomBase(std::string_view gameRoot, std::string_view programDir) {
+  if (gameRoot.empty()) return;
+  if (Status folder = EnsureModFolder(gameRoot); !folder) {
+    LogLine("packs: cannot make the package folder: " + folder.reason());
+    return;
+  }
+  const std::string first = JoinText(ModFolderPath(gameRoot), "\\he1.zip");
+  if (FileExists(first)) return;
+  const std::string base = JoinText(programDir, "\\he\\s.zip");
+  if (!FileExists(base)) return;
+  if (Status copied = CopyFileReplacing(base, first); !copied) {
+    LogLine(JoinText("packs: cannot copy ", GbkToUtf8(base), ": ", copied.reason()));
+  }
+}
+
+FinishedInstall FinishInstall(const DownloadJob& job, HeroTable& heroes, std::string_view programDir) {
+  FinishedInstall finished;
+  if (Status folder = EnsureModFolder(job.gameRootAtClick); !folder) finished.mounted = folder;
+  if (Status added = AddModLine(job.fileName, JoinText("Logz\\", job.kindPrefix), job.gameRootAtClick); !added) {
+    finished.mounted = added;
+  }
+  finished.heroReset = ResetHeroAfterInstall(job.heroKey, heroes, programDir);
+  return finished;
+}
+
+bool ResetHeroAfterInstall(std::string_view heroKey, HeroTable& heroes, std::string_view programDir) {
+  if (heroKey.empty()) return false;  // no custom hero skin installed yet in this run
+  {
+    // One positioned sequence: find, read and write under the one lock.
+    HeroCursor cursor = heroes.Lock();
+    const int count = cursor.RecordCount();
+    int record = 0;
+    for (int i = 1; i <= count && record == 0; ++i) {
+      cursor.GoTo(i);
+      if (SameText(cursor.ReadText(kHeroKey), heroKey) == 0) record = i;
+    }
+    if (record == 0) return false;
+    if (cursor.ReadNumber(kAppliedSkin) <= 1) return false;
+    cursor.SetAppliedSkin(1);
+  }
+  WriteAppliedSkinValue(programDir, heroKey, 1);
+  return true;
+}
+
+InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_view programDir,
+                         const InstallSteps& steps) {
+  if (!job.alreadyPresent) {
+    const Result<std::string> link = ResolveDownloadLink(job.packUrl);
+    if (steps.stop.stop_requested()) return Failed(InstallOutcome::Stopped, "stopped");
+    if (!link) return Failed(InstallOutcome::DownloadFailed, link.reason());
+    const Status downloaded = DownloadToFile(*link, job.targetPath, steps.progress, steps.stop);
+    if (steps.stop.stop_requested()) return Failed(InstallOutcome::Stopped, "stopped", *link);
+    if (!downloaded) return Failed(InstallOutcome::DownloadFailed, downloaded.reason(), *link);
+    if (!Pause(steps.settle, steps.stop)) return Failed(InstallOutcome::Stopped, "stopped", *link);
+    if (const PackCheck check = CheckDownloadedPack(job.targetPath); check != PackCheck::Accepted) {
+      const std::string why = check == PackCheck::TooSmall ? "the file is 50 KiB or less" : "the file is no zip archive";
+      DeleteFile(job.targetPath);
+      LogLine(JoinText("packs: refused ", GbkToUtf8(job.targetPath), ": ", why));
+      return Failed(InstallOutcome::Rejected, why, *link);
+    }
+    InstallResult result;
+    result.outcome = InstallOutcome::Installed;
+    result.downloadLink = *link;
+    result.finished = FinishInstall(job, heroes, programDir);
+    return result;
+  }
+  InstallResult result;
+  result.outcome = InstallOutcome::Installed;
+  result.finished = FinishInstall(job, heroes, programDir);
+  return result;
+}
+
+const std::string& InstallFailureMessage(InstallOutcome outcome) {
+  static const std::string none;
+  if (outcome == InstallOutcome::DownloadFailed) return DownloadFailedMessage();
+  if (outcome == InstallOutcome::Rejected) return PackTooSmallMessage();
+  return none;
+}
+
+}  // namespace talvane
