@@ -13,8 +13,8 @@
 //   posts  copies its arguments and returns at once; it runs on the UI thread later, after the
 //          calls its thread made before it and before those its thread makes after it (a worker's
 //          SetText followed by its own Text() reads the new text)
-// A message box, folder chooser or modal run asked for by a worker blocks only that worker until it
-// is answered or closed; the UI thread goes on meanwhile.
+// A message box, folder or file chooser or modal run asked for by a worker blocks only that worker
+// until it is answered or closed; the UI thread goes on meanwhile.
 //
 // Quit() ends all waiting for the UI thread, so that the UI thread can join its workers after it
 // without a deadlock. From then on, after Run() has returned, and while the toolkit is being
@@ -24,9 +24,10 @@
 // ShowMessage answers MessageAnswer::Closed, RunModal returns, DestroyWindow leaves the window in
 // place. Only a waiting call the UI thread has already begun is finished first (it waits for nobody).
 // Posted calls that have not run yet are dropped, and so are later ones: nothing may count on the
-// effect of a call made from another thread after Quit(). Message boxes and folder choosers open
-// for workers are closed; windows shown modally for a worker stay as they are. Calls on the UI
-// thread itself still run as before. No call may come once the toolkit's destructor has returned.
+// effect of a call made from another thread after Quit(). Message boxes and folder and file
+// choosers open for workers are closed; windows shown modally for a worker stay as they are. Calls
+// on the UI thread itself still run as before. No call may come once the toolkit's destructor has
+// returned.
 
 #include <cstdint>
 #include <functional>
@@ -198,6 +199,9 @@ class Toolkit {
                                     ControlId owner) = 0;
   // The system's folder chooser; the chosen folder (GBK program path) or the empty text. Waits.
   virtual std::string BrowseForFolder(std::string_view prompt, ControlId owner) = 0;
+  // The system's file chooser, titled `title`, showing every file (what a name must look like is
+  // for the caller to judge); the chosen file (GBK program path) or the empty text. Waits.
+  virtual std::string ChooseFile(std::string_view title, ControlId owner) = 0;
   virtual Rect ScreenRect() = 0;  // waits
 
   // Runs the event loop until Quit(); on the UI thread only. A Quit() before makes it return at once.

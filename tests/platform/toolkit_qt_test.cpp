@@ -11,23 +11,29 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBuffer>
+#include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include "tests/support/loopback_server.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
 #include "text/gbk_literal.h"
 
@@ -91,6 +97,12 @@ class QtToolkitTest : public ::testing::Test {
   static QMessageBox* ShownMessageBox() {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+    return nullptr;
+  }
+  // The file chooser that is showing, or nullptr.
+  static QFileDialog* ShownFileChooser() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible() && d->objectName() == "fileChooser") return d;
     return nullptr;
   }
 
@@ -521,6 +533,100 @@ TEST_F(QtToolkitTest, AMessageBoxWhoseOwnerIsDestroyedWhileOpenAnswersClosed) {
   EXPECT_EQ(answer.get(), MessageAnswer::Closed);
 }
 
+// Whether a view of the dialog lists an entry of this name in the folder it shows.
+bool ListsEntry(QFileDialog* dialog, const QString& name) {
+  for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+    if (!view->isVisible() || !view->model()) continue;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+      if (view->model()->index(row, 0, root).data().toString() == name) return true;
+  }
+  return false;
+}
+
+// As a player answers it: a full path typed into the name box and Enter, or Escape. The keys go
+// through the window system's entry point, so a completion pop-up that opens meanwhile gets them
+// first, as it would.
+void AnswerFileChooser(QFileDialog* dialog, const std::filesystem::path& typed) {
+  dialog->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)) << "the keys would go to another window";
+  QWindow* window = dialog->windowHandle();
+  if (typed.empty()) {
+    QTest::keyClick(window, Qt::Key_Escape);
+    return;
+  }
+  for (QChar ch : QString::fromStdString(typed.string()))
+    QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  QTest::keyClick(window, Qt::Key_Return);
+}
+
+TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheProgramPath) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  TempFolder folder;
+  const std::filesystem::path pack = folder.host / "地图包.zip";
+  std::ofstream(pack) << "zip";
+  std::ofstream(folder.host / "说明.txt") << "text";
+  std::filesystem::create_directory(folder.host / "旧包");
+
+  struct Case {
+    const char* name;
+    bool onWorker;
+    bool accept;
+    std::string expected;
+  } cases[] = {
+      {"accepted for a worker", true, true, FromHostPath(pack)},
+      {"cancelled for a worker", true, false, ""},
+      {"accepted on the UI thread", false, true, FromHostPath(pack)},
+      {"cancelled on the UI thread", false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string title = GBK("请选择地图包");
+    const std::filesystem::path typed = c.accept ? pack : std::filesystem::path();
+    std::string chosen = "(no answer)";
+    if (c.onWorker) {
+      auto answer = std::async(std::launch::async, [&] { return tk().ChooseFile(title, w); });
+      QFileDialog* dialog = nullptr;
+      ASSERT_TRUE(PumpUntil([&] { return (dialog = ShownFileChooser()) != nullptr; }));
+      EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("请选择地图包"));
+      EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+      EXPECT_FALSE(Ready(answer));  // the worker waits for the player
+      // Every file is shown, whatever its name, beside the folders.
+      dialog->setDirectory(QString::fromStdString(folder.host.string()));
+      EXPECT_TRUE(PumpUntil([&] {
+        return ListsEntry(dialog, QString::fromUtf8("地图包.zip")) && ListsEntry(dialog, QString::fromUtf8("说明.txt")) &&
+               ListsEntry(dialog, QString::fromUtf8("旧包"));
+      }));
+      AnswerFileChooser(dialog, typed);
+      const bool answered = PumpUntil([&] { return Ready(answer); });
+      if (!answered) tk().Quit();  // lets the worker go, so that the failure ends the test
+      ASSERT_TRUE(answered);
+      chosen = answer.get();
+    } else {
+      // The chooser runs modally on the UI thread; a timer answers it from inside that loop.
+      QTimer player;
+      bool answeredOnce = false;
+      QElapsedTimer sinceAnswer;
+      QObject::connect(&player, &QTimer::timeout, [&] {
+        QFileDialog* dialog = ShownFileChooser();
+        if (!dialog) return;
+        if (answeredOnce) {
+          if (sinceAnswer.elapsed() > 5000) dialog->reject();  // the answer did not take: fail, not hang
+          return;
+        }
+        answeredOnce = true;
+        sinceAnswer.start();
+        AnswerFileChooser(dialog, typed);
+      });
+      player.start(20);
+      chosen = tk().ChooseFile(title, w);
+      EXPECT_TRUE(answeredOnce);
+    }
+    EXPECT_EQ(chosen, c.expected);
+    EXPECT_TRUE(PumpUntil([] { return ShownFileChooser() == nullptr; }));
+  }
+}
+
 TEST_F(QtToolkitTest, DestroyingComesFirstAndOwnedWindowsEndWithTheOwner) {
   const ControlId main = tk().CreateWindow({"MainWindow", "", "", 1016, 678, kNoControl, true});
   const ControlId label = Control(main, ControlKind::Label, {0, 115, 8, 45}, "选择夹热点");
@@ -631,12 +737,15 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
   auto message = std::async(
       std::launch::async, [&] { return tk().ShowMessage(GBK("是否关闭软件"), "", MessageBoxKind::YesNo, kNoControl); });
   auto modal = std::async(std::launch::async, [&] { tk().RunModal(settings); });
+  auto file = std::async(std::launch::async, [&] { return tk().ChooseFile(GBK("请选择地图包"), w); });
   std::future<std::string> text, posting;
   struct QuitAtEnd {  // however the test ends, no worker is left waiting
     ~QuitAtEnd() { tk().Quit(); }
   } quitAtEnd;
   QPointer<QMessageBox> box;
-  ASSERT_TRUE(PumpUntil([&] { return (box = ShownMessageBox()) && W(settings)->isVisible(); }));
+  QPointer<QFileDialog> chooser;
+  ASSERT_TRUE(PumpUntil(
+      [&] { return (box = ShownMessageBox()) && (chooser = ShownFileChooser()) && W(settings)->isVisible(); }));
   Pump(50);
 
   // A worker's waiting call reaches the UI thread, and the UI thread quits before it runs it; in
@@ -663,7 +772,10 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
   ASSERT_TRUE(Ready(message, 5000ms));
   EXPECT_EQ(message.get(), MessageAnswer::Closed);
   EXPECT_TRUE(Ready(modal, 5000ms));
+  ASSERT_TRUE(Ready(file, 5000ms));
+  EXPECT_EQ(file.get(), "");
   EXPECT_TRUE(PumpUntil([&] { return box.isNull() || !box->isVisible(); }));
+  EXPECT_TRUE(PumpUntil([&] { return chooser.isNull() || !chooser->isVisible(); }));
   Pump(50);
   EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载0%"));  // the post was dropped
 
@@ -690,6 +802,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
       {"AddImage", [&] { return tk().AddImage(images, png) == -1; }},
       {"ShowMessage", [&] { return tk().ShowMessage("", "", MessageBoxKind::Ok, w) == MessageAnswer::Closed; }},
       {"BrowseForFolder", [&] { return tk().BrowseForFolder("", w).empty(); }},
+      {"ChooseFile", [&] { return tk().ChooseFile("", w).empty(); }},
       {"RunModal", [&] { return tk().RunModal(settings), true; }},
       {"DestroyWindow", [&] { return tk().DestroyWindow(w), true; }},
       {"SetText", [&] { return tk().SetText(label, GBK("加载100%")), true; }},

@@ -14,6 +14,16 @@ void FakeToolkit::QueueFolder(std::string folder) {
   folders_.push_back(std::move(folder));
 }
 
+void FakeToolkit::QueueFile(std::string file) {
+  std::lock_guard lock(mutex_);
+  files_.push_back(std::move(file));
+}
+
+std::vector<std::string> FakeToolkit::fileChooserTitles() const {
+  std::lock_guard lock(mutex_);
+  return fileChooserTitles_;
+}
+
 std::vector<FakeToolkit::Message> FakeToolkit::messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
@@ -296,6 +306,15 @@ std::string FakeToolkit::BrowseForFolder(std::string_view, ControlId) {
   std::string folder = folders_.front();
   folders_.pop_front();
   return folder;
+}
+
+std::string FakeToolkit::ChooseFile(std::string_view title, ControlId) {
+  std::lock_guard lock(mutex_);
+  fileChooserTitles_.emplace_back(title);
+  if (files_.empty()) return {};
+  std::string file = files_.front();
+  files_.pop_front();
+  return file;
 }
 
 Rect FakeToolkit::ScreenRect() { return screen; }

@@ -69,6 +69,10 @@ class FakeToolkit : public Toolkit {
   std::function<void(ControlId window)> onModal;
   // The folders the next folder choosers return, in order; empty when none is queued.
   void QueueFolder(std::string folder);
+  // The files the next file choosers return, in order; empty (cancelled) when none is queued.
+  void QueueFile(std::string file);
+  // The titles of the file choosers shown, in order.
+  std::vector<std::string> fileChooserTitles() const;
 
   std::vector<Message> messages() const;
   bool quit() const;  // Quit has been called
@@ -141,6 +145,7 @@ class FakeToolkit : public Toolkit {
   MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                             ControlId owner) override;
   std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
+  std::string ChooseFile(std::string_view title, ControlId owner) override;
   Rect ScreenRect() override;
   int Run() override;
   void Quit() override;
@@ -154,6 +159,8 @@ class FakeToolkit : public Toolkit {
   std::map<ControlId, EventHandler> handlers_;
   std::deque<MessageAnswer> answers_;
   std::deque<std::string> folders_;
+  std::deque<std::string> files_;
+  std::vector<std::string> fileChooserTitles_;
   bool quit_ = false;
   std::vector<Message> messages_;
   ControlId next_ = 1;

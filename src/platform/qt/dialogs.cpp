@@ -1,4 +1,4 @@
-// Message boxes and the folder chooser, and how the toolkit runs them: modally on the UI thread, or
+// Message boxes and the folder and file choosers, and how the toolkit runs them: modally on the UI thread, or
 // for a worker that alone waits for the answer.
 #include "internal/dialogs.h"
 
@@ -57,7 +57,15 @@ QDialog* MakeFolderChooser(std::string_view prompt, QWidget* owner) {
   return dialog;
 }
 
-std::string ChosenFolder(QDialog* dialog, int code) {
+QDialog* MakeFileChooser(std::string_view title, QWidget* owner) {
+  auto* dialog = new QFileDialog(owner, ToQt(title));
+  dialog->setObjectName("fileChooser");
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);  // takes the skin
+  return dialog;
+}
+
+std::string ChosenPath(QDialog* dialog, int code) {
   if (code != QDialog::Accepted) return {};
   const QStringList chosen = static_cast<QFileDialog*>(dialog)->selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return {};
@@ -107,7 +115,12 @@ MessageAnswer QtToolkit::ShowMessage(std::string_view text, std::string_view tit
 }
 
 std::string QtToolkit::BrowseForFolder(std::string_view prompt, ControlId owner) {
-  return RunDialog<std::string>([&] { return MakeFolderChooser(prompt, WindowWidget(owner)); }, ChosenFolder,
+  return RunDialog<std::string>([&] { return MakeFolderChooser(prompt, WindowWidget(owner)); }, ChosenPath,
+                                std::string());
+}
+
+std::string QtToolkit::ChooseFile(std::string_view title, ControlId owner) {
+  return RunDialog<std::string>([&] { return MakeFileChooser(title, WindowWidget(owner)); }, ChosenPath,
                                 std::string());
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes and the folder chooser: how each is made and how its answer is read once it has
+// Message boxes and the folder and file choosers: how each is made and how its answer is read once it has
 // finished. Where they run (modally on the UI thread, or for a waiting worker) is the toolkit's.
 
 #include <QDialog>
@@ -18,7 +18,10 @@ MessageAnswer MessageBoxAnswer(QDialog* box, int code);
 
 // Qt's own folder dialog (it takes the skin), folders only.
 QDialog* MakeFolderChooser(std::string_view prompt, QWidget* owner);
-// The chosen folder as a GBK program path, or the empty text.
-std::string ChosenFolder(QDialog* chooser, int code);
+// Qt's own file dialog (object name "fileChooser"), every file shown, one existing file chosen: by
+// a click, or by a full path typed into its name box and Enter.
+QDialog* MakeFileChooser(std::string_view title, QWidget* owner);
+// The chosen folder or file as a GBK program path, or the empty text.
+std::string ChosenPath(QDialog* chooser, int code);
 
 }  // namespace talvane::qt

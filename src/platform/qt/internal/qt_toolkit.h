@@ -103,6 +103,7 @@ class QtToolkit final : public Toolkit {
   MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                             ControlId owner) override;
   std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
+  std::string ChooseFile(std::string_view title, ControlId owner) override;
   Rect ScreenRect() override;
 
   int Run() override;
