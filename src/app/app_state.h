@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "app/shared_text.h"
 #include "app/workers.h"
 #include "heroes/hero_table.h"
+#include "packs/pack_install.h"
+#include "packs/pack_list.h"
 #include "platform/processes.h"
 #include "platform/toolkit.h"
 #include "remote/catalogue.h"
@@ -21,10 +24,14 @@
 
 namespace talvane {
 
+struct DownloadWindowState;
+
 // What the program asks of the system, gathered so that a test can stand in for each.
 struct AppServices {
   Toolkit* ui = nullptr;
   HttpGetFunction httpGet;
+  // The same GET for a worker, ended early by its stop token; where it is missing, httpGet serves.
+  PreviewFetch httpGetOnWorker;
   std::function<std::vector<ProcessRecord>()> listProcesses;
   std::function<std::string(std::string_view programDir)> findGameRoot;
   std::function<bool(std::string_view address)> openInBrowser;
@@ -120,6 +127,8 @@ struct AppState {
   int PickedSkin = 0;                     // the skin last clicked since the panel opened; 0 for none
   std::array<bool, 5> PackListLoaded{};
   std::array<SharedText, 5> CatalogueSection;
+  DownloadJob job;  // the latest pack install; written on the UI thread when a pack is clicked
+  std::shared_ptr<DownloadWindowState> downloadWindow;  // while the download window is open
 
   std::string BoardAddress;  // what BoardPanel loads
   int GameSeenCount = 0;

@@ -2,6 +2,7 @@
 
 #include "app/hero_page.h"
 #include "app/navigation.h"
+#include "app/pack_pages.h"
 #include "app/png.h"
 #include "app/side_windows.h"
 #include "app/skin_panel.h"
@@ -181,6 +182,15 @@ void BuildMainWindow(AppState& app) {
   });
   On(app, m.watchTimer, [&app](const Event& e) {
     if (e.kind == EventKind::TimerTick) WatchTimerTick(app);
+  });
+  for (int k = 0; k < 5; ++k) {
+    On(app, m.packLists[static_cast<size_t>(k)], [&app, k](const Event& e) {
+      if (e.kind == EventKind::ItemClicked) InstallPackClicked(app, k, e.value);
+      if (e.kind == EventKind::ItemRightClicked) RemovePackClicked(app, k, e.value);
+    });
+  }
+  On(app, m.importButton, [&app](const Event& e) {
+    if (e.kind == EventKind::Clicked) ImportButtonClicked(app);
   });
   ui.SetTimerPeriod(m.watchTimer, kGameWatcherPeriodMs);
 }

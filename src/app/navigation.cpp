@@ -1,5 +1,6 @@
 #include "app/navigation.h"
 
+#include "app/pack_pages.h"
 #include "app/png.h"
 #include "app/settings_window.h"
 #include "app/side_windows.h"
@@ -35,7 +36,7 @@ void PageChanged(AppState& app, int page) {
         ui.ShowMessage(app.config.CustomSkinNotice, GBK("提示"), MessageBoxKind::Ok, app.main.window);
       }
       SetPage(app, MarkerTopOfPage(2));
-      // The custom hero skins list loads here, on a worker thread.
+      StartPackListLoad(app, 0);
       return;
     case 3:
       DestroyBoardPanel(app);
@@ -48,7 +49,7 @@ void PageChanged(AppState& app, int page) {
     case 7: {
       if (SameText(app.PackSwitch.Get(), "1") == 0) {
         SetPage(app, MarkerTopOfPage(page));
-        // The page's pack list loads here, on a worker thread.
+        StartPackListLoad(app, page - 3);
         return;
       }
       ui.SetCurrentPage(app.main.tab, 3);

@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
   AppServices& s = app->services;
   s.ui = toolkit.get();
   s.httpGet = [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); };
+  s.httpGetOnWorker = [](std::string_view url, std::stop_token stop) {
+    return HttpGetBytes(url, std::move(stop)).value_or(std::string());
+  };
   s.listProcesses = [] { return ListProcesses(); };
   s.findGameRoot = [](std::string_view programDir) { return FindGameRootFolder(programDir); };
   s.openInBrowser = [](std::string_view address) { return OpenInBrowser(address); };

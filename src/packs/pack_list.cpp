@@ -25,8 +25,8 @@ void EnsurePreviewFolder(std::string_view programDir, const ResourceKind& kind) 
   SetFileAttributes(folder, /*hidden=*/true, /*system=*/false);
 }
 
-PackListItem LoadPackListItem(const CatalogueIndex& index, const ResourceKind& kind, int n,
-                              std::string_view programDir, const PreviewFetch& fetch, std::stop_token stop) {
+PackListItem LoadPackListItem(const CatalogueIndex& index, const ResourceKind& kind, int n, std::string_view programDir,
+                              const PreviewFetch& fetch, std::stop_token stop) {
   PackListItem item;
   item.n = n;
   const CatalogueRecord record = ParseCatalogueRecord(index.Record(n), kind);

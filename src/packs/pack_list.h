@@ -39,7 +39,7 @@ struct PackListItem {
 // Item n of the kind's list from the section's index: the record's name, and its preview from
 // the cache, fetched and cached first when the cache has none. A stop requested before the fetch
 // leaves the cache as it was and the item without a picture.
-PackListItem LoadPackListItem(const CatalogueIndex& index, const ResourceKind& kind, int n,
-                              std::string_view programDir, const PreviewFetch& fetch, std::stop_token stop = {});
+PackListItem LoadPackListItem(const CatalogueIndex& index, const ResourceKind& kind, int n, std::string_view programDir,
+                              const PreviewFetch& fetch, std::stop_token stop = {});
 
 }  // namespace talvane

@@ -8,10 +8,10 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBuffer>
-#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -594,8 +594,8 @@ TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheProgramP
       // Every file is shown, whatever its name, beside the folders.
       dialog->setDirectory(QString::fromStdString(folder.host.string()));
       EXPECT_TRUE(PumpUntil([&] {
-        return ListsEntry(dialog, QString::fromUtf8("地图包.zip")) && ListsEntry(dialog, QString::fromUtf8("说明.txt")) &&
-               ListsEntry(dialog, QString::fromUtf8("旧包"));
+        return ListsEntry(dialog, QString::fromUtf8("地图包.zip")) &&
+               ListsEntry(dialog, QString::fromUtf8("说明.txt")) && ListsEntry(dialog, QString::fromUtf8("旧包"));
       }));
       AnswerFileChooser(dialog, typed);
       const bool answered = PumpUntil([&] { return Ready(answer); });

@@ -297,6 +297,7 @@ MessageAnswer FakeToolkit::ShowMessage(std::string_view text, std::string_view t
     answers_.pop_front();
   }
   messages_.push_back({std::string(text), title.empty() ? GBK("信息：") : std::string(title), kind, answer});
+  if (onMessage) onMessage(messages_.back());
   return answer;
 }
 

@@ -65,6 +65,8 @@ class FakeToolkit : public Toolkit {
 
   // Answers for the next message boxes, in order; without one, OK boxes answer Ok and the others No.
   void QueueAnswer(MessageAnswer answer);
+  // Runs as each message box shows, before it is answered (on the thread that asked for it).
+  std::function<void(const Message&)> onMessage;
   // Runs when a window is shown modally, in place of the user; the window counts as closed after.
   std::function<void(ControlId window)> onModal;
   // The folders the next folder choosers return, in order; empty when none is queued.

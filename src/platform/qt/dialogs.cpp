@@ -120,8 +120,7 @@ std::string QtToolkit::BrowseForFolder(std::string_view prompt, ControlId owner)
 }
 
 std::string QtToolkit::ChooseFile(std::string_view title, ControlId owner) {
-  return RunDialog<std::string>([&] { return MakeFileChooser(title, WindowWidget(owner)); }, ChosenPath,
-                                std::string());
+  return RunDialog<std::string>([&] { return MakeFileChooser(title, WindowWidget(owner)); }, ChosenPath, std::string());
 }
 
 }  // namespace talvane::qt

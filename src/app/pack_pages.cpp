@@ -1,0 +1,179 @@
+#include "app/pack_pages.h"
+
+#include "app/download_window.h"
+#include "app/shade_strip.h"
+#include "packs/catalogue_index.h"
+#include "packs/pack_files.h"
+#include "packs/pack_install.h"
+#include "packs/pack_list.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "text/encoding.h"
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+namespace {
+
+struct PackListLayout {
+  int width, height;
+  int gap;  // -1: the toolkit's own
+  Rect preview, strip, name;
+};
+
+// In the order of kResourceKinds: three custom hero skins or ward skins to a row, two maps, one
+// interface banner (its strip and name at the upper left), four other packs.
+constexpr PackListLayout kLayouts[5] = {
+    {264, 230, 10, {0, 0, 264, 230}, {0, 206, 264, 24}, {0, 210, 264, 20}},
+    {410, 240, -1, {0, 0, 410, 240}, {0, 218, 410, 24}, {0, 222, 410, 20}},
+    {810, 140, -1, {0, 0, 810, 140}, {0, 20, 350, 30}, {0, 26, 350, 20}},
+    {186, 186, 16, {0, 0, 186, 186}, {0, 162, 186, 24}, {0, 166, 186, 20}},
+    {264, 230, 10, {0, 0, 264, 230}, {0, 206, 264, 24}, {0, 210, 264, 20}},
+};
+
+const Rgba kWhite{255, 255, 255, 255};
+
+const ResourceKind& KindAt(int kind) { return kResourceKinds[static_cast<size_t>(kind)]; }
+
+std::string SlotOf(int kind) { return JoinText("pack list ", KindAt(kind).sectionTag); }
+
+PreviewFetch PreviewFetchOf(const AppState& app) {
+  if (app.services.httpGetOnWorker) return app.services.httpGetOnWorker;
+  HttpGetFunction get = app.services.httpGet;
+  return [get](std::string_view url, std::stop_token) { return get ? get(std::string(url)) : std::string(); };
+}
+
+}  // namespace
+
+void StartPackListLoad(AppState& app, int kind) {
+  app.workers.StartInSlot(SlotOf(kind), [&app, kind](std::stop_token stop) { LoadPackList(app, kind, stop); });
+}
+
+void LoadPackList(AppState& app, int kind, std::stop_token stop) {
+  Toolkit& ui = app.ui();
+  const ResourceKind& k = KindAt(kind);
+  const auto at = static_cast<size_t>(kind);
+  const ControlId list = app.main.packLists[at];
+  const ControlId label = app.main.packLabels[at];
+  const ControlId images = app.PackIconList[at];
+  const std::string slot = SlotOf(kind);
+  EnsurePreviewFolder(app.ProgramDir, k);
+
+  const std::string section = CatalogueSectionOf(app.config.CatalogueText, k);
+  const CatalogueIndex index(section);
+  const int count = index.ListLength();
+  const PackListLayout& layout = kLayouts[at];
+  int strip = -1;
+  const bool begun = app.workers.Publish(slot, stop, [&] {
+    ui.SetVisible(label, true);
+    ui.SetText(label, GBK("加载0%"));
+    if (!app.PackListLoaded[at]) {
+      ui.PlaceOnPage(app.main.tab, k.tabPage, list, 168, 6);
+      ui.PlaceOnPage(app.main.tab, k.tabPage, label, 168, 6);
+      app.PackListLoaded[at] = true;
+    }
+    app.CatalogueSection[at].Set(section);
+    ui.SetFocus(list);
+    ui.SetItemSize(list, layout.width, layout.height);
+    if (layout.gap >= 0) ui.SetItemGap(list, layout.gap);
+    ui.ClearList(list);
+    ui.ClearImages(images);
+    ui.DefinePictureCell(list, layout.preview, true);
+    ui.DefinePictureCell(list, layout.strip, true);
+    ui.DefineTextCell(list, layout.name, GBK("微软雅黑"), 12, kWhite, TextAlign::Center);
+    // Every item shows the same strip: one picture serves them all.
+    strip = ui.AddImage(images, ShadeStrip());
+  });
+  if (!begun) return;
+
+  const PreviewFetch fetch = PreviewFetchOf(app);
+  for (int n = 1; n <= count; ++n) {
+    // The network wait happens outside the slot's step, so that a newer load is never held up.
+    const PackListItem item = LoadPackListItem(index, k, n, app.ProgramDir, fetch, stop);
+    const bool shown = app.workers.Publish(slot, stop, [&] {
+      const int added = ui.AppendItem(list);
+      if (!item.previewBytes.empty()) {
+        const int picture = ui.AddImage(images, item.previewBytes);
+        if (picture >= 0) ui.SetCellPicture(list, added, 1, images, picture);
+      }
+      if (strip >= 0) ui.SetCellPicture(list, added, 2, images, strip);
+      ui.SetCellText(list, added, 3, item.name);
+      ui.SetText(label, LoadingPercentText(n, count));
+    });
+    if (!shown) return;
+  }
+  app.workers.Publish(slot, stop, [&] {
+    ui.Redraw(list);
+    ui.SetVisible(label, false);
+  });
+}
+
+void InstallPackClicked(AppState& app, int kind, int n) {
+  Toolkit& ui = app.ui();
+  const ResourceKind& k = KindAt(kind);
+  const std::string gameRoot = app.GameRoot.Get();
+  if (k.hasHeroKey) {
+    EnsureCustomBase(gameRoot, app.ProgramDir);
+    if (SameText(app.config.CustomSkinSwitch, "n") == 0) {
+      ui.ShowMessage(GBK("有封号风险，暂停使用自制英雄皮肤！"), GBK("警告"), MessageBoxKind::Ok, app.main.window);
+      return;
+    }
+    if (SameText(app.config.CustomSkinSwitch, "y") != 0) return;
+  }
+  if (ui.ShowMessage(InstallQuestion(k), GBK("询问"), MessageBoxKind::YesNoQuestion, app.main.window) !=
+      MessageAnswer::Yes) {
+    return;
+  }
+  const std::string record = FindCatalogueRecord(app.CatalogueSection[static_cast<size_t>(kind)].Get(), n);
+  app.job = MakeDownloadJob(k, n, record, gameRoot, app.job);
+  OpenDownloadWindow(app);
+}
+
+void RemovePackClicked(AppState& app, int kind, int n) {
+  Toolkit& ui = app.ui();
+  const ResourceKind& k = KindAt(kind);
+  const std::string gameRoot = app.GameRoot.Get();
+  if (!FileExists(PackPath(gameRoot, k, n))) {
+    ui.ShowMessage(GBK("此资源未下载，请左键单击进行下载安装！"), GBK("提示"), MessageBoxKind::Ok, app.main.window);
+    return;
+  }
+  if (ui.ShowMessage(GBK("是否删除这个资源？"), GBK("询问"), MessageBoxKind::YesNoQuestion, app.main.window) !=
+      MessageAnswer::Yes) {
+    return;
+  }
+  RemovePackFile(gameRoot, k, n);
+}
+
+void ImportButtonClicked(AppState& app) {
+  Toolkit& ui = app.ui();
+  const ControlId button = app.main.importButton;
+  if (SameText(ui.Text(button), GBK("导入中...")) == 0) {
+    ui.ShowMessage(GBK("当前资源正在导入，请等待导入完成！"), "", MessageBoxKind::Ok, app.main.window);
+    return;
+  }
+  const std::string source = ui.ChooseFile(GBK("选择已经下载好的地图或音效文件"), app.main.window);
+  if (!IsImportablePath(source)) {
+    ui.ShowMessage(GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), GBK("提示"), MessageBoxKind::Ok,
+                   app.main.window);
+    return;
+  }
+  ui.SetText(button, GBK("导入中..."));
+  app.workers.Start("ImportWorker", [&app, source](std::stop_token) { ImportWorker(app, source); });
+}
+
+void ImportWorker(AppState& app, const std::string& source) {
+  Toolkit& ui = app.ui();
+  const ControlId button = app.main.importButton;
+  const Status imported = ImportPackFile(source, app.GameRoot.Get());
+  if (!imported) {
+    ui.SetText(button, GBK("导入资源"));
+    ui.ShowMessage(JoinText(GBK("导入失败："), Utf8ToGbk(imported.reason())), GBK("提示"), MessageBoxKind::Ok,
+                   app.main.window);
+    return;
+  }
+  ui.SetText(button, GBK("导入完成"));
+  ui.ShowMessage(GBK("导入安装成功，请进入游戏体验！"), GBK("提示"), MessageBoxKind::Ok, app.main.window);
+  ui.SetText(button, GBK("导入资源"));
+}
+
+}  // namespace talvane

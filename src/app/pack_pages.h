@@ -1,0 +1,36 @@
+#pragma once
+// The five resource pack pages: each kind's list, filled from its catalogue section on a worker
+// each time its page is chosen; a left click installs a pack (through the download window), a
+// right click removes one; and the import button, which installs a zip the player already has.
+// Kinds are counted 0 to 4 in the order of kResourceKinds.
+
+#include <stop_token>
+#include <string>
+
+#include "app/app_state.h"
+
+namespace talvane {
+
+// Starts the kind's list load on a worker; a load of the same kind still running is asked to
+// stop, and never draws again once the new one has begun.
+void StartPackListLoad(AppState& app, int kind);
+
+// The load itself: the list placed on its page on first use, the percentage label counting up
+// while the items (with their cached or fetched previews) are appended, the label hidden at the
+// end. Stops between items when asked.
+void LoadPackList(AppState& app, int kind, std::stop_token stop);
+
+// A left click on item n: the kind's checks and question, the job, then the download window.
+void InstallPackClicked(AppState& app, int kind, int n);
+
+// A right click on item n: the pack file deleted after a question, or the note that it is absent.
+void RemovePackClicked(AppState& app, int kind, int n);
+
+// The import button: a zip chosen with the file chooser is copied into the game on a worker, the
+// button's caption telling the import's state.
+void ImportButtonClicked(AppState& app);
+
+// The import worker's work (the copy, the line, the captions and messages).
+void ImportWorker(AppState& app, const std::string& source);
+
+}  // namespace talvane

@@ -1,0 +1,543 @@
+// The pack pages, the import button and the download window on the fake toolkit, with real files
+// in a temporary program folder and game folder, a real hero table, and real downloads from a
+// loopback server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/download_window.h"
+#include "app/main_window.h"
+#include "app/pack_pages.h"
+#include "app/shade_strip.h"
+#include "game/mount_list.h"
+#include "heroes/applied_skins.h"
+#include "heroes/hero_fields.h"
+#include "platform/files.h"
+#include "tests/support/fake_message_boxes.h"
+#include "tests/support/fake_toolkit.h"
+#include "tests/support/held_answer.h"
+#include "tests/support/hero_table_fixture.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/temp_folder.h"
+#include "text/encoding.h"
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+using testing::RosterLine;
+
+constexpr int kZzpf = 0, kDitu = 1, kJiem = 2, kQita = 3, kYanp = 4;
+
+// A pack archive of `size` bytes: the zip signature, then filler.
+std::string ZipOf(std::size_t size) {
+  std::string zip("PK\x03\x04", 4);
+  zip.resize(size, 'z');
+  return zip;
+}
+
+// A catalogue section in GBK: count, then records "<n-" body "-n>" separated by CR LF.
+std::string Section(std::string_view tag, std::string_view count, const std::vector<std::string>& bodies) {
+  std::string text = JoinText("[", tag, "-!-", count, "-!\r\n");
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    text += JoinText("<", n, "-", bodies[i], "-", n, ">\r\n");
+  }
+  return Utf8ToGbk(text + JoinText("-", tag, "]"));
+}
+
+struct PackPages : ::testing::Test {
+  FakeToolkit ui;
+  AppState app;
+  TempFolder program, game, elsewhere;
+  testing::LoopbackServer server;
+  std::map<std::string, std::string> previews;  // what the preview GET answers
+  std::map<std::string, int> asked;
+  std::vector<std::string> opened;
+  std::mutex askedMutex;
+
+  void SetUp() override {
+    fs::create_directories(game.host / "Game" / "Logz");
+    std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\n";
+    fs::create_directories(program.host / "he");
+    std::ofstream(program.host / "he" / "s.zip", std::ios::binary) << ZipOf(60000);
+    const std::string db = HeroDatabasePath(program.program);
+    ASSERT_TRUE(BuildHeroDatabase({RosterLine("Annie | 黑暗之女—安妮 | 黑暗之女-哥特-小红帽 | mage"),
+                                   RosterLine("Garen | 德玛西亚之力—盖伦 | 德玛西亚之力 | fighter")},
+                                  db, testing::TestHeroDbPassword().Reveal()));
+    testing::FakeMessageBoxes boxes;
+    ASSERT_TRUE(app.heroes.Open(db, testing::TestHeroDbPassword(), boxes));
+
+    app.ProgramDir = program.program;
+    app.GameRoot.Set(game.program);
+    app.config.SiteBase = "http://site/";
+    app.config.CustomSkinSwitch = "y";
+    app.services.ui = &ui;
+    app.services.httpGet = [this](const std::string& url) {
+      std::lock_guard lock(askedMutex);
+      ++asked[url];
+      return previews.count(url) ? previews[url] : std::string();
+    };
+    app.services.openInBrowser = [this](std::string_view address) {
+      opened.emplace_back(address);
+      return true;
+    };
+    BuildMainWindow(app);
+  }
+  void TearDown() override { app.workers.JoinAll(std::chrono::seconds(30)); }
+
+  FakeToolkit::Widget& List(int kind) { return ui.widget(app.main.packLists[static_cast<size_t>(kind)]); }
+  FakeToolkit::Widget& Label(int kind) { return ui.widget(app.main.packLabels[static_cast<size_t>(kind)]); }
+  std::string MountList() { return ReadFileBytes(MountListPath(game.program)); }
+  std::string PackFile(const std::string& name) { return JoinText(game.program, "\\Game\\Logz\\", name); }
+  int Asked() {
+    std::lock_guard lock(askedMutex);
+    int total = 0;
+    for (const auto& [url, n] : asked) total += n;
+    return total;
+  }
+  std::vector<std::string> MessageTexts() {
+    std::vector<std::string> texts;
+    for (const auto& m : ui.messages()) texts.push_back(m.text);
+    return texts;
+  }
+  void Load(int kind) { LoadPackList(app, kind, {}); }
+  std::pair<double, double> Fields(int record) {
+    HeroCursor cursor = app.heroes.Lock();
+    cursor.GoTo(record);
+    return {cursor.ReadNumber(kAppliedSkin), cursor.ReadNumber(kAppliedIndex)};
+  }
+  // Runs the download window for a click on item n of the kind, answering its question Yes, and
+  // hands the open window to `check` once its job has ended; then closes it.
+  void InstallAndWait(int kind, int n, const std::function<void(DownloadWindowState&)>& check = {}) {
+    ui.QueueAnswer(MessageAnswer::Yes);
+    ui.onModal = [&](ControlId) {
+      const std::shared_ptr<DownloadWindowState> window = app.downloadWindow;
+      ASSERT_TRUE(window);
+      for (int i = 0; i < 3000 && !window->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(window->finished);
+      if (check) check(*window);
+      ui.Fire(window->closeButton, EventKind::Clicked);
+      EXPECT_FALSE(ui.widget(window->window).visible) << "a finished window closes";
+    };
+    InstallPackClicked(app, kind, n);
+    ui.onModal = nullptr;
+  }
+};
+
+TEST_F(PackPages, EachKindLaysOutItsListAndPlacesItOnItsPageOnce) {
+  struct Case {
+    int kind, page, width, height, gap;
+    Rect strip, name;
+  };
+  const Case cases[] = {
+      {kZzpf, 2, 264, 230, 10, {0, 206, 264, 24}, {0, 210, 264, 20}},
+      {kDitu, 4, 410, 240, -1, {0, 218, 410, 24}, {0, 222, 410, 20}},
+      {kJiem, 5, 810, 140, -1, {0, 20, 350, 30}, {0, 26, 350, 20}},
+      {kQita, 6, 186, 186, 16, {0, 162, 186, 24}, {0, 166, 186, 20}},
+      {kYanp, 7, 264, 230, 10, {0, 206, 264, 24}, {0, 210, 264, 20}},
+  };
+  for (const Case& c : cases) {
+    const ResourceKind& kind = kResourceKinds[static_cast<size_t>(c.kind)];
+    SCOPED_TRACE(std::string(kind.sectionTag));
+    const std::string body = kind.hasHeroKey ? "Annie[]名字----http://p/1====http://z/1.zip" : "名字----http://p/1====u";
+    app.config.CatalogueText = Section(kind.sectionTag, "1", {body});
+    Load(c.kind);
+    Load(c.kind);
+    FakeToolkit::Widget& list = List(c.kind);
+    EXPECT_EQ(list.control.parent, app.main.tab);
+    EXPECT_EQ(list.control.page, c.page);
+    EXPECT_EQ(Label(c.kind).control.page, c.page);
+    EXPECT_EQ(list.rect.x, 168);
+    EXPECT_EQ(list.rect.y, 6);
+    EXPECT_EQ(list.itemWidth, c.width);
+    EXPECT_EQ(list.itemHeight, c.height);
+    EXPECT_EQ(list.itemGap, c.gap);
+    ASSERT_EQ(list.cells.size(), 3u) << "a load starts from an empty list";
+    EXPECT_EQ(list.cells[0].place, (Rect{0, 0, c.width, c.height}));
+    EXPECT_EQ(list.cells[1].place, c.strip);
+    EXPECT_EQ(list.cells[2].place, c.name);
+    EXPECT_FALSE(list.cells[2].picture);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].texts.at(3), GBK("名字"));
+    const auto strip = list.items[0].pictures.at(2);
+    EXPECT_EQ(ui.widget(strip.first).images.at(static_cast<size_t>(strip.second)), ShadeStrip());
+    EXPECT_TRUE(IsDirectory(JoinText(program.program, "\\", kind.previewFolder)));
+  }
+}
+
+TEST_F(PackPages, PreviewsAreFetchedOnceAndKeptWhateverTheyHold) {
+  app.config.CatalogueText =
+      Section("ditu", "4", {"一----http://p/1====u", "二----http://p/2====u", "三----http://p/3====u", "四----====u"});
+  previews["http://p/1"] = "fetched one";
+  fs::create_directories(program.host / "ditu");
+  std::ofstream(program.host / "ditu" / "2.jpg") << "cached two";
+  std::ofstream(program.host / "ditu" / "3.jpg");  // an earlier fetch brought nothing
+
+  Load(kDitu);
+  EXPECT_EQ(Asked(), 2) << "records 1 and 4 had no cached preview";
+  EXPECT_EQ(asked["http://p/1"], 1);
+  EXPECT_EQ(asked[""], 1) << "record 4 has no preview address and is still asked once";
+  EXPECT_EQ(ReadFileBytes(JoinText(program.program, "\\ditu\\1.jpg")), "fetched one");
+  EXPECT_TRUE(FileExists(JoinText(program.program, "\\ditu\\4.jpg"))) << "an empty answer is kept as an empty file";
+
+  Load(kDitu);
+  EXPECT_EQ(Asked(), 2) << "the second visit makes no request";
+  FakeToolkit::Widget& list = List(kDitu);
+  ASSERT_EQ(list.items.size(), 4u);
+  auto picture = [&](int item) {
+    const auto& pictures = list.items[static_cast<size_t>(item - 1)].pictures;
+    if (!pictures.count(1)) return std::string("(none)");
+    return ui.widget(pictures.at(1).first).images.at(static_cast<size_t>(pictures.at(1).second));
+  };
+  EXPECT_EQ(picture(1), "fetched one");
+  EXPECT_EQ(picture(2), "cached two");
+  EXPECT_EQ(picture(3), "(none)");
+  EXPECT_EQ(picture(4), "(none)");
+  EXPECT_EQ(list.items[2].texts.at(3), GBK("三")) << "an item without a picture keeps its name";
+  EXPECT_TRUE(list.items[2].pictures.count(2)) << "and its strip";
+}
+
+TEST_F(PackPages, TheLabelCountsTheWholePercentAndGoesAtTheEnd) {
+  struct Case {
+    int records;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {7, {"加载0%", "加载14%", "加载28%", "加载42%", "加载57%", "加载71%", "加载85%", "加载100%"}},
+      {3, {"加载0%", "加载33%", "加载66%", "加载100%"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    std::vector<std::string> bodies;
+    for (int n = 1; n <= c.records; ++n) bodies.push_back(JoinText("p", std::to_string(n), "----http://p/", std::to_string(n), "====u"));
+    app.config.CatalogueText = Section("qita", std::to_string(c.records), bodies);
+    fs::remove_all(program.host / "qt");
+    // Each fetch comes after the label has shown the items before it.
+    std::vector<std::string> seen;
+    app.services.httpGet = [&](const std::string&) {
+      seen.push_back(ui.widget(app.main.packLabels[kQita]).text);
+      EXPECT_TRUE(ui.widget(app.main.packLabels[kQita]).visible);
+      return std::string();
+    };
+    Load(kQita);
+    seen.push_back(Label(kQita).text);
+    std::vector<std::string> expected;
+    for (const std::string& s : c.seen) expected.push_back(Utf8ToGbk(s));
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(Label(kQita).visible);
+  }
+}
+
+TEST_F(PackPages, TheListIsBoundedByTheRecordsPresent) {
+  struct Case {
+    std::string count;
+    int records;
+    size_t items;
+  };
+  const Case cases[] = {
+      {"2", 5, 2},           // records past the count are never shown
+      {"2000000000", 3, 3},  // a count far past the records shows what is there
+      {"-4", 3, 0},
+      {"abc", 3, 0},
+      {"", 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<std::string> bodies;
+    for (int n = 1; n <= c.records; ++n) bodies.push_back(JoinText("r", std::to_string(n), "----====u"));
+    app.config.CatalogueText = Section("yanp", c.count, bodies);
+    Load(kYanp);
+    EXPECT_EQ(List(kYanp).items.size(), c.items);
+    EXPECT_FALSE(Label(kYanp).visible);
+  }
+}
+
+TEST_F(PackPages, ANewerLoadOfAPageReplacesTheOlder) {
+  std::vector<std::string> bodies;
+  for (int n = 1; n <= 40; ++n) bodies.push_back(JoinText("m", std::to_string(n), "----http://p/", std::to_string(n), "====u"));
+  app.config.CatalogueText = Section("ditu", "40", bodies);
+  testing::HeldAnswer held;
+  std::atomic<int> fetches{0};
+  app.services.httpGetOnWorker = [&](std::string_view, std::stop_token) {
+    if (++fetches == 5) held.Hold();  // the first load waits here on its fifth preview
+    return std::string("x");
+  };
+  StartPackListLoad(app, kDitu);
+  ASSERT_TRUE(held.AwaitArrival());
+  StartPackListLoad(app, kDitu);
+  // The newer load cannot fetch what the older has cached; let the older go once the newer is done.
+  for (int i = 0; i < 3000 && (List(kDitu).items.size() != 40 || Label(kDitu).visible); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  held.Release();
+  app.workers.JoinAll(std::chrono::seconds(30));
+  FakeToolkit::Widget& list = List(kDitu);
+  ASSERT_EQ(list.items.size(), 40u) << "the older load drew nothing after the newer began";
+  for (int n = 1; n <= 40; ++n) EXPECT_EQ(list.items[static_cast<size_t>(n - 1)].texts.at(3), "m" + std::to_string(n));
+  EXPECT_FALSE(Label(kDitu).visible);
+}
+
+TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
+  app.config.CatalogueText = Section("ditu", "3", {"a----====http://z/1.zip", "b----====http://z/2.zip",
+                                                   "c----http://p/3====http://host/page?id=369259501x7"});
+  Load(kDitu);
+  app.job.heroKey = "Annie";
+
+  ui.QueueAnswer(MessageAnswer::No);
+  InstallPackClicked(app, kDitu, 3);
+  EXPECT_TRUE(ui.modals.empty());
+  EXPECT_EQ(app.job.fileName, "");
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, GBK("是否立即安装此皮肤？"));
+  EXPECT_EQ(ui.messages()[0].title, GBK("询问"));
+  EXPECT_EQ(ui.messages()[0].kind, MessageBoxKind::YesNoQuestion);
+
+  // Absent: the window opens on a download (it is closed at once here, and the job looked at).
+  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.onModal = [&](ControlId) {
+    const auto window = app.downloadWindow;
+    EXPECT_TRUE(ui.widget(window->hint).visible) << "a file host's page gets the hint";
+    EXPECT_TRUE(ui.widget(window->manual).visible);
+    EXPECT_EQ(ui.widget(window->status).text, GBK("正在下载资源"));
+    ManualDownload(app);
+  };
+  InstallPackClicked(app, kDitu, 3);
+  EXPECT_FALSE(app.job.alreadyPresent);
+  EXPECT_EQ(app.job.fileName, "ditu3.zip");
+  EXPECT_EQ(app.job.kindPrefix, "ditu");
+  EXPECT_EQ(app.job.targetPath, JoinText(game.program, "\\Game\\logz\\ditu3.zip"));
+  EXPECT_EQ(app.job.gameRootAtClick, game.program);
+  EXPECT_EQ(app.job.packUrl, "http://host/page?id=369259501x7");
+  EXPECT_EQ(app.job.heroKey, "Annie") << "a map install keeps the custom skin's hero";
+  EXPECT_EQ(ui.modals, std::vector<std::string>{"DownloadWindow"});
+  EXPECT_EQ(opened, std::vector<std::string>{"http://site/vip/download.php?d=x7"});
+  app.workers.JoinAll(std::chrono::seconds(30));
+
+  // Present: installed at once, the pack URL still the record's.
+  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipOf(100);
+  InstallAndWait(kDitu, 2, [&](DownloadWindowState& window) {
+    EXPECT_EQ(ui.widget(window.bar).progress, 100);
+    EXPECT_EQ(ui.widget(window.status).text, GBK("安装完成，请进入游戏体验！"));
+    EXPECT_FALSE(ui.widget(window.hint).visible) << "a zip link gets no hint";
+    EXPECT_FALSE(ui.widget(window.manual).visible);
+    ManualDownload(app);
+  });
+  EXPECT_TRUE(app.job.alreadyPresent);
+  EXPECT_EQ(app.job.targetPath, "");
+  EXPECT_EQ(app.job.packUrl, "http://z/2.zip");
+  EXPECT_EQ(opened.back(), "http://site/vip/download.php?d=") << "no marker in the address: an empty id";
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+}
+
+TEST_F(PackPages, CustomHeroSkinsFollowTheSwitchAfterTheBaseIsInPlace) {
+  app.config.CatalogueText = Section("zzpf", "2", {"Annie[]一----====http://z/he1.zip", "Garen[]二----====http://z/he2.zip"});
+  Load(kZzpf);
+  fs::remove_all(game.host / "Game" / "Logz");
+  struct Case {
+    std::string value;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {{"n", {"有封号风险，暂停使用自制英雄皮肤！"}}, {"", {}}, {"maybe", {}}};
+  size_t before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    app.config.CustomSkinSwitch = c.value;
+    InstallPackClicked(app, kZzpf, 2);
+    EXPECT_TRUE(IsDirectory(ModFolderPath(game.program)));
+    EXPECT_EQ(ReadFileBytes(PackFile("he1.zip")), ZipOf(60000)) << "the base skin is copied before the switch";
+    const std::vector<std::string> texts = MessageTexts();
+    const std::vector<std::string> shown(texts.begin() + static_cast<long>(before), texts.end());
+    std::vector<std::string> expected;
+    for (const std::string& m : c.messages) expected.push_back(Utf8ToGbk(m));
+    EXPECT_EQ(shown, expected);
+    before = ui.messages().size();
+    EXPECT_TRUE(ui.modals.empty());
+  }
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages()[0].title, GBK("警告"));
+
+  // Switched on, the present he1.zip installs at once and its hero becomes the job's.
+  app.config.CustomSkinSwitch = "y";
+  InstallAndWait(kZzpf, 1);
+  EXPECT_EQ(app.job.heroKey, "Annie");
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\he1.zip\r\n");
+}
+
+TEST_F(PackPages, RightClickRemovesOnlyAPresentPackAfterAsking) {
+  std::ofstream(game.host / "Game" / "Logz" / "yan2.zip") << "pack";
+  std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\nLogz\\yan2.zip\r\n";
+  RemovePackClicked(app, kYanp, 1);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, GBK("此资源未下载，请左键单击进行下载安装！"));
+  EXPECT_EQ(ui.messages()[0].title, GBK("提示"));
+
+  ui.QueueAnswer(MessageAnswer::No);
+  RemovePackClicked(app, kYanp, 2);
+  EXPECT_TRUE(FileExists(PackFile("yan2.zip")));
+  ui.QueueAnswer(MessageAnswer::Yes);
+  RemovePackClicked(app, kYanp, 2);
+  EXPECT_EQ(ui.messages().back().text, GBK("是否删除这个资源？"));
+  EXPECT_FALSE(FileExists(PackFile("yan2.zip")));
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\yan2.zip\r\n") << "the line stays until a pack of its kind replaces it";
+}
+
+TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
+  const ControlId button = app.main.importButton;
+  std::ofstream(elsewhere.host / "my.zip") << "my pack";
+  std::ofstream(elsewhere.host / "MY.ZIP") << "shouting";
+
+  for (const std::string& chosen : {std::string(), elsewhere.File("MY.ZIP")}) {
+    ui.QueueFile(chosen);
+    ImportButtonClicked(app);
+    EXPECT_EQ(ui.messages().back().text, GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"));
+    EXPECT_EQ(ui.widget(button).text, GBK("导入资源"));
+  }
+  EXPECT_EQ(ui.fileChooserTitles().back(), GBK("选择已经下载好的地图或音效文件"));
+
+  // What the caption reads while the worker's message shows.
+  std::vector<std::string> captions;
+  ui.onMessage = [&](const FakeToolkit::Message&) { captions.push_back(ui.widget(button).text); };
+  for (int round = 0; round < 2; ++round) {
+    ui.QueueFile(elsewhere.File("my.zip"));
+    ImportButtonClicked(app);
+    app.workers.JoinAll(std::chrono::seconds(30));
+    EXPECT_EQ(ui.messages().back().text, GBK("导入安装成功，请进入游戏体验！"));
+    EXPECT_EQ(ui.widget(button).text, GBK("导入资源"));
+  }
+  EXPECT_EQ(captions, std::vector<std::string>(2, GBK("导入完成")));
+  ui.onMessage = nullptr;
+  EXPECT_EQ(ReadFileBytes(PackFile("my.zip")), "my pack");
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\my.zip\r\n") << "a second import rewrites its line";
+
+  // While a copy runs the button only asks to wait.
+  ui.SetText(button, GBK("导入中..."));
+  const size_t chooser = ui.fileChooserTitles().size();
+  ImportButtonClicked(app);
+  EXPECT_EQ(ui.messages().back().text, GBK("当前资源正在导入，请等待导入完成！"));
+  EXPECT_EQ(ui.messages().back().title, GBK("信息："));
+  EXPECT_EQ(ui.fileChooserTitles().size(), chooser);
+
+  // A copy that fails says so and adds no line.
+  ui.SetText(button, GBK("导入资源"));
+  ui.QueueFile(elsewhere.File("gone.zip"));
+  ImportButtonClicked(app);
+  app.workers.JoinAll(std::chrono::seconds(30));
+  EXPECT_EQ(FindText(ui.messages().back().text, GBK("导入失败：")), 1);
+  EXPECT_EQ(ui.widget(button).text, GBK("导入资源"));
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\my.zip\r\n");
+}
+
+TEST_F(PackPages, AnImportedMapsLineIsTakenOverByTheNextMapInstall) {
+  std::ofstream(elsewhere.host / "ditu9.zip") << "pack";
+  ui.QueueFile(elsewhere.File("ditu9.zip"));
+  ImportButtonClicked(app);
+  app.workers.JoinAll(std::chrono::seconds(30));
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu9.zip\r\n");
+  // A later map install takes over the imported map's line.
+  std::ofstream(game.host / "Game" / "Logz" / "ditu1.zip") << "pack";
+  app.config.CatalogueText = Section("ditu", "1", {"a----====http://z/1.zip"});
+  Load(kDitu);
+  InstallAndWait(kDitu, 1);
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu1.zip\r\n");
+}
+
+// Real downloads from the loopback server through the window's worker.
+struct PackDownloads : PackPages {
+  testing::HeldAnswer held;
+  void SetUp() override {
+    PackPages::SetUp();
+    server.routes().Get("/good.zip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(ZipOf(52224), "application/zip");
+    });
+    server.routes().Get("/small.zip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(ZipOf(52223), "application/zip");
+    });
+    server.routes().Get("/held.zip", [this](const httplib::Request&, httplib::Response& res) {
+      held.Hold();
+      res.set_content(ZipOf(60000), "application/zip");
+    });
+    server.Start();
+  }
+  void Catalogue(std::string_view tag, const std::vector<std::string>& paths) {
+    std::vector<std::string> bodies;
+    // Custom hero skins are all Annie's.
+    for (const std::string& p : paths) bodies.push_back(JoinText(tag == "zzpf" ? "Annie[]" : "", "n----====", server.url(p)));
+    app.config.CatalogueText = Section(tag, std::to_string(paths.size()), bodies);
+    Load(static_cast<int>(ResourceKindByTag(tag) - kResourceKinds.data()));
+  }
+};
+
+TEST_F(PackDownloads, ADownloadShowsItsProgressThenInstallsAndMounts) {
+  Catalogue("ditu", {"/good.zip", "/good.zip"});
+  InstallAndWait(kDitu, 2, [&](DownloadWindowState& window) {
+    EXPECT_EQ(ui.widget(window.bar).progress, 100);
+    EXPECT_EQ(ui.widget(window.status).text, GBK("安装完成，请进入游戏体验！"));
+  });
+  EXPECT_EQ(FileSize(PackFile("ditu2.zip")), 52224);
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+  InstallAndWait(kDitu, 1);
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu1.zip\r\n") << "a second map takes the first one's line";
+  const auto shown = ui.messages();
+  EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const auto& m) { return m.title == GBK("信息："); }))
+      << "no failure message";
+}
+
+TEST_F(PackDownloads, FailuresAreToldAndLeaveNoFile) {
+  Catalogue("jiem", {"/small.zip", "/missing.zip"});
+  InstallAndWait(kJiem, 1);
+  EXPECT_EQ(ui.messages().back().text, GBK("资源下载失败,请重启本软件！"));
+  EXPECT_EQ(ui.messages().back().title, GBK("信息："));
+  EXPECT_FALSE(FileExists(PackFile("jiemain1.zip")));
+  EXPECT_EQ(ui.messages()[0].text, GBK("是否立即安装这个资源？"));
+  InstallAndWait(kJiem, 2);
+  EXPECT_EQ(ui.messages().back().text, GBK("资源下载失败,重启软件即可！"));
+  EXPECT_FALSE(FileExists(PackFile("jiemain2.zip")));
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\n");
+}
+
+TEST_F(PackDownloads, TheCloseButtonRefusesWhileTheJobRuns) {
+  Catalogue("qita", {"/held.zip"});
+  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.onModal = [&](ControlId) {
+    const auto window = app.downloadWindow;
+    ASSERT_TRUE(held.AwaitArrival());
+    ui.Fire(window->closeButton, EventKind::Clicked);
+    EXPECT_TRUE(ui.widget(window->window).visible);
+    EXPECT_EQ(ui.messages().back().text, GBK("请等待资源下载完毕，再进行操作！"));
+    EXPECT_EQ(ui.messages().back().title, GBK("提示"));
+    held.Release();
+    for (int i = 0; i < 3000 && !window->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ui.Fire(window->closeButton, EventKind::Clicked);
+    EXPECT_FALSE(ui.widget(window->window).visible);
+  };
+  InstallPackClicked(app, kQita, 1);
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\qita1.zip\r\n");
+}
+
+TEST_F(PackDownloads, AnyInstallPutsTheLatestCustomSkinsHeroBack) {
+  Catalogue("zzpf", {"/good.zip", "/good.zip"});
+  std::ofstream(game.host / "Game" / "Logz" / "he1.zip") << ZipOf(100);
+  InstallAndWait(kZzpf, 2);  // Annie's custom skin
+  {
+    HeroCursor cursor = app.heroes.Lock();
+    cursor.GoTo(1);
+    ASSERT_TRUE(cursor.SetAppliedSkin(3));
+  }
+  WriteAppliedSkinValue(program.program, "Annie", 3);
+  Catalogue("yanp", {"/good.zip"});
+  InstallAndWait(kYanp, 1);
+  EXPECT_EQ(Fields(1), std::make_pair(1.0, 0.0));
+  EXPECT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "1");
+  EXPECT_EQ(Fields(2), std::make_pair(1.0, 0.0));
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\he2.zip\r\nLogz\\yan1.zip\r\n");
+}
+
+}  // namespace
+}  // namespace talvane

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The resource pack pages of the desktop program for real, under an X server of its own, against
+# the demo site, driven with real X input: each pack page is opened and its list loaded (a
+# screenshot of each is left in the build folder), map 3 is installed through the download window
+# (screenshot too), and a zip is imported through the file chooser. The game folder's package list
+# then names both packs.
+#
+#   pack_pages_run.sh BUILD_DIR
+set -euo pipefail
+. "$(dirname "$0")/desktop_session.sh"
+start_x_server
+start_demo_program
+
+"$program/talvane" >"$work/program.log" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
+main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
+wait_for 900 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the start-up did not finish"
+sleep 1
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+# Answers the newest visible message box titled $1 with Return (its default button).
+answer() {
+  wait_for 100 xdotool search --onlyvisible --name "^$1\$" || fail "no message box \"$1\""
+  local box
+  box=$(xdotool search --onlyvisible --name "^$1\$" | tail -n 1)
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  sleep 0.5
+}
+
+# Every pack page: its list loads with all seven previews, then the label goes.
+for entry in "2 zzpf he" "4 ditu ditu" "5 jiem jm" "6 qita qt" "7 yanp yan"; do
+  set -- $entry
+  page=$1 tag=$2 folder=$3
+  click 80 $((137 + 45 * (page - 1)))
+  [ "$page" = 2 ] && answer 提示  # the custom skins' notice
+  wait_for 300 test "$(ls "$program/$folder" 2>/dev/null | wc -l)" -ge 7 || fail "page $page: the previews were not cached"
+  sleep 1.5
+  "$build/tests/x_screenshot" "$main" "$build/e2e_pack_list_$tag.png"
+done
+
+# Map 3: the question, the download window, the install.
+click 80 $((137 + 45 * 3))
+sleep 1
+click 373 486
+answer 询问
+wait_for 300 grep -q 'Logz\\ditu3.zip' "$game/Game/ClientZips.txt" || fail "map 3 was not listed: $(cat "$game/Game/ClientZips.txt")"
+[ -s "$game/Game/Logz/ditu3.zip" ] || fail "no ditu3.zip"
+sleep 1
+window=
+for w in $(xdotool search --onlyvisible --class talvane); do
+  [ "$(xdotool getwindowgeometry "$w" | sed -nE 's/.*Geometry: ([0-9]+)x.*/\1/p')" = 534 ] && window=$w
+done
+[ -n "$window" ] || fail "no download window"
+"$build/tests/x_screenshot" "$window" "$build/e2e_download_window.png"
+xdotool mousemove --window "$window" 513 12 click 1
+wait_for 50 bash -c "! xdotool search --onlyvisible --class talvane | grep -qx '$window'" || fail "the download window stayed"
+
+# The import: the file chooser takes a typed path.
+mkdir -p "$work/downloads"
+printf 'PK\003\004 a pack of my own' >"$work/downloads/my.zip"
+click 840 81
+wait_for 100 xdotool search --onlyvisible --name '^选择已经下载好的地图或音效文件$' || fail "no file chooser"
+chooser=$(xdotool search --onlyvisible --name '^选择已经下载好的地图或音效文件$' | head -n 1)
+xdotool windowactivate --sync "$chooser" 2>/dev/null || xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+sleep 0.5
+xdotool type --delay 20 "$work/downloads/my.zip"
+xdotool key Return
+answer 提示
+cmp -s "$work/downloads/my.zip" "$game/Game/Logz/my.zip" || fail "my.zip was not copied"
+list=$(tr -d '\r' <"$game/Game/ClientZips.txt")
+grep -qx 'Logz\\ditu3.zip' <<<"$list" || fail "the list lost map 3: $list"
+grep -qx 'Logz\\my.zip' <<<"$list" || fail "the list does not name my.zip: $list"
+echo "pack pages run: 1 passed, 0 failed"
