@@ -144,6 +144,21 @@ void IndexAndRecords(benchmark::State& state) {
 }
 BENCHMARK(IndexAndRecords)->Unit(benchmark::kMicrosecond);
 
+// What the list's load itself reads of the catalogue when every preview is cached: the index and
+// each item's name (the preview URL is cut only for a preview that has to be fetched).
+void ListCatalogueWork(benchmark::State& state) {
+  const std::string& section = Section();
+  for (auto _ : state) {
+    CatalogueIndex index(section);
+    for (int n = 1; n <= kRecords; ++n) {
+      std::string name = CatalogueRecordName(index.Record(n), MapKind());
+      benchmark::DoNotOptimize(name);
+    }
+  }
+  ReportSection(state);
+}
+BENCHMARK(ListCatalogueWork)->Unit(benchmark::kMicrosecond);
+
 // Of that, the index and the record texts, the fields not yet cut apart.
 void IndexAlone(benchmark::State& state) {
   const std::string& section = Section();

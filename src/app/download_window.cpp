@@ -130,8 +130,8 @@ std::shared_ptr<DownloadWindowState> CreateDownloadWindow(AppState& app) {
     return ui.CreateControl({name, kind, s.window, -1, rect, std::move(text), 0});
   };
   s.heading = make("透明标签1", ControlKind::Label, {16, 8, 88, 32}, GBK("安装资源"));
-  s.hint = make("透明标签3", ControlKind::Label, {184, 40, 344, 24},
-                GBK("提示:如果无法自动下载资源,请点击“手动下载安装”"));
+  s.hint =
+      make("透明标签3", ControlKind::Label, {184, 40, 344, 24}, GBK("提示:如果无法自动下载资源,请点击“手动下载安装”"));
   s.bar = make("进度条EX1", ControlKind::ProgressBar, {8, 70, 518, 26}, "");
   s.status = make("透明标签2", ControlKind::Label, {32, 112, 370, 24}, GBK("正在下载资源"));
   s.manual = make("超级按钮EX1", ControlKind::Button, {414, 110, 110, 28}, GBK("手动下载安装"));

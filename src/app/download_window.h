@@ -17,13 +17,13 @@ namespace talvane {
 // What the window and its worker share; it outlives whichever of them ends last.
 struct DownloadWindowState {
   ControlId window = kNoControl;
-  ControlId heading = kNoControl;     // 透明标签1
-  ControlId hint = kNoControl;        // 透明标签3
-  ControlId bar = kNoControl;         // 进度条EX1
-  ControlId status = kNoControl;      // 透明标签2
-  ControlId manual = kNoControl;      // 超级按钮EX1
+  ControlId heading = kNoControl;      // 透明标签1
+  ControlId hint = kNoControl;         // 透明标签3
+  ControlId bar = kNoControl;          // 进度条EX1
+  ControlId status = kNoControl;       // 透明标签2
+  ControlId manual = kNoControl;       // 超级按钮EX1
   ControlId closeButton = kNoControl;  // 按钮EX3
-  std::atomic<bool> finished{false};  // the window may be closed
+  std::atomic<bool> finished{false};   // the window may be closed
   std::atomic<bool> heroReset{false};  // the install put a hero back to its default skin
 };
 

@@ -19,8 +19,8 @@ class CatalogueIndex {
   // Indexes `section`, which must outlive the index.
   explicit CatalogueIndex(std::string_view section);
 
-  // The text of record n: the same as FindCatalogueRecord(section, n), the empty text when there
-  // is none.
+  // The text of record n, for n from 1 to the count (and at most kMostPackRecords): the same as
+  // FindCatalogueRecord(section, n). The empty text when there is none, and for any other n.
   std::string_view Record(int n) const;
 
   // The section's record count as it reads.
@@ -29,16 +29,15 @@ class CatalogueIndex {
   // How many items the kind's list shows: the count, but never past the last record the section
   // holds (items past it would all be empty) nor past kMostPackRecords. A count of 0 or below
   // gives 0. A record missing below the last one still has its (empty) item.
-  int ListLength() const;
+  int ListLength() const { return highest_; }
 
  private:
   std::string_view section_;
   int count_ = 0;
-  int highest_ = 0;  // the highest record number that has a record, up to kMostPackRecords
-  // Per record number: where its first opening marker ends (npos when none), and where each of its
-  // closing markers begins, in order.
-  std::vector<std::size_t> openEnd_;
-  std::vector<std::vector<std::size_t>> closes_;
+  int highest_ = 0;  // the highest record number up to the count that has a record
+  // Per record number: where its first opening marker ends, and where the first closing marker
+  // after that begins (npos when there is none).
+  std::vector<std::size_t> openEnd_, closeAt_;
 };
 
 }  // namespace talvane

@@ -29,12 +29,12 @@ PackListItem LoadPackListItem(const CatalogueIndex& index, const ResourceKind& k
                               const PreviewFetch& fetch, std::stop_token stop) {
   PackListItem item;
   item.n = n;
-  const CatalogueRecord record = ParseCatalogueRecord(index.Record(n), kind);
-  item.name = record.name;
+  const std::string_view record = index.Record(n);
+  item.name = CatalogueRecordName(record, kind);
   item.previewPath = PreviewPath(programDir, kind, n);
   if (!FileExists(item.previewPath)) {
     if (stop.stop_requested()) return item;
-    const std::string bytes = fetch ? fetch(record.previewUrl, stop) : std::string();
+    const std::string bytes = fetch ? fetch(CataloguePreviewUrl(record), stop) : std::string();
     // A fetch cut short by a stop is no answer: the next load fetches it again.
     if (stop.stop_requested()) return item;
     item.fetched = true;

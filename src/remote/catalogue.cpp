@@ -40,16 +40,18 @@ std::string FindCatalogueRecord(std::string_view section, int n) {
 
 CatalogueRecord ParseCatalogueRecord(std::string_view record, const ResourceKind& kind) {
   CatalogueRecord r;
-  if (kind.hasHeroKey) {
-    r.heroKey = TextLeftOf(record, "[]");
-    r.name = TextBetween(record, "[]", "----");
-  } else {
-    r.name = TextLeftOf(record, "----");
-  }
-  r.previewUrl = TextBetween(record, "----", "====");
+  if (kind.hasHeroKey) r.heroKey = TextLeftOf(record, "[]");
+  r.name = CatalogueRecordName(record, kind);
+  r.previewUrl = CataloguePreviewUrl(record);
   r.packUrl = TextRightOf(record, "====");
   return r;
 }
+
+std::string CatalogueRecordName(std::string_view record, const ResourceKind& kind) {
+  return kind.hasHeroKey ? TextBetween(record, "[]", "----") : TextLeftOf(record, "----");
+}
+
+std::string CataloguePreviewUrl(std::string_view record) { return TextBetween(record, "----", "===="); }
 
 std::string LoadingPercentText(int n, int count) {
   const double share = static_cast<double>(n) * 100.0 / static_cast<double>(count);

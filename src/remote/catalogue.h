@@ -47,6 +47,11 @@ std::string FindCatalogueRecord(std::string_view section, int n);
 // The fields of a record text by the kind's field rules.
 CatalogueRecord ParseCatalogueRecord(std::string_view record, const ResourceKind& kind);
 
+// Single fields by the same rules, for readers that need no more: the name (which reads only the
+// record's beginning) and the preview URL.
+std::string CatalogueRecordName(std::string_view record, const ResourceKind& kind);
+std::string CataloguePreviewUrl(std::string_view record);
+
 // The loading label's text after n of count records: "加载" + the whole part of n × 100 / count + "%".
 std::string LoadingPercentText(int n, int count);
 

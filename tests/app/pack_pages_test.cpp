@@ -1,6 +1,8 @@
 // The pack pages, the import button and the download window on the fake toolkit, with real files
 // in a temporary program folder and game folder, a real hero table, and real downloads from a
 // loopback server.
+#include "app/pack_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include "app/app_state.h"
 #include "app/download_window.h"
 #include "app/main_window.h"
-#include "app/pack_pages.h"
 #include "app/shade_strip.h"
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
@@ -146,7 +147,8 @@ TEST_F(PackPages, EachKindLaysOutItsListAndPlacesItOnItsPageOnce) {
   for (const Case& c : cases) {
     const ResourceKind& kind = kResourceKinds[static_cast<size_t>(c.kind)];
     SCOPED_TRACE(std::string(kind.sectionTag));
-    const std::string body = kind.hasHeroKey ? "Annie[]名字----http://p/1====http://z/1.zip" : "名字----http://p/1====u";
+    const std::string body =
+        kind.hasHeroKey ? "Annie[]名字----http://p/1====http://z/1.zip" : "名字----http://p/1====u";
     app.config.CatalogueText = Section(kind.sectionTag, "1", {body});
     Load(c.kind);
     Load(c.kind);
@@ -216,7 +218,8 @@ TEST_F(PackPages, TheLabelCountsTheWholePercentAndGoesAtTheEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
     std::vector<std::string> bodies;
-    for (int n = 1; n <= c.records; ++n) bodies.push_back(JoinText("p", std::to_string(n), "----http://p/", std::to_string(n), "====u"));
+    for (int n = 1; n <= c.records; ++n)
+      bodies.push_back(JoinText("p", std::to_string(n), "----http://p/", std::to_string(n), "====u"));
     app.config.CatalogueText = Section("qita", std::to_string(c.records), bodies);
     fs::remove_all(program.host / "qt");
     // Each fetch comes after the label has shown the items before it.
@@ -244,9 +247,7 @@ TEST_F(PackPages, TheListIsBoundedByTheRecordsPresent) {
   const Case cases[] = {
       {"2", 5, 2},           // records past the count are never shown
       {"2000000000", 3, 3},  // a count far past the records shows what is there
-      {"-4", 3, 0},
-      {"abc", 3, 0},
-      {"", 3, 0},
+      {"-4", 3, 0},         {"abc", 3, 0}, {"", 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
@@ -261,7 +262,8 @@ TEST_F(PackPages, TheListIsBoundedByTheRecordsPresent) {
 
 TEST_F(PackPages, ANewerLoadOfAPageReplacesTheOlder) {
   std::vector<std::string> bodies;
-  for (int n = 1; n <= 40; ++n) bodies.push_back(JoinText("m", std::to_string(n), "----http://p/", std::to_string(n), "====u"));
+  for (int n = 1; n <= 40; ++n)
+    bodies.push_back(JoinText("m", std::to_string(n), "----http://p/", std::to_string(n), "====u"));
   app.config.CatalogueText = Section("ditu", "40", bodies);
   testing::HeldAnswer held;
   std::atomic<int> fetches{0};
@@ -285,8 +287,9 @@ TEST_F(PackPages, ANewerLoadOfAPageReplacesTheOlder) {
 }
 
 TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
-  app.config.CatalogueText = Section("ditu", "3", {"a----====http://z/1.zip", "b----====http://z/2.zip",
-                                                   "c----http://p/3====http://host/page?id=369259501x7"});
+  app.config.CatalogueText = Section(
+      "ditu", "3",
+      {"a----====http://z/1.zip", "b----====http://z/2.zip", "c----http://p/3====http://host/page?id=369259501x7"});
   Load(kDitu);
   app.job.heroKey = "Annie";
 
@@ -337,7 +340,8 @@ TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
 }
 
 TEST_F(PackPages, CustomHeroSkinsFollowTheSwitchAfterTheBaseIsInPlace) {
-  app.config.CatalogueText = Section("zzpf", "2", {"Annie[]一----====http://z/he1.zip", "Garen[]二----====http://z/he2.zip"});
+  app.config.CatalogueText =
+      Section("zzpf", "2", {"Annie[]一----====http://z/he1.zip", "Garen[]二----====http://z/he2.zip"});
   Load(kZzpf);
   fs::remove_all(game.host / "Game" / "Logz");
   struct Case {
@@ -468,7 +472,8 @@ struct PackDownloads : PackPages {
   void Catalogue(std::string_view tag, const std::vector<std::string>& paths) {
     std::vector<std::string> bodies;
     // Custom hero skins are all Annie's.
-    for (const std::string& p : paths) bodies.push_back(JoinText(tag == "zzpf" ? "Annie[]" : "", "n----====", server.url(p)));
+    for (const std::string& p : paths)
+      bodies.push_back(JoinText(tag == "zzpf" ? "Annie[]" : "", "n----====", server.url(p)));
     app.config.CatalogueText = Section(tag, std::to_string(paths.size()), bodies);
     Load(static_cast<int>(ResourceKindByTag(tag) - kResourceKinds.data()));
   }
