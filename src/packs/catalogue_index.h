@@ -20,7 +20,7 @@ class CatalogueIndex {
   explicit CatalogueIndex(std::string_view section);
 
   // The text of record n: the same as FindCatalogueRecord(section, n), the empty text when there
-  // is none.
+  // is none. Records above kMostPackRecords are not kept: they give the empty text.
   std::string_view Record(int n) const;
 
   // The section's record count as it reads.
