@@ -36,8 +36,7 @@ constexpr std::array kCommands{
             "the remote configuration's values from a page address or file", Config},
     Command{"stock", "SOURCE", "the game's stock package list from a stock list page", Stock},
     Command{"catalogue", "SOURCE --kind zzpf|ditu|jiem|qita|yanp [--json] | check SOURCE [--json]",
-            "one kind's pack records, or check every record's name, preview and pack (exit 1 on a problem)",
-            Catalogue},
+            "one kind's pack records, or check every record's name, preview and pack (exit 1 on a problem)", Catalogue},
     Command{"packs",
             "list KIND --config SOURCE [--json] | install KIND N --config SOURCE | remove KIND N | import FILE "
             "[--program-dir DIR] [--game-root DIR]",

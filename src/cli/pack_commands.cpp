@@ -72,9 +72,7 @@ std::optional<std::string> ReadTarget(const Options& options, bool withNumber, P
   return std::nullopt;
 }
 
-RemoteConfig ConfigOf(const std::string& source) {
-  return CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(source)));
-}
+RemoteConfig ConfigOf(const std::string& source) { return CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(source))); }
 
 int List(const Options& options) {
   PackTarget target;
@@ -132,9 +130,10 @@ int Install(const Options& options) {
       return 1;
     }
     if (SameText(config.CustomSkinSwitch, "y") != 0) {
-      PrintError(JoinText("talvane-cli packs install: the configuration does not allow custom hero skins now "
-                          "(its switch reads \"",
-                          config.CustomSkinSwitch, "\", not \"y\")\n"));
+      PrintError(
+          JoinText("talvane-cli packs install: the configuration does not allow custom hero skins now "
+                   "(its switch reads \"",
+                   config.CustomSkinSwitch, "\", not \"y\")\n"));
       return 1;
     }
   }

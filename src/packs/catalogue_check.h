@@ -18,8 +18,8 @@ namespace talvane {
 
 struct CatalogueProblem {
   const ResourceKind* kind = nullptr;
-  int n = 0;          // the record number
-  std::string what;   // what is wrong, in English (UTF-8), with the address concerned
+  int n = 0;         // the record number
+  std::string what;  // what is wrong, in English (UTF-8), with the address concerned
 };
 
 struct CatalogueCheckReport {

@@ -106,7 +106,8 @@ struct PackCommands : ::testing::Test {
 
   ProgramResult Cli(std::vector<std::string> args, bool withFolders = true) {
     args.insert(args.begin(), TALVANE_CLI);
-    if (withFolders) args.insert(args.end(), {"--program-dir", program.host.string(), "--game-root", game.host.string()});
+    if (withFolders)
+      args.insert(args.end(), {"--program-dir", program.host.string(), "--game-root", game.host.string()});
     return RunProgramWithErrors(args);
   }
   std::string List() { return ReadFileBytes(MountListPath(game.program)); }
@@ -193,7 +194,7 @@ TEST_F(PackCommands, ACustomHeroSkinInstallPutsItsHeroBackToTheDefaultSkin) {
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
   EXPECT_NE(installed.out.find("Annie: back to its default skin"), std::string::npos) << installed.out;
   EXPECT_EQ(ReadFileBytes(Pack("he2.zip")), ZipBytes(80000));  // through the file host's page
-  EXPECT_TRUE(FileExists(Pack("he1.zip")));                   // the first custom skin put in place
+  EXPECT_TRUE(FileExists(Pack("he1.zip")));                    // the first custom skin put in place
   EXPECT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "1");
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\he2.zip\r\n");
 }
@@ -201,9 +202,9 @@ TEST_F(PackCommands, ACustomHeroSkinInstallPutsItsHeroBackToTheDefaultSkin) {
 TEST_F(PackCommands, InstallFailuresExitWithTheWindowsMessage) {
   site.Set("zip/small.zip", ZipBytes(52223));
   site.Set("zip/login.zip", "<html>" + std::string(60000, ' ') + "</html>");
-  const std::string maps = "!-4-!<1-Gone----p====" + site.Url("zip/none.zip") + "-1><2-Small----p====" +
-                           site.Url("zip/small.zip") + "-2><3-Login----p====" + site.Url("zip/login.zip") +
-                           "-3><4-No pack address-4>";
+  const std::string maps = "!-4-!<1-Gone----p====" + site.Url("zip/none.zip") +
+                           "-1><2-Small----p====" + site.Url("zip/small.zip") +
+                           "-2><3-Login----p====" + site.Url("zip/login.zip") + "-3><4-No pack address-4>";
   struct Case {
     const char* what;
     std::string tag, n, customSwitch, message;
@@ -270,8 +271,8 @@ TEST_F(PackCommands, ImportCopiesAZipAndRefusesWhatIsNone) {
 }
 
 TEST_F(PackCommands, CatalogueCheckPassesACleanCatalogue) {
-  const std::string clean = Config(CleanMaps(), "!-1-!<1-Annie[]Tibbers----" + site.Url("pic/3.jpg") + "====" +
-                                                     site.Url("page/he2") + "-1>");
+  const std::string clean =
+      Config(CleanMaps(), "!-1-!<1-Annie[]Tibbers----" + site.Url("pic/3.jpg") + "====" + site.Url("page/he2") + "-1>");
   const ProgramResult passed = Cli({"catalogue", "check", clean}, false);
   EXPECT_EQ(passed.exitCode, 0) << passed.out << passed.err;
   EXPECT_EQ(passed.out, "3 records checked, 0 problems\n");
@@ -284,10 +285,10 @@ TEST_F(PackCommands, CatalogueCheckPassesACleanCatalogue) {
 TEST_F(PackCommands, CatalogueCheckNamesEachProblemOnce) {
   site.Set("pic/broken.jpg", "<html>not found</html>");
   site.Set("zip/small.zip", ZipBytes(52223));
-  const std::string maps = "!-3-!<1-Broken preview----" + site.Url("pic/broken.jpg") + "====" +
-                           site.Url("zip/ditu1.zip") + "-1><2-Small pack----" + site.Url("pic/1.jpg") + "====" +
-                           site.Url("zip/small.zip") + "-2><3-----" + site.Url("pic/2.png") + "====" +
-                           site.Url("zip/ditu2.zip") + "-3>";
+  const std::string maps = "!-3-!<1-Broken preview----" + site.Url("pic/broken.jpg") +
+                           "====" + site.Url("zip/ditu1.zip") + "-1><2-Small pack----" + site.Url("pic/1.jpg") +
+                           "====" + site.Url("zip/small.zip") + "-2><3-----" + site.Url("pic/2.png") +
+                           "====" + site.Url("zip/ditu2.zip") + "-3>";
   const std::string config = Config(maps, "!-0-!");
   const ProgramResult checked = Cli({"catalogue", "check", config}, false);
   EXPECT_EQ(checked.exitCode, 1);

@@ -152,8 +152,8 @@ TEST(MountList, AnAddWhileTheLinesWaitInTheStashComesBackOnce) {
   } cases[] = {
       {"the withdrawn line itself", "A\r\nLogz\\ditu1.zip\r\n", "ditu1.zip", "Logz\\ditu", "A\r\n",
        "Logz\\ditu1.zip\r\n", "A\r\nLogz\\ditu1.zip\r\n"},
-      {"another pack of a stashed kind", "A\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\n", "ditu1.zip", "Logz\\ditu", "A\r\n",
-       "Logz\\he1.zip\r\nLogz\\ditu1.zip\r\n", "A\r\nLogz\\he1.zip\r\nLogz\\ditu1.zip\r\n"},
+      {"another pack of a stashed kind", "A\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\n", "ditu1.zip", "Logz\\ditu",
+       "A\r\n", "Logz\\he1.zip\r\nLogz\\ditu1.zip\r\n", "A\r\nLogz\\he1.zip\r\nLogz\\ditu1.zip\r\n"},
       {"a kind not stashed", "A\r\nLogz\\he1.zip\r\n", "qita4.zip", "Logz\\qita", "A\r\n",
        "Logz\\he1.zip\r\nLogz\\qita4.zip\r\n", "A\r\nLogz\\he1.zip\r\nLogz\\qita4.zip\r\n"},
       {"an empty stash", "A\r\n", "my.zip", "Logz\\my.zip", "A\r\n", "Logz\\my.zip\r\n", "A\r\nLogz\\my.zip\r\n"},

@@ -17,8 +17,8 @@ void ExpectSameRecords(const std::string& section, int highest = kMostPackRecord
   for (int n = -1; n <= highest; ++n) {
     const std::string expected = FindCatalogueRecord(section, n);
     if (index.Record(n) != expected) {
-      ADD_FAILURE() << "record " << n << ": index gives \"" << index.Record(n) << "\", the marker rules \""
-                    << expected << "\"";
+      ADD_FAILURE() << "record " << n << ": index gives \"" << index.Record(n) << "\", the marker rules \"" << expected
+                    << "\"";
       return;
     }
   }
@@ -68,8 +68,8 @@ TEST(CatalogueIndex, KeepsNoRecordAboveItsBound) {
 // Sections made of the pieces markers are built from, in every order: the index and the marker
 // rules must never part.
 TEST(CatalogueIndex, AgreesWithTheMarkerRulesOnMixedPieces) {
-  const std::vector<std::string> pieces = {"<", "-", ">", "1", "2", "0", "10", "11", "<1-", "-1>", "<2-", "-2>",
-                                           "\x81", "\xB5\xD8", "a", "\r\n", "----", "===="};
+  const std::vector<std::string> pieces = {"<",   "-",   ">",   "1",    "2",        "0", "10",   "11",   "<1-",
+                                           "-1>", "<2-", "-2>", "\x81", "\xB5\xD8", "a", "\r\n", "----", "===="};
   std::mt19937 random(20261215);
   for (int round = 0; round < 3000; ++round) {
     std::string section;

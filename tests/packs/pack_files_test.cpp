@@ -121,9 +121,14 @@ TEST(IsImportablePath, NeedsZipInLowerCaseAnywhere) {
     const char* source;
     bool importable;
   } cases[] = {
-      {"C:\\packs\\my.zip", true},    {"my.zip.bak", true},         {"C:\\a.zip\\b.rar", true},
-      {"C:\\packs\\MY.ZIP", false},   {"C:\\packs\\my.Zip", false}, {"C:\\packs\\my.rar", false},
-      {"", false},                    {"zip", false},
+      {"C:\\packs\\my.zip", true},
+      {"my.zip.bak", true},
+      {"C:\\a.zip\\b.rar", true},
+      {"C:\\packs\\MY.ZIP", false},
+      {"C:\\packs\\my.Zip", false},
+      {"C:\\packs\\my.rar", false},
+      {"", false},
+      {"zip", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsImportablePath(c.source), c.importable) << c.source;
 }

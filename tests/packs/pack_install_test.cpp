@@ -75,7 +75,10 @@ TEST_F(DownloadJobs, EachKindNamesItsFileByItsPrefix) {
   struct Case {
     const char* tag;
     const char* fileName;
-  } cases[] = {{"zzpf", "he5.zip"}, {"ditu", "ditu5.zip"}, {"jiem", "jiemain5.zip"}, {"qita", "qita5.zip"},
+  } cases[] = {{"zzpf", "he5.zip"},
+               {"ditu", "ditu5.zip"},
+               {"jiem", "jiemain5.zip"},
+               {"qita", "qita5.zip"},
                {"yanp", "yan5.zip"}};
   for (const Case& c : cases) {
     const DownloadJob job = MakeDownloadJob(Kind(c.tag), 5, "", game.program, DownloadJob{});

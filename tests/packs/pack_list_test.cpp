@@ -43,8 +43,8 @@ struct PackList : ::testing::Test {
   std::string section;
 
   void SetUp() override {
-    section = "!-3-!<1-One----" + site.server.url("/p1.jpg") + "====http://h/1.zip-1>\r\n" +
-              "<2-Two----" + site.server.url("/missing.jpg") + "====http://h/2.zip-2>\r\n";  // no record 3
+    section = "!-3-!<1-One----" + site.server.url("/p1.jpg") + "====http://h/1.zip-1>\r\n" + "<2-Two----" +
+              site.server.url("/missing.jpg") + "====http://h/2.zip-2>\r\n";  // no record 3
     EnsurePreviewFolder(program.program, Kind("ditu"));
   }
   PackListItem Load(int n, std::stop_token stop = {}) {
