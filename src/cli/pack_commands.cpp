@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/folders.h"
 #include "cli/hero_commands.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
-#include "game/game_root.h"
 #include "packs/catalogue_check.h"
 #include "packs/catalogue_index.h"
 #include "packs/pack_files.h"
@@ -19,7 +19,6 @@
 #include "packs/pack_list.h"
 #include "platform/host_path.h"
 #include "platform/http_get.h"
-#include "platform/program_dir.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
 #include "text/gbk_literal.h"
@@ -32,16 +31,6 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr const char* kKinds = "KIND is one of zzpf, ditu, jiem, qita, yanp";
-
-std::string ProgramDirOf(const Options& options) {
-  const auto dir = options.Last("--program-dir");
-  return dir ? ArgText(*dir) : FindProgramDir();
-}
-
-std::string GameRootOf(const Options& options, const std::string& programDir) {
-  const auto root = options.Last("--game-root");
-  return root ? ArgText(*root) : FindGameRootFolder(programDir);
-}
 
 // A record number as the lists number their items: 1 or more.
 std::optional<int> RecordNumber(const std::string& text) {
