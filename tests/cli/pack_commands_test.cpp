@@ -16,6 +16,7 @@
 #include "tests/support/file_host_page.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_run.h"
+#include "tests/support/staged_program_folder.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 
@@ -68,15 +69,8 @@ struct PackCommands : ::testing::Test {
   PackSite site;
 
   void SetUp() override {
-    for (const char* name : {"cc.edb", "talvane.ini"}) {
-      fs::copy_file(fs::path(TALVANE_TEST_BIN_DIR) / name, program.host / name);
-    }
-    fs::create_directories(program.host / "he");
-    fs::copy_file(fs::path(TALVANE_TEST_BIN_DIR) / "he" / "s.zip", program.host / "he" / "s.zip");
-    fs::create_directories(program.host / "x");
-    fs::create_directories(program.host / "d");
-    fs::create_directories(game.host / "Game" / "Logz");
-    fs::create_directories(game.host / "Cross");
+    testing::StageProgramFolder(TALVANE_TEST_BIN_DIR, program.host);
+    testing::StageGameFolder(game.host);
     ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\n"));
 
     site.Set("pic/1.jpg", kJpeg);
