@@ -221,6 +221,12 @@ int CatalogueCheck(const Args& args) {
   if (auto unknown = options.Unknown({"--json"})) return UsageError("catalogue check", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("catalogue check", "give one page address or file");
   const std::string catalogue = ConfigOf(options.positional()[0]).CatalogueText;
+  // A page that could not be had, or that holds no catalogue, would otherwise pass with 0 records.
+  if (catalogue.empty()) {
+    std::fprintf(stderr, "talvane-cli catalogue check: %s holds no catalogue ([mmmm] … [/mmmm])\n",
+                 options.positional()[0].c_str());
+    return 1;
+  }
 
   // The packs are downloaded into a folder of this run's own, removed with everything in it.
   std::string pattern = (fs::temp_directory_path() / "talvane-check-XXXXXX").string();

@@ -27,7 +27,8 @@ int Packs(const Args& args);
 //   Checks every record of every kind of the configuration's catalogue (see packs/catalogue_check.h):
 //   one line per problem (kind, record, what is wrong) and a summary line, or
 //   {"records":N,"problems":[{"kind":…,"n":…,"problem":…}]}. Exit 0 when there is no problem, 1
-//   otherwise. No game folder and no preview cache is touched.
+//   otherwise, and also when SOURCE holds no catalogue. No game folder and no preview cache is
+//   touched.
 int CatalogueCheck(const Args& args);
 
 }  // namespace talvane::cli

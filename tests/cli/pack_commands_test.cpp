@@ -270,6 +270,14 @@ TEST_F(PackCommands, CatalogueCheckPassesACleanCatalogue) {
   const ProgramResult passed = Cli({"catalogue", "check", clean}, false);
   EXPECT_EQ(passed.exitCode, 0) << passed.out << passed.err;
   EXPECT_EQ(passed.out, "3 records checked, 0 problems\n");
+  // A page without a catalogue, or none at all, is no clean catalogue.
+  const fs::path empty = program.host / "empty.html";
+  std::ofstream(empty) << "<div class=\"txtcont\"><p>[jjjj][/jjjj]<br /><br /></p></div>";
+  for (const std::string& source : {empty.string(), (program.host / "gone.html").string()}) {
+    const ProgramResult nothing = Cli({"catalogue", "check", source}, false);
+    EXPECT_EQ(nothing.exitCode, 1) << source;
+    EXPECT_NE(nothing.err.find("holds no catalogue"), std::string::npos) << nothing.err;
+  }
   // Nothing of a game or program folder is touched.
   EXPECT_FALSE(fs::exists(program.host / "ditu"));
   EXPECT_EQ(List(), "Game\\a.zip\r\n");
