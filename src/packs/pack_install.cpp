@@ -121,7 +121,8 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     if (!downloaded) return Failed(InstallOutcome::DownloadFailed, downloaded.reason(), *link);
     if (!Pause(steps.settle, steps.stop)) return stopped();
     if (const PackCheck check = CheckDownloadedPack(job.targetPath); check != PackCheck::Accepted) {
-      const std::string why = check == PackCheck::TooSmall ? "the file is 50 KiB or less" : "the file is no zip archive";
+      const std::string why =
+          check == PackCheck::TooSmall ? "the file is 50 KiB or less" : "the file is no zip archive";
       DeleteFile(job.targetPath);
       LogLine(JoinText("packs: refused ", GbkToUtf8(job.targetPath), ": ", why));
       return Failed(InstallOutcome::Rejected, why, *link);
