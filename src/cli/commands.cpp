@@ -6,6 +6,7 @@
 #include "cli/game_commands.h"
 #include "cli/hero_commands.h"
 #include "cli/net_commands.h"
+#include "cli/pack_commands.h"
 #include "cli/remote_commands.h"
 #include "cli/skin_commands.h"
 #include "cli/terminal.h"
@@ -34,7 +35,12 @@ constexpr std::array kCommands{
     Command{"config", "SOURCE [--exe NAME] [--hero KEY] [--json]",
             "the remote configuration's values from a page address or file", Config},
     Command{"stock", "SOURCE", "the game's stock package list from a stock list page", Stock},
-    Command{"catalogue", "SOURCE --kind zzpf|ditu|jiem|qita|yanp [--json]", "one kind's pack records", Catalogue},
+    Command{"catalogue", "SOURCE --kind zzpf|ditu|jiem|qita|yanp [--json] | check SOURCE [--json]",
+            "one kind's pack records, or check every record's name, preview and pack (exit 1 on a problem)", Catalogue},
+    Command{"packs",
+            "list KIND --config SOURCE [--json] | install KIND N --config SOURCE | remove KIND N | import FILE "
+            "[--program-dir DIR] [--game-root DIR]",
+            "a kind's pack list (fetching missing previews); install, remove or import a pack", Packs},
     Command{"game-root", "", "where the game folder is found, and from what", GameRoot},
     Command{"mount", "withdraw|restore|cut|stock|add FILE MATCH|remove MATCH --game-root DIR [--stock-source SOURCE]",
             "the package list operations on a game folder", Mount},

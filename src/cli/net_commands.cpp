@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/options.h"
+#include "cli/progress_line.h"
 #include "cli/terminal.h"
 #include "net/cookie_jar.h"
 #include "net/download.h"
@@ -16,53 +17,8 @@
 #include "text/marker_text.h"
 
 namespace talvane::cli {
-namespace {
 
 using nlohmann::json;
-
-// The progress line of a download on the terminal: a bar and the status text, redrawn in place
-// when the text changes, at most ten times a second.
-class ProgressLine {
- public:
-  // Called after every chunk: the text is only formed when a redraw is due.
-  void Show(std::int64_t total, std::int64_t received) {
-    total_ = total;
-    received_ = received;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - drawn_ < std::chrono::milliseconds(100)) return;
-    drawn_ = now;
-    DrawIfChanged();
-  }
-  void Finish() {
-    if (received_ > 0 || total_ > 0) DrawIfChanged();
-    if (!last_.empty()) std::fputc('\n', stdout);
-    std::fflush(stdout);
-  }
-
- private:
-  void DrawIfChanged() {
-    const std::string text = DownloadProgressText(total_, received_);
-    if (text != last_) Draw(text, DownloadPercent(total_, received_));
-  }
-
-  void Draw(const std::string& text, int percent) {
-    constexpr int kWidth = 30;
-    const int filled = std::clamp(percent, 0, 100) * kWidth / 100;
-    std::string bar = "\r[" + std::string(static_cast<size_t>(filled), '#') +
-                      std::string(static_cast<size_t>(kWidth - filled), '.') + "] ";
-    std::fputs(bar.c_str(), stdout);
-    PrintText(text);
-    std::fputs("\x1b[K", stdout);
-    std::fflush(stdout);
-    last_ = text;
-  }
-
-  std::string last_;
-  std::int64_t total_ = 0, received_ = 0;
-  std::chrono::steady_clock::time_point drawn_{};
-};
-
-}  // namespace
 
 int Fetch(const Args& args) {
   const Options options(args, {"--method", "--post", "--cookie", "--header", "--proxy"});

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/options.h"
+#include "cli/pack_commands.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
 #include "remote/catalogue.h"
@@ -68,6 +69,7 @@ int Stock(const Args& args) {
 }
 
 int Catalogue(const Args& args) {
+  if (!args.empty() && args[0] == "check") return CatalogueCheck(Args(args.begin() + 1, args.end()));
   const Options options(args, {"--kind"});
   if (!options.error().empty()) return UsageError("catalogue", options.error());
   if (auto unknown = options.Unknown({"--kind", "--json"}))

@@ -2,33 +2,22 @@
 
 #include <cstdio>
 
+#include "cli/folders.h"
 #include "cli/hero_commands.h"
 #include "cli/options.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
-#include "game/game_root.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
 #include "heroes/weekly_free.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
-#include "platform/program_dir.h"
 #include "remote/remote_config.h"
 #include "settings/settings.h"
 #include "text/marker_text.h"
 
 namespace talvane::cli {
 namespace {
-
-std::string ProgramDirOf(const Options& options) {
-  const auto dir = options.Last("--program-dir");
-  return dir ? ArgText(*dir) : FindProgramDir();
-}
-
-std::string GameRootOf(const Options& options, const std::string& programDir) {
-  const auto root = options.Last("--game-root");
-  return root ? ArgText(*root) : FindGameRootFolder(programDir);
-}
 
 // The remote configuration's ConfigSection from a page address or file; empty without one.
 std::string ConfigSectionOf(const Options& options) {

@@ -105,10 +105,21 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     const Result<std::string> link = ResolveDownloadLink(job.packUrl);
     if (steps.stop.stop_requested()) return Failed(InstallOutcome::Stopped, "stopped");
     if (!link) return Failed(InstallOutcome::DownloadFailed, link.reason());
+    // The download goes straight into ModFolder, so the folder must be there first (a game folder
+    // the program has not started on yet has none).
+    if (Status folder = EnsureModFolder(job.gameRootAtClick); !folder) {
+      return Failed(InstallOutcome::DownloadFailed, folder.reason(), *link);
+    }
     const Status downloaded = DownloadToFile(*link, job.targetPath, steps.progress, steps.stop);
-    if (steps.stop.stop_requested()) return Failed(InstallOutcome::Stopped, "stopped", *link);
+    // A file that was downloaded but not tested must not stay: the next click would find it present
+    // and mount it untested.
+    const auto stopped = [&] {
+      if (downloaded) DeleteFile(job.targetPath);
+      return Failed(InstallOutcome::Stopped, "stopped", *link);
+    };
+    if (steps.stop.stop_requested()) return stopped();
     if (!downloaded) return Failed(InstallOutcome::DownloadFailed, downloaded.reason(), *link);
-    if (!Pause(steps.settle, steps.stop)) return Failed(InstallOutcome::Stopped, "stopped", *link);
+    if (!Pause(steps.settle, steps.stop)) return stopped();
     if (const PackCheck check = CheckDownloadedPack(job.targetPath); check != PackCheck::Accepted) {
       const std::string why =
           check == PackCheck::TooSmall ? "the file is 50 KiB or less" : "the file is no zip archive";

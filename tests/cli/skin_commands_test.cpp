@@ -12,6 +12,7 @@
 #include "platform/ini.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_run.h"
+#include "tests/support/staged_program_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace talvane {
@@ -25,13 +26,8 @@ struct SkinCommands : ::testing::Test {
   TempFolder game;
 
   void SetUp() override {
-    for (const char* name : {"cc.edb", "talvane.ini"}) {
-      fs::copy_file(fs::path(TALVANE_TEST_BIN_DIR) / name, program.host / name);
-    }
-    fs::create_directories(program.host / "x");
-    fs::create_directories(program.host / "d");
-    fs::create_directories(game.host / "Game" / "Logz");
-    fs::create_directories(game.host / "Cross");
+    testing::StageProgramFolder(TALVANE_TEST_BIN_DIR, program.host);
+    testing::StageGameFolder(game.host);
   }
   testing::ProgramResult Cli(std::vector<std::string> args) {
     args.insert(args.begin(), TALVANE_CLI);

@@ -139,6 +139,53 @@ TEST(MountList, WithdrawMakesAMissingCrossFolder) {
   EXPECT_EQ(game.List(), "A\r\n");
 }
 
+// A pack installed while the program's lines wait in the stash (the window closed, or a match
+// running) must come back with them, once, and in the place of its kind's earlier line.
+TEST(MountList, AnAddWhileTheLinesWaitInTheStashComesBackOnce) {
+  struct Case {
+    const char* what;
+    std::string list;
+    std::string added, match;
+    std::string listAfterAdd;
+    std::optional<std::string> stashAfterAdd;
+    std::string listAfterRestore;
+  } cases[] = {
+      {"the withdrawn line itself", "A\r\nLogz\\ditu1.zip\r\n", "ditu1.zip", "Logz\\ditu", "A\r\n",
+       "Logz\\ditu1.zip\r\n", "A\r\nLogz\\ditu1.zip\r\n"},
+      {"another pack of a stashed kind", "A\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\n", "ditu1.zip", "Logz\\ditu",
+       "A\r\n", "Logz\\he1.zip\r\nLogz\\ditu1.zip\r\n", "A\r\nLogz\\he1.zip\r\nLogz\\ditu1.zip\r\n"},
+      {"a kind not stashed", "A\r\nLogz\\he1.zip\r\n", "qita4.zip", "Logz\\qita", "A\r\n",
+       "Logz\\he1.zip\r\nLogz\\qita4.zip\r\n", "A\r\nLogz\\he1.zip\r\nLogz\\qita4.zip\r\n"},
+      {"an empty stash", "A\r\n", "my.zip", "Logz\\my.zip", "A\r\n", "Logz\\my.zip\r\n", "A\r\nLogz\\my.zip\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder game;
+    game.SetList(c.list);
+    WithdrawModLines(game.program);
+    ASSERT_TRUE(AddModLine(c.added, c.match, game.program));
+    EXPECT_EQ(game.List(), c.listAfterAdd);
+    EXPECT_EQ(game.Stash(), c.stashAfterAdd);
+    RestoreModLines(game.program);
+    EXPECT_EQ(game.List(), c.listAfterRestore);
+    EXPECT_EQ(game.Stash(), kNone);
+  }
+}
+
+// With a "Logz\he" line in MountList the next restore drops the stash, so a line added then must go
+// into MountList.
+TEST(MountList, AnAddBesideAHeLineGoesIntoTheList) {
+  GameFolder game;
+  game.SetList("A\r\nLogz\\he1.zip\r\n");
+  game.SetStash("Logz\\he1.zip\r\nLogz\\ditu2.zip\r\n");
+  ASSERT_TRUE(AddModLine("ditu1.zip", "Logz\\ditu", game.program));
+  EXPECT_EQ(game.List(), "A\r\nLogz\\he1.zip\r\nLogz\\ditu1.zip\r\n");
+  EXPECT_EQ(game.Stash(), "Logz\\he1.zip\r\nLogz\\ditu2.zip\r\n");
+  RestoreModLines(game.program);
+  EXPECT_EQ(game.List(), "A\r\nLogz\\he1.zip\r\nLogz\\ditu1.zip\r\n");
+  EXPECT_EQ(game.Stash(), kNone);
+}
+
 TEST(MountList, StockListDeletesTheModFolder) {
   GameFolder game;
   fs::create_directories(game.host / "Game" / "Logz");

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/http_transport.h"
 #include "platform/testing/http_transport.h"
+#include "tests/support/file_host_page.h"
 #include "tests/support/loopback_server.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
@@ -21,6 +22,9 @@ namespace talvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileHostMainBlock;
+using testing::FileHostMirrorBlock;
+using testing::FileHostSecondLayout;
 using testing::LoopbackServer;
 
 std::string RandomBytes(size_t n, unsigned seed) {
@@ -300,19 +304,6 @@ class ResolveTest : public ::testing::Test {
     server_.Start();
   }
 
-  std::string Block(const std::string& attributes, const std::string& link, const std::string& vid,
-                    const std::string& vid1, const std::string& closing) {
-    std::string script = vid.empty() && vid1.empty()
-                             ? "onclick='go()'"
-                             : "onclick='setCookie(\"vid\", \"" + vid + "\", 1*60*60*1000);setCookie(\"vid1\", \"" +
-                                   vid1 + "\", 1*60*60*1000);'";
-    return "<a " + attributes + " href=\"" + link + "\" " + script + ">" + closing + "</a>\n";
-  }
-  std::string Main(const std::string& link, const std::string& vid, const std::string& vid1) {
-    return "<table id=\"downTb\">" + Block("class=\"main\"", link, vid, vid1, "Click here to download ( Recommend )") +
-           "</table>";
-  }
-
   LoopbackServer server_;
   std::map<std::string, std::string> pages_;
 };
@@ -322,26 +313,23 @@ TEST_F(ResolveTest, ReadsTheLinkAndCookiesOfEachLayout) {
   struct Case {
     std::string name, page, link, vid, vid1;
   } cases[] = {
-      {"main", "<p>x</p>" + Main(files + "good.zip", "V1", "W1"), files + "good.zip", "V1", "W1"},
-      {"mirror1", Block("class=\"Dother aImg2\"", files + "m1.zip", "a", "b", "电信高速下载地址"), files + "m1.zip",
-       "a", "b"},
-      {"mirror2", Block("class=\"Dother aImg3\"", files + "m2.zip", "c", "d", "联通高速下载地址"), files + "m2.zip",
-       "c", "d"},
-      {"mirror3", Block("class=\"Dother aImg4\"", files + "m3.zip", "e", "f", "高速多线下载地址"), files + "m3.zip",
-       "e", "f"},
+      {"main", "<p>x</p>" + FileHostMainBlock(files + "good.zip", "V1", "W1"), files + "good.zip", "V1", "W1"},
+      {"mirror1", FileHostMirrorBlock(1, files + "m1.zip", "a", "b"), files + "m1.zip", "a", "b"},
+      {"mirror2", FileHostMirrorBlock(2, files + "m2.zip", "c", "d"), files + "m2.zip", "c", "d"},
+      {"mirror3", FileHostMirrorBlock(3, files + "m3.zip", "e", "f"), files + "m3.zip", "e", "f"},
       {"twomirrors",
-       Block("class=\"Dother aImg4\"", files + "m3.zip", "e", "f", "高速多线下载地址") +
-           Block("class=\"Dother aImg3\"", files + "m2.zip", "c", "d", "联通高速下载地址"),
+       FileHostMirrorBlock(3, files + "m3.zip", "e", "f") + FileHostMirrorBlock(2, files + "m2.zip", "c", "d"),
        files + "m2.zip", "c", "d"},
       // The main block's cookie script but no link: the mirror's values replace its own, empty too.
       {"nohref",
        "<table id=\"downTb\"><a onclick='setCookie(\"vid\", \"X\", 1*60*60*1000);setCookie(\"vid1\", \"Y\", "
        "1*60*60*1000);'>Click here to download ( Recommend )</a></table>" +
-           Block("class=\"Dother aImg2\"", files + "m1.zip", "", "", "电信高速下载地址"),
+           FileHostMirrorBlock(1, files + "m1.zip", "", ""),
        files + "m1.zip", "", ""},
-      {"second", "<div id=\"downTb\">" + Block("class=\"x\"", files + "alt.zip", "g", "h", "下載地址一") + "</div>",
-       files + "alt.zip", "g", "h"},
-      {"spaces", Main("http:// 127.0.0.1:" + std::to_string(server_.port()) + "/files/go od\xE3\x80\x80.zip", "V", "W"),
+      {"second", FileHostSecondLayout(files + "alt.zip", "g", "h"), files + "alt.zip", "g", "h"},
+      {"spaces",
+       FileHostMainBlock("http:// 127.0.0.1:" + std::to_string(server_.port()) + "/files/go od\xE3\x80\x80.zip", "V",
+                         "W"),
        files + "good.zip", "V", "W"},
       {"bare", "<p>see <a href=\"" + files + "plain.zip\">here</a></p>", files + "plain.zip", "", ""},
       {"nolink", "<p>nothing to download</p>", "http://", "", ""},
@@ -377,7 +365,7 @@ TEST_F(ResolveTest, AZipAddressIsTheLinkItselfAndTheCookiesOpenTheDownload) {
   EXPECT_FALSE(DownloadToFile(server_.url("/files/good.zip"), target, nullptr));  // the host refuses
   EXPECT_FALSE(FileExists(target));
 
-  pages_["main"] = Main(server_.url("/files/good.zip"), "V1", "W1");
+  pages_["main"] = FileHostMainBlock(server_.url("/files/good.zip"), "V1", "W1");
   const std::string link = ResolveDownloadLink(server_.url("/page/main")).value_or("");
   EXPECT_TRUE(DownloadToFile(link, target, nullptr));
   EXPECT_EQ(FileSize(target), 60000);

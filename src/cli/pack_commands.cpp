@@ -1,0 +1,259 @@
+#include "cli/pack_commands.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "cli/folders.h"
+#include "cli/hero_commands.h"
+#include "cli/options.h"
+#include "cli/progress_line.h"
+#include "cli/source.h"
+#include "cli/terminal.h"
+#include "packs/catalogue_check.h"
+#include "packs/catalogue_index.h"
+#include "packs/pack_files.h"
+#include "packs/pack_install.h"
+#include "packs/pack_list.h"
+#include "platform/host_path.h"
+#include "platform/http_get.h"
+#include "remote/catalogue.h"
+#include "remote/remote_config.h"
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
+
+namespace talvane::cli {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* kKinds = "KIND is one of zzpf, ditu, jiem, qita, yanp";
+
+// A record number as the lists number their items: 1 or more.
+std::optional<int> RecordNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+  const int n = std::stoi(text);
+  if (n < 1) return {};
+  return n;
+}
+
+// What the subcommands after "packs" are given: the kind, and the record number where one is needed.
+struct PackTarget {
+  const ResourceKind* kind = nullptr;
+  int n = 0;
+};
+
+// Reads "KIND N" (or "KIND" alone when `withNumber` is false) from the positional arguments after
+// the subcommand; the usage problem when they are wrong.
+std::optional<std::string> ReadTarget(const Options& options, bool withNumber, PackTarget& target) {
+  const Args& p = options.positional();
+  const size_t wanted = withNumber ? 3 : 2;
+  if (p.size() != wanted) return withNumber ? "give a KIND and a record number N" : "give a KIND";
+  target.kind = ResourceKindByTag(p[1]);
+  if (!target.kind) return std::string(kKinds);
+  if (!withNumber) return std::nullopt;
+  const std::optional<int> n = RecordNumber(p[2]);
+  if (!n) return "N is a record number from 1";
+  target.n = *n;
+  return std::nullopt;
+}
+
+RemoteConfig ConfigOf(const std::string& source) { return CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(source))); }
+
+int List(const Options& options) {
+  PackTarget target;
+  if (auto problem = ReadTarget(options, false, target)) return UsageError("packs list", *problem);
+  const auto source = options.Last("--config");
+  if (!source) return UsageError("packs list", "give the configuration with --config SOURCE");
+  const std::string programDir = ProgramDirOf(options);
+  const ResourceKind& kind = *target.kind;
+
+  const std::string section = CatalogueSectionOf(ConfigOf(*source).CatalogueText, kind);
+  const CatalogueIndex index(section);
+  EnsurePreviewFolder(programDir, kind);
+  const PreviewFetch fetch = [](std::string_view url, std::stop_token stop) {
+    return HttpGetBytes(url, stop).value_or(std::string());
+  };
+  json items = json::array();
+  for (int n = 1; n <= index.ListLength(); ++n) {
+    const PackListItem item = LoadPackListItem(index, kind, n, programDir, fetch);
+    items.push_back({{"n", item.n},
+                     {"name", Utf8(item.name)},
+                     {"preview", ToHostPath(item.previewPath).string()},
+                     {"previewBytes", item.previewBytes.size()}});
+  }
+  if (options.Has("--json")) {
+    PrintJson({{"count", index.ListLength()}, {"items", items}});
+    return 0;
+  }
+  for (const json& item : items) {
+    std::printf("%d\t%s\t%s (%zu bytes)\n", item["n"].get<int>(), item["name"].get<std::string>().c_str(),
+                item["preview"].get<std::string>().c_str(), item["previewBytes"].get<size_t>());
+  }
+  return 0;
+}
+
+int Install(const Options& options) {
+  PackTarget target;
+  if (auto problem = ReadTarget(options, true, target)) return UsageError("packs install", *problem);
+  const auto source = options.Last("--config");
+  if (!source) return UsageError("packs install", "give the configuration with --config SOURCE");
+  const std::string programDir = ProgramDirOf(options);
+  const std::string gameRoot = GameRootOf(options, programDir);
+  if (gameRoot.empty()) {
+    std::fprintf(stderr, "talvane-cli packs install: no game folder found (give --game-root DIR)\n");
+    return 1;
+  }
+  const ResourceKind& kind = *target.kind;
+  const RemoteConfig config = ConfigOf(*source);
+
+  if (kind.hasHeroKey) {
+    // As a click on the custom hero skin list: the first skin is put in place even when the
+    // switch then refuses.
+    EnsureCustomBase(gameRoot, programDir);
+    if (SameText(config.CustomSkinSwitch, "n") == 0) {
+      PrintError(JoinText(GBK("有封号风险，暂停使用自制英雄皮肤！"), "\n"));
+      return 1;
+    }
+    if (SameText(config.CustomSkinSwitch, "y") != 0) {
+      PrintError(
+          JoinText("talvane-cli packs install: the configuration does not allow custom hero skins now "
+                   "(its switch reads \"",
+                   config.CustomSkinSwitch, "\", not \"y\")\n"));
+      return 1;
+    }
+  }
+
+  // A run of the window remembers the hero of its latest custom hero skin and puts that hero back
+  // to its default skin after any install; talvane-cli keeps no memory between runs, so a custom
+  // hero skin install names its own record's hero and the other kinds name none.
+  const std::string record = FindCatalogueRecord(CatalogueSectionOf(config.CatalogueText, kind), target.n);
+  const DownloadJob job = MakeDownloadJob(kind, target.n, record, gameRoot, DownloadJob{});
+
+  HeroTable heroes;  // left closed (empty) when no hero is to be put back
+  if (!job.heroKey.empty()) OpenProgramHeroTable(programDir, heroes);
+  ProgressLine line(stderr);
+  InstallSteps steps;
+  steps.progress = [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); };
+  const InstallResult result = RunInstall(job, heroes, programDir, steps);
+  line.Finish();
+  if (heroes.IsOpen()) heroes.Close(HeroDatabasePath(programDir));
+
+  if (result.outcome != InstallOutcome::Installed) {
+    PrintError(JoinText(InstallFailureMessage(result.outcome), "\n"));
+    std::fprintf(stderr, "talvane-cli packs install: %s\n", result.reason.c_str());
+    return 1;
+  }
+  if (!result.finished.mounted) {
+    std::fprintf(stderr, "talvane-cli packs install: %s is in place, but the package list was not written: %s\n",
+                 Utf8(job.fileName).c_str(), result.finished.mounted.reason().c_str());
+    return 1;
+  }
+  if (result.finished.heroReset) PrintText(JoinText(job.heroKey, ": back to its default skin\n"));
+  PrintText(JoinText(GBK("安装完成，请进入游戏体验！"), "\n"));
+  return 0;
+}
+
+int Remove(const Options& options) {
+  PackTarget target;
+  if (auto problem = ReadTarget(options, true, target)) return UsageError("packs remove", *problem);
+  const std::string gameRoot = GameRootOf(options, ProgramDirOf(options));
+  if (gameRoot.empty()) {
+    std::fprintf(stderr, "talvane-cli packs remove: no game folder found (give --game-root DIR)\n");
+    return 1;
+  }
+  switch (RemovePackFile(gameRoot, *target.kind, target.n)) {
+    case PackRemoval::Removed:
+      PrintText(JoinText("removed ", PackFileName(*target.kind, target.n), "\n"));
+      return 0;
+    case PackRemoval::Absent:
+      PrintError(JoinText(GBK("此资源未下载，请左键单击进行下载安装！"), "\n"));
+      return 1;
+    case PackRemoval::Failed:
+      break;
+  }
+  std::fprintf(stderr, "talvane-cli packs remove: %s could not be deleted (see the log)\n",
+               Utf8(PackFileName(*target.kind, target.n)).c_str());
+  return 1;
+}
+
+int Import(const Options& options) {
+  const Args& p = options.positional();
+  if (p.size() != 2) return UsageError("packs import", "give one zip file");
+  if (!IsImportablePath(ArgText(p[1]))) {
+    PrintError(JoinText(GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), "\n"));
+    return 1;
+  }
+  const std::string gameRoot = GameRootOf(options, ProgramDirOf(options));
+  std::error_code error;
+  const fs::path absolute = fs::absolute(fs::path(p[1]), error);
+  const Status imported = ImportPackFile(FromHostPath(error ? fs::path(p[1]) : absolute), gameRoot);
+  if (!imported) {
+    PrintError(GBK("导入失败："));
+    std::fprintf(stderr, "%s\n", imported.reason().c_str());
+    return 1;
+  }
+  PrintText(JoinText(GBK("导入安装成功，请进入游戏体验！"), "\n"));
+  return 0;
+}
+
+}  // namespace
+
+int Packs(const Args& args) {
+  const Options options(args, {"--config", "--program-dir", "--game-root"});
+  if (!options.error().empty()) return UsageError("packs", options.error());
+  if (auto unknown = options.Unknown({"--config", "--program-dir", "--game-root", "--json"})) {
+    return UsageError("packs", "unknown option " + *unknown);
+  }
+  const std::string what = options.positional().empty() ? "" : options.positional()[0];
+  if (what == "list") return List(options);
+  if (what == "install") return Install(options);
+  if (what == "remove") return Remove(options);
+  if (what == "import") return Import(options);
+  return UsageError("packs", "give list, install, remove or import");
+}
+
+int CatalogueCheck(const Args& args) {
+  const Options options(args, {});
+  if (auto unknown = options.Unknown({"--json"})) return UsageError("catalogue check", "unknown option " + *unknown);
+  if (options.positional().size() != 1) return UsageError("catalogue check", "give one page address or file");
+  const std::string catalogue = ConfigOf(options.positional()[0]).CatalogueText;
+  // A page that could not be had, or that holds no catalogue, would otherwise pass with 0 records.
+  if (catalogue.empty()) {
+    std::fprintf(stderr, "talvane-cli catalogue check: %s holds no catalogue ([mmmm] … [/mmmm])\n",
+                 options.positional()[0].c_str());
+    return 1;
+  }
+
+  // The packs are downloaded into a folder of this run's own, removed with everything in it.
+  std::string pattern = (fs::temp_directory_path() / "talvane-check-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::perror("talvane-cli catalogue check: cannot make a scratch folder");
+    return 1;
+  }
+  const fs::path scratch = pattern;
+  const CatalogueCheckReport report = CheckCatalogue(catalogue, FromHostPath(scratch));
+  std::error_code ignored;
+  fs::remove_all(scratch, ignored);
+
+  if (options.Has("--json")) {
+    json problems = json::array();
+    for (const CatalogueProblem& p : report.problems) {
+      problems.push_back({{"kind", std::string(p.kind->sectionTag)}, {"n", p.n}, {"problem", p.what}});
+    }
+    PrintJson({{"records", report.records}, {"problems", problems}});
+  } else {
+    for (const CatalogueProblem& p : report.problems) {
+      std::printf("%.*s %d: %s\n", static_cast<int>(p.kind->sectionTag.size()), p.kind->sectionTag.data(), p.n,
+                  p.what.c_str());
+    }
+    std::printf("%d records checked, %zu %s\n", report.records, report.problems.size(),
+                report.problems.size() == 1 ? "problem" : "problems");
+  }
+  return report.problems.empty() ? 0 : 1;
+}
+
+}  // namespace talvane::cli

@@ -1,0 +1,319 @@
+// talvane-cli's pack commands, run as a child process on a program folder of their own (the build's
+// cc.edb, settings and he\s.zip copied into a sandbox), a sandbox game folder and a loopback pack
+// site.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "game/mount_list.h"
+#include "heroes/applied_skins.h"
+#include "platform/files.h"
+#include "tests/support/file_host_page.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/program_run.h"
+#include "tests/support/staged_program_folder.h"
+#include "tests/support/temp_folder.h"
+#include "text/encoding.h"
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::ProgramResult;
+using testing::RunProgramWithErrors;
+
+const std::string kJpeg = "\xFF\xD8\xFF\xE0 a preview";
+const std::string kPng = "\x89PNG\r\n\x1A\n a preview";
+
+std::string ZipBytes(size_t size) {
+  std::string bytes = "PK\x03\x04";
+  bytes.resize(size, 'z');
+  return bytes;
+}
+
+// The publisher's site: pictures and packs by name, a file host page, all counted.
+struct PackSite {
+  PackSite() {
+    server.routes().Get(R"(/(\w+)/([\w.]+))", [this](const httplib::Request& q, httplib::Response& a) {
+      ++requests;
+      std::lock_guard lock(mutex);
+      const auto found = files.find(std::string(q.matches[1]) + "/" + std::string(q.matches[2]));
+      if (found == files.end()) {
+        a.status = 404;
+        return;
+      }
+      a.set_content(found->second, q.matches[1] == "page" ? "text/html" : "application/octet-stream");
+    });
+    server.Start();
+  }
+  void Set(const std::string& path, std::string bytes) {
+    std::lock_guard lock(mutex);
+    files[path] = std::move(bytes);
+  }
+  std::string Url(const std::string& path) const { return server.url("/" + path); }
+
+  std::mutex mutex;
+  std::map<std::string, std::string> files;
+  std::atomic<int> requests{0};
+  testing::LoopbackServer server;
+};
+
+struct PackCommands : ::testing::Test {
+  TempFolder program;
+  TempFolder game;
+  PackSite site;
+
+  void SetUp() override {
+    testing::StageProgramFolder(TALVANE_TEST_BIN_DIR, program.host);
+    testing::StageGameFolder(game.host);
+    ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\n"));
+
+    site.Set("pic/1.jpg", kJpeg);
+    site.Set("pic/2.png", kPng);
+    site.Set("pic/3.jpg", kJpeg);
+    site.Set("zip/ditu1.zip", ZipBytes(60000));
+    site.Set("zip/ditu2.zip", ZipBytes(70000));
+    site.Set("zip/he2.zip", ZipBytes(80000));
+    site.Set("page/he2", testing::FileHostMainBlock(site.Url("zip/he2.zip"), "V", "W"));
+  }
+
+  // A configuration page with the catalogue's map and custom hero skin sections.
+  std::string Config(const std::string& maps, const std::string& customSkins, const std::string& customSwitch = "y") {
+    const fs::path page = program.host / ("config" + std::to_string(++configs_) + ".html");
+    std::ofstream(page) << "<div class=\"txtcont\"><p>[mmmm][ditu-" << maps << "-ditu][zzpf-" << customSkins
+                        << "-zzpf][/mmmm]</p><p>[jjjj]<ffxz>" << customSwitch << "</xz>[/jjjj]<br /><br /></p></div>";
+    return page.string();
+  }
+  std::string CleanMaps() {
+    return "!-2-!<1-地图一----" + site.Url("pic/1.jpg") + "====" + site.Url("zip/ditu1.zip") + "-1>\r\n<2-Map two----" +
+           site.Url("pic/2.png") + "====" + site.Url("zip/ditu2.zip") + "-2>";
+  }
+  std::string CustomSkins() {
+    return "!-2-!<1-Annie[]Base----" + site.Url("pic/3.jpg") + "====" + site.Url("zip/none.zip") +
+           "-1><2-Annie[]Tibbers----" + site.Url("pic/3.jpg") + "====" + site.Url("page/he2") + "-2>";
+  }
+
+  ProgramResult Cli(std::vector<std::string> args, bool withFolders = true) {
+    args.insert(args.begin(), TALVANE_CLI);
+    if (withFolders)
+      args.insert(args.end(), {"--program-dir", program.host.string(), "--game-root", game.host.string()});
+    return RunProgramWithErrors(args);
+  }
+  std::string List() { return ReadFileBytes(MountListPath(game.program)); }
+  std::string Pack(const std::string& name) { return ModFolderPath(game.program) + "\\" + name; }
+
+ private:
+  int configs_ = 0;
+};
+
+TEST_F(PackCommands, ListShowsTheItemsAndFetchesOnlyTheMissingPreviews) {
+  const std::string config = Config(CleanMaps(), CustomSkins());
+  fs::create_directories(program.host / "ditu");
+  std::ofstream(program.host / "ditu" / "1.jpg") << "cached";
+
+  const ProgramResult listed = Cli({"packs", "list", "ditu", "--config", config, "--json"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  const json out = json::parse(listed.out, nullptr, false);
+  ASSERT_FALSE(out.is_discarded()) << listed.out;
+  EXPECT_EQ(out["count"], 2);
+  ASSERT_EQ(out["items"].size(), 2u);
+  EXPECT_EQ(out["items"][0]["n"], 1);
+  EXPECT_EQ(out["items"][0]["name"], "地图一");
+  EXPECT_EQ(out["items"][0]["preview"], (program.host / "ditu" / "1.jpg").string());
+  EXPECT_EQ(out["items"][0]["previewBytes"], 6);  // the cached file, as it is
+  EXPECT_EQ(out["items"][1]["name"], "Map two");
+  EXPECT_EQ(out["items"][1]["previewBytes"], kPng.size());
+  EXPECT_EQ(ReadFileBytes((program.host / "ditu" / "2.jpg").string()), kPng);
+  EXPECT_EQ(site.requests, 1);
+
+  // Everything cached now: the plain listing makes no request.
+  const ProgramResult again = Cli({"packs", "list", "ditu", "--config", config});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("1\t地图一\t" + (program.host / "ditu" / "1.jpg").string() + " (6 bytes)\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("2\tMap two\t"), std::string::npos) << again.out;
+  EXPECT_EQ(site.requests, 1);
+
+  const ProgramResult custom = Cli({"packs", "list", "zzpf", "--config", config, "--json"});
+  EXPECT_EQ(json::parse(custom.out, nullptr, false)["items"][1]["name"], "Tibbers");
+}
+
+TEST_F(PackCommands, ListAndInstallRefuseWrongCalls) {
+  const std::string config = Config(CleanMaps(), CustomSkins());
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"packs", "list", "maps", "--config", config},
+           {"packs", "list", "ditu"},
+           {"packs", "install", "ditu", "0", "--config", config},
+           {"packs", "install", "ditu", "x", "--config", config},
+           {"packs", "install", "ditu", "--config", config},
+           {"packs", "remove", "ditu"},
+           {"packs", "import"},
+           {"packs", "unpack", "ditu"},
+       }) {
+    std::string call;
+    for (const std::string& a : args) call += a + " ";
+    EXPECT_EQ(Cli(args).exitCode, 2) << call;
+  }
+  EXPECT_EQ(List(), "Game\\a.zip\r\n");
+}
+
+TEST_F(PackCommands, InstallDownloadsAndMountsThePack) {
+  const std::string config = Config(CleanMaps(), CustomSkins());
+  const ProgramResult installed = Cli({"packs", "install", "ditu", "2", "--config", config});
+  ASSERT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_NE(installed.out.find("安装完成，请进入游戏体验！"), std::string::npos) << installed.out;
+  EXPECT_NE(installed.err.find("已下载：100%"), std::string::npos) << installed.err;  // the progress bar
+  EXPECT_EQ(ReadFileBytes(Pack("ditu2.zip")), ZipBytes(70000));
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+
+  // The next map takes the line.
+  ASSERT_EQ(Cli({"packs", "install", "ditu", "1", "--config", config}).exitCode, 0);
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu1.zip\r\n");
+}
+
+TEST_F(PackCommands, ACustomHeroSkinInstallPutsItsHeroBackToTheDefaultSkin) {
+  const std::string config = Config(CleanMaps(), CustomSkins());
+  ASSERT_EQ(RunProgramWithErrors({TALVANE_CLI, "apply", "Annie", "3", "--program-dir", program.host.string(),
+                                  "--game-root", game.host.string()})
+                .exitCode,
+            0);
+  ASSERT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "3");
+  const ProgramResult installed = Cli({"packs", "install", "zzpf", "2", "--config", config});
+  ASSERT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_NE(installed.out.find("Annie: back to its default skin"), std::string::npos) << installed.out;
+  EXPECT_EQ(ReadFileBytes(Pack("he2.zip")), ZipBytes(80000));  // through the file host's page
+  EXPECT_TRUE(FileExists(Pack("he1.zip")));                    // the first custom skin put in place
+  EXPECT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "1");
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\he2.zip\r\n");
+}
+
+TEST_F(PackCommands, InstallFailuresExitWithTheWindowsMessage) {
+  site.Set("zip/small.zip", ZipBytes(52223));
+  site.Set("zip/login.zip", "<html>" + std::string(60000, ' ') + "</html>");
+  const std::string maps = "!-4-!<1-Gone----p====" + site.Url("zip/none.zip") +
+                           "-1><2-Small----p====" + site.Url("zip/small.zip") +
+                           "-2><3-Login----p====" + site.Url("zip/login.zip") + "-3><4-No pack address-4>";
+  struct Case {
+    const char* what;
+    std::string tag, n, customSwitch, message;
+  } cases[] = {
+      {"an error answer", "ditu", "1", "y", "资源下载失败,重启软件即可！"},
+      {"a pack of 52223 bytes", "ditu", "2", "y", "资源下载失败,请重启本软件！"},
+      {"a page where the pack should be", "ditu", "3", "y", "资源下载失败,请重启本软件！"},
+      {"a record without a pack URL", "ditu", "4", "y", "资源下载失败,重启软件即可！"},
+      {"a record the catalogue lacks", "ditu", "9", "y", "资源下载失败,重启软件即可！"},
+      {"custom hero skins switched off", "zzpf", "2", "n", "有封号风险，暂停使用自制英雄皮肤！"},
+      {"no custom hero skin switch", "zzpf", "2", "", "does not allow custom hero skins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string config = Config(maps, CustomSkins(), c.customSwitch);
+    const ProgramResult failed = Cli({"packs", "install", c.tag, c.n, "--config", config});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find(c.message), std::string::npos) << failed.err;
+    EXPECT_EQ(List(), "Game\\a.zip\r\n");
+    for (const char* name : {"ditu1.zip", "ditu2.zip", "ditu3.zip", "ditu4.zip", "ditu9.zip", "he2.zip"}) {
+      EXPECT_FALSE(FileExists(Pack(name))) << name;
+    }
+  }
+  // A click on the custom skins puts the first one in place even when the switch then refuses.
+  EXPECT_EQ(ReadFileBytes(Pack("he1.zip")), ReadFileBytes(program.File("he\\s.zip")));
+}
+
+TEST_F(PackCommands, RemoveDeletesOnlyAPresentPack) {
+  ASSERT_TRUE(WriteFileWhole(Pack("yan3.zip"), "zip"));
+  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\nLogz\\yan3.zip\r\n"));
+  const ProgramResult absent = Cli({"packs", "remove", "yanp", "2"});
+  EXPECT_EQ(absent.exitCode, 1);
+  EXPECT_NE(absent.err.find("此资源未下载，请左键单击进行下载安装！"), std::string::npos) << absent.err;
+  EXPECT_TRUE(FileExists(Pack("yan3.zip")));
+
+  const ProgramResult removed = Cli({"packs", "remove", "yanp", "3"});
+  EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_FALSE(FileExists(Pack("yan3.zip")));
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\yan3.zip\r\n");
+}
+
+TEST_F(PackCommands, ImportCopiesAZipAndRefusesWhatIsNone) {
+  TempFolder downloads;
+  const fs::path zip = downloads.host / "我的.zip";
+  std::ofstream(zip) << "my pack";
+  const ProgramResult imported = Cli({"packs", "import", zip.string()});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  EXPECT_NE(imported.out.find("导入安装成功，请进入游戏体验！"), std::string::npos) << imported.out;
+  EXPECT_EQ(ReadFileBytes(Pack(Utf8ToGbk("我的.zip"))), "my pack");
+  EXPECT_EQ(GbkToUtf8(List()), "Game\\a.zip\r\nLogz\\我的.zip\r\n");
+
+  const fs::path rar = downloads.host / "pack.ZIP";
+  std::ofstream(rar) << "my pack";
+  const ProgramResult refused = Cli({"packs", "import", rar.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), std::string::npos)
+      << refused.err;
+
+  const ProgramResult missing = Cli({"packs", "import", (downloads.host / "gone.zip").string()});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("导入失败："), std::string::npos) << missing.err;
+  EXPECT_EQ(GbkToUtf8(List()), "Game\\a.zip\r\nLogz\\我的.zip\r\n");
+  EXPECT_FALSE(FileExists(Pack("gone.zip")));
+}
+
+TEST_F(PackCommands, CatalogueCheckPassesACleanCatalogue) {
+  const std::string clean =
+      Config(CleanMaps(), "!-1-!<1-Annie[]Tibbers----" + site.Url("pic/3.jpg") + "====" + site.Url("page/he2") + "-1>");
+  const ProgramResult passed = Cli({"catalogue", "check", clean}, false);
+  EXPECT_EQ(passed.exitCode, 0) << passed.out << passed.err;
+  EXPECT_EQ(passed.out, "3 records checked, 0 problems\n");
+  // A page without a catalogue, or none at all, is no clean catalogue.
+  const fs::path empty = program.host / "empty.html";
+  std::ofstream(empty) << "<div class=\"txtcont\"><p>[jjjj][/jjjj]<br /><br /></p></div>";
+  for (const std::string& source : {empty.string(), (program.host / "gone.html").string()}) {
+    const ProgramResult nothing = Cli({"catalogue", "check", source}, false);
+    EXPECT_EQ(nothing.exitCode, 1) << source;
+    EXPECT_NE(nothing.err.find("holds no catalogue"), std::string::npos) << nothing.err;
+  }
+  // Nothing of a game or program folder is touched.
+  EXPECT_FALSE(fs::exists(program.host / "ditu"));
+  EXPECT_EQ(List(), "Game\\a.zip\r\n");
+  EXPECT_TRUE(fs::is_empty(game.host / "Game" / "Logz"));
+}
+
+TEST_F(PackCommands, CatalogueCheckNamesEachProblemOnce) {
+  site.Set("pic/broken.jpg", "<html>not found</html>");
+  site.Set("zip/small.zip", ZipBytes(52223));
+  const std::string maps = "!-3-!<1-Broken preview----" + site.Url("pic/broken.jpg") +
+                           "====" + site.Url("zip/ditu1.zip") + "-1><2-Small pack----" + site.Url("pic/1.jpg") +
+                           "====" + site.Url("zip/small.zip") + "-2><3-----" + site.Url("pic/2.png") +
+                           "====" + site.Url("zip/ditu2.zip") + "-3>";
+  const std::string config = Config(maps, "!-0-!");
+  const ProgramResult checked = Cli({"catalogue", "check", config}, false);
+  EXPECT_EQ(checked.exitCode, 1);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = checked.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(checked.out.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 4u) << checked.out;
+  EXPECT_TRUE(lines[0].starts_with("ditu 1: preview " + site.Url("pic/broken.jpg") + " is neither")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("ditu 2: pack " + site.Url("zip/small.zip") + " is 50 KiB or less (52223 bytes)"))
+      << lines[1];
+  EXPECT_EQ(lines[2], "ditu 3: no name");
+  EXPECT_EQ(lines[3], "3 records checked, 3 problems");
+
+  const ProgramResult asJson = Cli({"catalogue", "check", config, "--json"}, false);
+  EXPECT_EQ(asJson.exitCode, 1);
+  const json out = json::parse(asJson.out, nullptr, false);
+  EXPECT_EQ(out["records"], 3);
+  ASSERT_EQ(out["problems"].size(), 3u);
+  EXPECT_EQ(out["problems"][2]["kind"], "ditu");
+  EXPECT_EQ(out["problems"][2]["n"], 3);
+  EXPECT_EQ(out["problems"][2]["problem"], "no name");
+}
+
+}  // namespace
+}  // namespace talvane
