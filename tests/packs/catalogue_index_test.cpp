@@ -11,8 +11,14 @@
 namespace talvane {
 namespace {
 
+// The section with a count in front that covers every record the index keeps.
+std::string Counted(const std::string& records, int count = kMostPackRecords) {
+  return "!-" + std::to_string(count) + "-!" + records;
+}
+
 // The index must give, for every record number it keeps, exactly the text the marker rules cut.
-void ExpectSameRecords(const std::string& section, int highest = kMostPackRecords) {
+void ExpectSameRecords(const std::string& records, int highest = kMostPackRecords) {
+  const std::string section = Counted(records);
   const CatalogueIndex index(section);
   for (int n = -1; n <= highest; ++n) {
     const std::string expected = FindCatalogueRecord(section, n);
@@ -59,10 +65,17 @@ TEST(CatalogueIndex, GivesTheMarkerRulesRecordForEveryNumber) {
   }
 }
 
-TEST(CatalogueIndex, KeepsNoRecordAboveItsBound) {
-  const CatalogueIndex index("<5001-far-5001><1-near-1>");
+TEST(CatalogueIndex, KeepsNoRecordAboveItsBoundOrItsCount) {
+  // The index reads the section where it lies, so each section is kept beside its index.
+  const std::string far = Counted("<5001-far-5001><1-near-1>", 6000);
+  const CatalogueIndex index(far);
   EXPECT_EQ(index.Record(1), "near");
   EXPECT_EQ(index.Record(kMostPackRecords + 1), "");
+  // Records past the count are never shown, so the index keeps none of them.
+  const std::string two = Counted("<1-a-1><2-b-2>", 1);
+  const CatalogueIndex counted(two);
+  EXPECT_EQ(counted.Record(1), "a");
+  EXPECT_EQ(counted.Record(2), "");
 }
 
 // Sections made of the pieces markers are built from, in every order: the index and the marker
@@ -75,6 +88,7 @@ TEST(CatalogueIndex, AgreesWithTheMarkerRulesOnMixedPieces) {
     std::string section;
     const int length = static_cast<int>(random() % 24);
     for (int i = 0; i < length; ++i) section += pieces[random() % pieces.size()];
+    section = Counted(section, 12);
     const CatalogueIndex index(section);
     for (int n = 0; n <= 12; ++n) {
       ASSERT_EQ(index.Record(n), FindCatalogueRecord(section, n)) << "record " << n << " of \"" << section << "\"";

@@ -120,7 +120,7 @@ TEST_F(PackList, AStopBeforeTheFetchWritesNothing) {
 }
 
 TEST_F(PackList, NamesFollowTheKindsFieldRules) {
-  const std::string record = "<1-Ahri[]Fox----" + site.server.url("/p1.jpg") + "====http://h/he1.zip-1>";
+  const std::string record = "!-1-!<1-Ahri[]Fox----" + site.server.url("/p1.jpg") + "====http://h/he1.zip-1>";
   const CatalogueIndex index(record);
   EXPECT_EQ(LoadPackListItem(index, Kind("zzpf"), 1, program.program, site.Fetch()).name, "Fox");
   EXPECT_EQ(LoadPackListItem(index, Kind("ditu"), 1, program.program, site.Fetch()).name, "Ahri[]Fox");
