@@ -6,6 +6,7 @@
 #include "cli/pack_commands.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
+#include "packs/catalogue_index.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
 #include "text/marker_text.h"
@@ -80,10 +81,13 @@ int Catalogue(const Args& args) {
 
   const RemoteConfig c = CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(options.positional()[0])));
   const std::string section = CatalogueSectionOf(c.CatalogueText, *kind);
-  const int count = CatalogueRecordCount(section);
+  // The records the kind's list shows: the count as the section says it, bounded by the records
+  // it holds.
+  const CatalogueIndex index(section);
+  const int count = index.Count();
   json records = json::array();
-  for (int n = 1; n <= count; ++n) {
-    const CatalogueRecord r = ParseCatalogueRecord(FindCatalogueRecord(section, n), *kind);
+  for (int n = 1; n <= index.ListLength(); ++n) {
+    const CatalogueRecord r = ParseCatalogueRecord(index.Record(n), *kind);
     records.push_back({{"n", n},
                        {"name", Utf8(r.name)},
                        {"heroKey", Utf8(r.heroKey)},
@@ -94,7 +98,9 @@ int Catalogue(const Args& args) {
     PrintJson({{"count", count}, {"records", records}});
     return 0;
   }
-  std::printf("%d records\n", count);
+  std::printf("%d records", static_cast<int>(records.size()));
+  if (count != static_cast<int>(records.size())) std::printf(" (the section's count says %d)", count);
+  std::printf("\n");
   for (const auto& r : records) {
     std::printf("%d\t%s\t%s\t%s\t%s\n", r["n"].get<int>(), r["heroKey"].get<std::string>().c_str(),
                 r["name"].get<std::string>().c_str(), r["previewUrl"].get<std::string>().c_str(),

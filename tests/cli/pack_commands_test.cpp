@@ -317,3 +317,25 @@ TEST_F(PackCommands, CatalogueCheckNamesEachProblemOnce) {
 
 }  // namespace
 }  // namespace talvane
+
+namespace talvane {
+namespace {
+
+// A section whose count is far past its records lists the records it holds, at once.
+TEST_F(PackCommands, CatalogueListsTheRecordsPresentWhateverTheCountSays) {
+  const std::string records = "<1-a----====u1-1><2-b----====u2-2><3-c----====u3-3>";
+  const std::string far = Config("!-2000000000-!" + records, "");
+  const ProgramResult listed = Cli({"catalogue", far, "--kind", "ditu", "--json"}, false);
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  const json out = json::parse(listed.out);
+  EXPECT_EQ(out["count"], 2000000000);
+  ASSERT_EQ(out["records"].size(), 3u);
+  EXPECT_EQ(out["records"][2]["name"], "c");
+  auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+  EXPECT_EQ(firstLine(Cli({"catalogue", far, "--kind", "ditu"}, false).out),
+            "3 records (the section's count says 2000000000)");
+  EXPECT_EQ(firstLine(Cli({"catalogue", Config("!-2-!" + records, ""), "--kind", "ditu"}, false).out), "2 records");
+}
+
+}  // namespace
+}  // namespace talvane
