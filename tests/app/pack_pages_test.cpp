@@ -24,6 +24,7 @@
 #include "tests/support/held_answer.h"
 #include "tests/support/hero_table_fixture.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/pack_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
@@ -31,17 +32,11 @@
 
 namespace talvane {
 namespace {
+using testing::ZipBytes;
 namespace fs = std::filesystem;
 using testing::RosterLine;
 
 constexpr int kZzpf = 0, kDitu = 1, kJiem = 2, kQita = 3, kYanp = 4;
-
-// A pack archive of `size` bytes: the zip signature, then filler.
-std::string ZipOf(std::size_t size) {
-  std::string zip("PK\x03\x04", 4);
-  zip.resize(size, 'z');
-  return zip;
-}
 
 // A catalogue section in GBK: count, then records "<n-" body "-n>" separated by CR LF.
 std::string Section(std::string_view tag, std::string_view count, const std::vector<std::string>& bodies) {
@@ -67,7 +62,7 @@ struct PackPages : ::testing::Test {
     fs::create_directories(game.host / "Game" / "Logz");
     std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\n";
     fs::create_directories(program.host / "he");
-    std::ofstream(program.host / "he" / "s.zip", std::ios::binary) << ZipOf(60000);
+    std::ofstream(program.host / "he" / "s.zip", std::ios::binary) << ZipBytes(60000);
     const std::string db = HeroDatabasePath(program.program);
     ASSERT_TRUE(BuildHeroDatabase({RosterLine("Annie | 黑暗之女—安妮 | 黑暗之女-哥特-小红帽 | mage"),
                                    RosterLine("Garen | 德玛西亚之力—盖伦 | 德玛西亚之力 | fighter")},
@@ -324,7 +319,7 @@ TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
   app.workers.JoinAll(std::chrono::seconds(30));
 
   // Present: installed at once, the pack URL still the record's.
-  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipOf(100);
+  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipBytes(100);
   InstallAndWait(kDitu, 2, [&](DownloadWindowState& window) {
     EXPECT_EQ(ui.widget(window.bar).progress, 100);
     EXPECT_EQ(ui.widget(window.status).text, GBK("安装完成，请进入游戏体验！"));
@@ -355,7 +350,7 @@ TEST_F(PackPages, CustomHeroSkinsFollowTheSwitchAfterTheBaseIsInPlace) {
     app.config.CustomSkinSwitch = c.value;
     InstallPackClicked(app, kZzpf, 2);
     EXPECT_TRUE(IsDirectory(ModFolderPath(game.program)));
-    EXPECT_EQ(ReadFileBytes(PackFile("he1.zip")), ZipOf(60000)) << "the base skin is copied before the switch";
+    EXPECT_EQ(ReadFileBytes(PackFile("he1.zip")), ZipBytes(60000)) << "the base skin is copied before the switch";
     const std::vector<std::string> texts = MessageTexts();
     const std::vector<std::string> shown(texts.begin() + static_cast<long>(before), texts.end());
     std::vector<std::string> expected;
@@ -458,14 +453,14 @@ struct PackDownloads : PackPages {
   void SetUp() override {
     PackPages::SetUp();
     server.routes().Get("/good.zip", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(ZipOf(52224), "application/zip");
+      res.set_content(ZipBytes(52224), "application/zip");
     });
     server.routes().Get("/small.zip", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(ZipOf(52223), "application/zip");
+      res.set_content(ZipBytes(52223), "application/zip");
     });
     server.routes().Get("/held.zip", [this](const httplib::Request&, httplib::Response& res) {
       held.Hold();
-      res.set_content(ZipOf(60000), "application/zip");
+      res.set_content(ZipBytes(60000), "application/zip");
     });
     server.Start();
   }
@@ -528,7 +523,7 @@ TEST_F(PackDownloads, TheCloseButtonRefusesWhileTheJobRuns) {
 
 TEST_F(PackDownloads, AnyInstallPutsTheLatestCustomSkinsHeroBack) {
   Catalogue("zzpf", {"/good.zip", "/good.zip"});
-  std::ofstream(game.host / "Game" / "Logz" / "he1.zip") << ZipOf(100);
+  std::ofstream(game.host / "Game" / "Logz" / "he1.zip") << ZipBytes(100);
   InstallAndWait(kZzpf, 2);  // Annie's custom skin
   {
     HeroCursor cursor = app.heroes.Lock();

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "tests/support/file_host_page.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/pack_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/staged_program_folder.h"
 #include "tests/support/temp_folder.h"
@@ -22,6 +23,7 @@
 
 namespace talvane {
 namespace {
+using testing::ZipBytes;
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::ProgramResult;
@@ -29,12 +31,6 @@ using testing::RunProgramWithErrors;
 
 const std::string kJpeg = "\xFF\xD8\xFF\xE0 a preview";
 const std::string kPng = "\x89PNG\r\n\x1A\n a preview";
-
-std::string ZipBytes(size_t size) {
-  std::string bytes = "PK\x03\x04";
-  bytes.resize(size, 'z');
-  return bytes;
-}
 
 // The publisher's site: pictures and packs by name, a file host page, all counted.
 struct PackSite {

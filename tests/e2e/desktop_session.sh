@@ -54,3 +54,15 @@ start_demo_program() {
   "$program/talvane-cli" demo settings --port "$port" --program-dir "$program" --game-folder "$work/game" >/dev/null
   game="$work/game/英雄联盟"
 }
+
+# Starts the window program of start_demo_program and waits until its start-up has fetched the free
+# heroes (its last step); then $main is the main window, and click X Y clicks into it.
+start_window_program() {
+  "$program/talvane" >"$work/program.log" 2>&1 &
+  pids+=($!)
+  wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
+  main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
+  wait_for 900 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
+  sleep 1
+}
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }

@@ -13,14 +13,7 @@ start_demo_program
 cli() { "$program/talvane-cli" "$@" --program-dir "$program"; }
 annie=$(cli heroes find 安妮 --json | sed -E 's/.*\[([0-9]+).*/\1/')
 
-"$program/talvane" >"$work/program.log" 2>&1 &
-app=$!
-pids+=($app)
-wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
-main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
-wait_for 900 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
-sleep 1
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+start_window_program
 
 click 80 137    # page 1, the heroes
 click 291 80    # 英雄类型按钮3, the mages

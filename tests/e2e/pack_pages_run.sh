@@ -11,14 +11,7 @@ set -euo pipefail
 start_x_server
 start_demo_program
 
-"$program/talvane" >"$work/program.log" 2>&1 &
-app=$!
-pids+=($app)
-wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
-main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
-wait_for 900 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the start-up did not finish"
-sleep 1
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+start_window_program
 # Answers the newest visible message box titled $1 with Return (its default button).
 answer() {
   wait_for 100 xdotool search --onlyvisible --name "^$1\$" || fail "no message box \"$1\""

@@ -7,18 +7,14 @@
 
 #include "tests/support/file_host_page.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/pack_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 
 namespace talvane {
 namespace {
+using testing::ZipBytes;
 namespace fs = std::filesystem;
-
-std::string ZipBytes(size_t size) {
-  std::string bytes = "PK\x03\x04";
-  bytes.resize(size, 'z');
-  return bytes;
-}
 
 // A publisher's site with previews, packs and a file host page, by path.
 struct PublisherSite {
