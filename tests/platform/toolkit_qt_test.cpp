@@ -24,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,14 @@ class QtToolkitTest : public ::testing::Test {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
+  }
+
+  // A picture of each colour, of two sizes by turns; "not a picture" for the invalid colour.
+  static std::vector<std::string> Pictures(const std::vector<QColor>& colors) {
+    std::vector<std::string> pictures;
+    for (size_t i = 0; i < colors.size(); ++i)
+      pictures.push_back(colors[i].isValid() ? Png(colors[i], 2 + static_cast<int>(i % 2), 2) : "not a picture");
+    return pictures;
   }
 
   std::vector<ControlId> windows_;
@@ -334,6 +343,58 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
     if (c.expected) expected.emplace_back(EventKind::ItemClicked, c.expected);
     EXPECT_EQ(events, expected) << c.scroll << " " << c.expected;
   }
+}
+
+// A row of 20 x 20 items, each showing one picture of an image list stretched over it.
+struct PictureRow {
+  ControlId list = kNoControl, images = kNoControl;
+
+  // Replaces the row's items with one per index.
+  void Show(Toolkit& tk, const std::vector<int>& indices) const {
+    tk.ClearList(list);
+    tk.SetItemSize(list, 20, 20);
+    tk.SetItemGap(list, 0);
+    tk.DefinePictureCell(list, {0, 0, 20, 20}, true);
+    for (int index : indices) tk.SetCellPicture(list, tk.AppendItem(list), 1, images, index);
+    tk.Redraw(list);
+  }
+  // What the row shows: the colour at the middle of each of its first items, with that of the
+  // empty place below the row for an item without a picture.
+  std::vector<QColor> Colors(QWidget* widget, size_t items) const {
+    const QImage shot = static_cast<QAbstractScrollArea*>(widget)->viewport()->grab().toImage();
+    const QColor empty = shot.pixelColor(10, 30);
+    std::vector<QColor> colors;
+    for (size_t i = 0; i < items; ++i) {
+      const QColor c = shot.pixelColor(static_cast<int>(i) * 20 + 10, 10);
+      colors.push_back(c == empty ? QColor() : c);
+    }
+    return colors;
+  }
+  // Distinct colours, one of them the invalid colour, which stands for a broken picture.
+  static std::vector<QColor> Rainbow(int count, int hueFrom, int brokenAt) {
+    std::vector<QColor> colors;
+    for (int i = 0; i < count; ++i)
+      colors.push_back(i == brokenAt ? QColor() : QColor(QColor::fromHsv(hueFrom + i * 7, 255, 255).rgb()));
+    return colors;
+  }
+};
+
+TEST_F(QtToolkitTest, AddImagesGivesEachPictureItsIndexInOrderAsAddImageWould) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const PictureRow row{Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框"), tk().CreateImageList()};
+  EXPECT_EQ(tk().AddImage(row.images, Png(Qt::white, 2, 2)), 0);
+  const std::vector<QColor> colors = PictureRow::Rainbow(24, 0, 5);  // enough for both threads to take several
+  const std::vector<int> indices = tk().AddImages(row.images, Pictures(colors));
+  std::vector<int> expected(colors.size());
+  std::iota(expected.begin(), expected.end(), 1);
+  EXPECT_EQ(indices, expected);  // the broken picture has its place too
+  EXPECT_EQ(tk().AddImage(row.images, Png(Qt::white, 2, 2)), 25);
+  EXPECT_EQ(tk().AddImages(row.images, {}), std::vector<int>());
+  EXPECT_EQ(tk().AddImages(kNoControl, Pictures(colors)), std::vector<int>(colors.size(), -1));
+
+  row.Show(tk(), indices);
+  Pump(50);
+  EXPECT_EQ(row.Colors(W(row.list), colors.size()), colors);
 }
 
 TEST_F(QtToolkitTest, CallsFromWorkersRunOnTheUiThread) {
@@ -688,6 +749,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
       {"WindowRect", [&] { return tk().WindowRect(w) == Rect{}; }},
       {"CurrentPage", [&] { return tk().CurrentPage(tab) == -1; }},
       {"AddImage", [&] { return tk().AddImage(images, png) == -1; }},
+      {"AddImages", [&] { return tk().AddImages(images, {png, png}) == std::vector<int>{-1, -1}; }},
       {"ShowMessage", [&] { return tk().ShowMessage("", "", MessageBoxKind::Ok, w) == MessageAnswer::Closed; }},
       {"BrowseForFolder", [&] { return tk().BrowseForFolder("", w).empty(); }},
       {"RunModal", [&] { return tk().RunModal(settings), true; }},

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <algorithm>
 
+#include "internal/decode_images.h"
 #include "internal/icon_list.h"
 #include "internal/qt_toolkit.h"
 
@@ -56,6 +57,25 @@ int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
         return static_cast<int>(e->images->images.size()) - 1;
       },
       -1);
+}
+
+std::vector<int> QtToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) {
+  const std::vector<int> none(imageBytes.size(), -1);
+  if (!ui_->IsCurrent() && ui_->Quitting()) return none;  // nothing to decode for
+  std::vector<QImage> images = DecodeImages(imageBytes);
+  return ui_->Wait(
+      [&] {
+        auto* e = FindType(imageList, Entry::Type::ImageList);
+        if (!e) return none;
+        std::vector<int> indices;
+        indices.reserve(images.size());
+        for (QImage& image : images) {
+          indices.push_back(static_cast<int>(e->images->images.size()));
+          e->images->images.push_back(std::move(image));
+        }
+        return indices;
+      },
+      none);
 }
 
 void QtToolkit::SetItemSize(ControlId list, int width, int height) {
