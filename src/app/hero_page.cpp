@@ -33,15 +33,27 @@ void SetUpGrid(AppState& app, bool allHeroes) {
   app.HeroBadgeImage = allHeroes ? ui.AddImage(app.HeroIconList, AppliedBadge()) : -1;
 }
 
+// The icons are read first and added in one call, which decodes them side by side; a hero whose
+// icon is missing gets no picture and no place in the image list.
 void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool allHeroes) {
   Toolkit& ui = app.ui();
   const ControlId grid = app.main.heroGrid;
   SetUpGrid(app, allHeroes);
+  std::vector<std::string> icons;
+  std::vector<bool> hasIcon;
+  icons.reserve(entries.size());
   for (const HeroGridEntry& e : entries) {
+    std::string icon = ReadFileBytes(HeroIconPath(app.ProgramDir, e.key));
+    hasIcon.push_back(!icon.empty());
+    if (!icon.empty()) icons.push_back(std::move(icon));
+  }
+  const std::vector<int> iconImages = ui.AddImages(app.HeroIconList, icons);
+  size_t nextIcon = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const HeroGridEntry& e = entries[i];
     const int item = ui.AppendItem(grid);
     ui.SetCellText(grid, item, 1, e.name);
-    const std::string icon = ReadFileBytes(HeroIconPath(app.ProgramDir, e.key));
-    if (!icon.empty()) ui.SetCellPicture(grid, item, 2, app.HeroIconList, ui.AddImage(app.HeroIconList, icon));
+    if (hasIcon[i]) ui.SetCellPicture(grid, item, 2, app.HeroIconList, iconImages[nextIcon++]);
     ui.SetCellText(grid, item, 3, std::to_string(e.record));
     if (allHeroes && e.applied) ui.SetCellPicture(grid, item, 4, app.HeroIconList, app.HeroBadgeImage);
     app.HeroGridRecords.push_back(e.record);
