@@ -397,6 +397,34 @@ TEST_F(QtToolkitTest, AddImagesGivesEachPictureItsIndexInOrderAsAddImageWould) {
   EXPECT_EQ(row.Colors(W(row.list), colors.size()), colors);
 }
 
+TEST_F(QtToolkitTest, AddImagesAfterClearImagesShowsTheNewPicturesAndLeavesCellsTheOldOnes) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const PictureRow row{Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框"), tk().CreateImageList()};
+  const std::vector<QColor> first = PictureRow::Rainbow(12, 0, -1), second = PictureRow::Rainbow(12, 100, 3),
+                            third = PictureRow::Rainbow(12, 200, 7);
+  row.Show(tk(), tk().AddImages(row.images, Pictures(first)));
+  Pump(50);
+  ASSERT_EQ(row.Colors(W(row.list), first.size()), first);
+
+  // The cells still show the pictures of the cleared list while the list takes new ones.
+  tk().ClearImages(row.images);
+  const std::vector<int> secondIndices = tk().AddImages(row.images, Pictures(second));
+  EXPECT_EQ(secondIndices.front(), 0);
+  tk().Redraw(row.list);
+  Pump(50);
+  EXPECT_EQ(row.Colors(W(row.list), first.size()), first);
+  row.Show(tk(), secondIndices);
+  Pump(50);
+  EXPECT_EQ(row.Colors(W(row.list), second.size()), second);
+
+  // Refilled as a page is: the list and its pictures cleared, then the new ones added.
+  tk().ClearImages(row.images);
+  tk().ClearList(row.list);
+  row.Show(tk(), tk().AddImages(row.images, Pictures(third)));
+  Pump(50);
+  EXPECT_EQ(row.Colors(W(row.list), third.size()), third);
+}
+
 TEST_F(QtToolkitTest, CallsFromWorkersRunOnTheUiThread) {
   const ControlId w = ShownWindow("MainWindow", 1016, 678);
   const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");

@@ -41,7 +41,9 @@ void QtToolkit::ClearImages(ControlId imageList) {
   ui_->Post([=, this] {
     if (auto* e = FindType(imageList, Entry::Type::ImageList)) {
       // Cells keep the old store, so they are given a fresh one: pictures already set stay
-      // valid until the cells are set again, as copies in the list would.
+      // valid until the cells are set again, as copies in the list would. The old one is kept
+      // for AddImages to reuse (see there).
+      e->retired = std::move(e->images);
       e->images = std::make_shared<ImageStore>();
     }
   });
@@ -62,7 +64,17 @@ int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
 std::vector<int> QtToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) {
   const std::vector<int> none(imageBytes.size(), -1);
   if (!ui_->IsCurrent() && ui_->Quitting()) return none;  // nothing to decode for
-  std::vector<QImage> images = DecodeImages(imageBytes);
+  // A list cleared and filled again decodes into the memory of its old pictures once no cell shows
+  // them any more: freed, that memory would go back to the system, and fresh pictures would fault
+  // it in again one memory page at a time, which costs a refill of the hero grid a large part of
+  // its time.
+  std::vector<QImage> spares = ui_->Wait([&] {
+    auto* e = FindType(imageList, Entry::Type::ImageList);
+    if (!e || !e->retired) return std::vector<QImage>();
+    const std::shared_ptr<ImageStore> retired = std::move(e->retired);
+    return retired.use_count() == 1 ? std::move(retired->images) : std::vector<QImage>();
+  });
+  std::vector<QImage> images = DecodeImages(imageBytes, std::move(spares));
   return ui_->Wait(
       [&] {
         auto* e = FindType(imageList, Entry::Type::ImageList);

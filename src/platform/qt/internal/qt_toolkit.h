@@ -122,6 +122,7 @@ class QtToolkit final : public Toolkit {
     Rgba color;
     bool hasColor = false, transparent = true;
     std::shared_ptr<ImageStore> images;
+    std::shared_ptr<ImageStore> retired;  // image lists: the store ClearImages last replaced
     bool modal = false;
     std::vector<std::function<void()>> modalEnds;  // run when a modal run of the window ends
   };
