@@ -33,20 +33,18 @@ void SetUpGrid(AppState& app, bool allHeroes) {
   app.HeroBadgeImage = allHeroes ? ui.AddImage(app.HeroIconList, AppliedBadge()) : -1;
 }
 
-// The icons are read first and added in one call, which decodes them side by side; a hero whose
-// icon is missing gets no picture and no place in the image list.
+// The icons are all read first, then added in one call: both go faster a page at a time, on two
+// threads. A hero whose icon is missing gets no picture and no place in the image list.
 void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool allHeroes) {
   Toolkit& ui = app.ui();
   const ControlId grid = app.main.heroGrid;
   SetUpGrid(app, allHeroes);
-  std::vector<std::string> icons;
+  std::vector<std::string> paths;
+  for (const HeroGridEntry& e : entries) paths.push_back(HeroIconPath(app.ProgramDir, e.key));
+  std::vector<std::string> icons = ReadFilesBytes(paths);
   std::vector<bool> hasIcon;
-  icons.reserve(entries.size());
-  for (const HeroGridEntry& e : entries) {
-    std::string icon = ReadFileBytes(HeroIconPath(app.ProgramDir, e.key));
-    hasIcon.push_back(!icon.empty());
-    if (!icon.empty()) icons.push_back(std::move(icon));
-  }
+  for (const std::string& icon : icons) hasIcon.push_back(!icon.empty());
+  std::erase_if(icons, [](const std::string& icon) { return icon.empty(); });
   const std::vector<int> iconImages = ui.AddImages(app.HeroIconList, icons);
   size_t nextIcon = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
