@@ -345,6 +345,23 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
   }
 }
 
+TEST_F(QtToolkitTest, ItemsAppendedWithoutRedrawScrollAndSelectAsOthers) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const ControlId list = Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框");
+  tk().SetItemSize(list, 100, 120);
+  tk().SetItemGap(list, 5);
+  tk().DefineTextCell(list, {0, 95, 100, 20}, "", 12, {255, 255, 255}, TextAlign::Center);
+  QScrollBar* bar = static_cast<QAbstractScrollArea*>(W(list))->verticalScrollBar();
+  // Selected at once after the last append, the last row is scrolled into view.
+  for (int i = 1; i <= 60; ++i) tk().AppendItem(list);
+  tk().SelectItem(list, 60);
+  EXPECT_EQ(bar->maximum(), 8 * 125 - 5 - 490);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // Appended later, with no Redraw, the rows are laid out all the same once events run.
+  for (int i = 61; i <= 80; ++i) tk().AppendItem(list);
+  EXPECT_TRUE(PumpUntil([&] { return bar->maximum() == 10 * 125 - 5 - 490; })) << bar->maximum();
+}
+
 // A row of 20 x 20 items, each showing one picture of an image list stretched over it.
 struct PictureRow {
   ControlId list = kNoControl, images = kNoControl;
