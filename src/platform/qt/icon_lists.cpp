@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <algorithm>
+#include <map>
 
 #include "internal/decode_images.h"
 #include "internal/icon_list.h"
@@ -12,10 +13,15 @@ namespace talvane::qt {
 namespace {
 
 // The family used for a font name the program asks for: the name itself when it is installed,
-// else the program's own face.
+// else the program's own face. The font database takes long to say that a family is missing, and
+// every fill of a list asks again; the program installs no fonts, so the first answer holds. On
+// the UI thread only.
 QString ResolveFamily(const QString& wanted) {
-  if (!wanted.isEmpty() && QFontDatabase::hasFamily(wanted)) return wanted;
-  return QApplication::font().family();
+  if (wanted.isEmpty()) return QApplication::font().family();
+  static std::map<QString, bool> installed;
+  auto [known, added] = installed.try_emplace(wanted, false);
+  if (added) known->second = QFontDatabase::hasFamily(wanted);
+  return known->second ? wanted : QApplication::font().family();
 }
 
 // Sizes are given as Windows point sizes, which on the 96-dpi desktop the layouts were made for are
