@@ -33,15 +33,25 @@ void SetUpGrid(AppState& app, bool allHeroes) {
   app.HeroBadgeImage = allHeroes ? ui.AddImage(app.HeroIconList, AppliedBadge()) : -1;
 }
 
+// The icons are all read first, then added in one call: both go faster a page at a time, on two
+// threads. A hero whose icon is missing gets no picture and no place in the image list.
 void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool allHeroes) {
   Toolkit& ui = app.ui();
   const ControlId grid = app.main.heroGrid;
   SetUpGrid(app, allHeroes);
-  for (const HeroGridEntry& e : entries) {
+  std::vector<std::string> paths;
+  for (const HeroGridEntry& e : entries) paths.push_back(HeroIconPath(app.ProgramDir, e.key));
+  std::vector<std::string> icons = ReadFilesBytes(paths);
+  std::vector<bool> hasIcon;
+  for (const std::string& icon : icons) hasIcon.push_back(!icon.empty());
+  std::erase_if(icons, [](const std::string& icon) { return icon.empty(); });
+  const std::vector<int> iconImages = ui.AddImages(app.HeroIconList, icons);
+  size_t nextIcon = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const HeroGridEntry& e = entries[i];
     const int item = ui.AppendItem(grid);
     ui.SetCellText(grid, item, 1, e.name);
-    const std::string icon = ReadFileBytes(HeroIconPath(app.ProgramDir, e.key));
-    if (!icon.empty()) ui.SetCellPicture(grid, item, 2, app.HeroIconList, ui.AddImage(app.HeroIconList, icon));
+    if (hasIcon[i]) ui.SetCellPicture(grid, item, 2, app.HeroIconList, iconImages[nextIcon++]);
     ui.SetCellText(grid, item, 3, std::to_string(e.record));
     if (allHeroes && e.applied) ui.SetCellPicture(grid, item, 4, app.HeroIconList, app.HeroBadgeImage);
     app.HeroGridRecords.push_back(e.record);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 
@@ -25,6 +26,9 @@ bool IsDirectory(std::string_view path);
 std::string ReadFileText(std::string_view path);
 // The file's exact bytes; empty when it is missing or unreadable.
 std::string ReadFileBytes(std::string_view path);
+// Each file's bytes as ReadFileBytes gives them, in the same order, read on two threads at once:
+// for a page of small files, where waiting for the system costs more than the bytes.
+std::vector<std::string> ReadFilesBytes(const std::vector<std::string>& paths);
 
 // The file's first `bytes` bytes (all of a shorter file); empty when it is missing or unreadable.
 std::string ReadFileStart(std::string_view path, std::size_t bytes);

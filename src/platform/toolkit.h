@@ -33,6 +33,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvane {
 
@@ -166,6 +167,9 @@ class Toolkit {
   virtual void ClearImages(ControlId imageList) = 0;  // posts
   // Waits: the new picture's index, -1 for no image list.
   virtual int AddImage(ControlId imageList, std::string_view imageBytes) = 0;
+  // Adds the pictures in their order, as one AddImage each would, decoding them side by side on
+  // the machine's cores. Waits: their indices, one for each picture; -1 for each for no image list.
+  virtual std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) = 0;
 
   // Icon lists: items of equal size in rows, scrolled; each item has the cells defined for the list.
   virtual void SetItemSize(ControlId list, int width, int height) = 0;  // posts

@@ -131,6 +131,25 @@ TEST_F(HeroPages, EachViewSetsUpItsOwnTemplate) {
   EXPECT_FALSE(GridBadge(1));
 }
 
+TEST_F(HeroPages, EachIconGoesToItsOwnHerosItem) {
+  std::ofstream(program.host / "t" / "Yuumi_Square_0.jpg") << "icon Yuumi";  // after many heroes without one
+  FillAllHeroes(app);
+  const std::vector<std::string>& images = ui.widget(app.HeroIconList).images;
+  struct Case {
+    int item;
+    std::string icon;  // empty: none
+  } cases[] = {{1, "icon Annie"}, {2, "icon Garen"}, {3, ""}, {129, ""}, {130, "icon Yuumi"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const auto& pictures = Grid().items.at(static_cast<size_t>(c.item - 1)).pictures;
+    ASSERT_EQ(pictures.count(2), c.icon.empty() ? 0u : 1u);
+    if (c.icon.empty()) continue;
+    EXPECT_EQ(pictures.at(2).first, app.HeroIconList);
+    EXPECT_EQ(images.at(static_cast<size_t>(pictures.at(2).second)), c.icon);
+  }
+  EXPECT_EQ(images.size(), 4u);  // the badge and the three icons
+}
+
 TEST_F(HeroPages, CategoryButtonsCoverTheWholeTableAndPressOnlyThemselves) {
   app.HomePanel = ui.CreateWindow({"HomePanel", "", "", 848, 496});
   ui.ShowWindow(app.HomePanel, true);

@@ -85,6 +85,36 @@ TEST(Files, ReadWriteCopyDeleteAndSizes) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(Files, ReadFilesBytesGivesEachFileItsOwnBytesInOrder) {
+  TempFolder root;
+  fs::create_directories(root.host / "t");
+  // Enough files for both threads to take several; some missing, one empty, one named in other
+  // letter case, one a folder.
+  std::vector<std::string> paths, expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "icon" + std::to_string(i) + ".jpg";
+    paths.push_back(root.program + "\\t\\" + name);
+    if (i % 7 == 3) {
+      expected.emplace_back();
+      continue;
+    }
+    expected.push_back(std::string("bytes of ") + name + std::string(static_cast<size_t>(i) * 100, static_cast<char>(i)));
+    std::ofstream(root.host / "t" / name, std::ios::binary) << expected.back();
+  }
+  std::ofstream(root.host / "t" / "empty.jpg");
+  paths.push_back(root.program + "\\t\\empty.jpg");
+  expected.emplace_back();
+  paths.push_back(root.program + "\\T\\ICON1.JPG");
+  expected.push_back(expected[1]);
+  paths.push_back(root.program + "\\t");
+  expected.emplace_back();
+  paths.emplace_back();
+  expected.emplace_back();
+
+  EXPECT_EQ(ReadFilesBytes(paths), expected);
+  EXPECT_EQ(ReadFilesBytes({}), std::vector<std::string>());
+}
+
 TEST(Files, FoldersAndTrees) {
   TempFolder root;
   const std::string logz = root.program + "\\Game\\Logz";

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -131,6 +132,14 @@ class QtToolkitTest : public ::testing::Test {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
+  }
+
+  // A picture of each colour, of two sizes by turns; "not a picture" for the invalid colour.
+  static std::vector<std::string> Pictures(const std::vector<QColor>& colors) {
+    std::vector<std::string> pictures;
+    for (size_t i = 0; i < colors.size(); ++i)
+      pictures.push_back(colors[i].isValid() ? Png(colors[i], 2 + static_cast<int>(i % 2), 2) : "not a picture");
+    return pictures;
   }
 
   std::vector<ControlId> windows_;
@@ -346,6 +355,103 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
     if (c.expected) expected.emplace_back(EventKind::ItemClicked, c.expected);
     EXPECT_EQ(events, expected) << c.scroll << " " << c.expected;
   }
+}
+
+TEST_F(QtToolkitTest, ItemsAppendedWithoutRedrawScrollAndSelectAsOthers) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const ControlId list = Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框");
+  tk().SetItemSize(list, 100, 120);
+  tk().SetItemGap(list, 5);
+  tk().DefineTextCell(list, {0, 95, 100, 20}, "", 12, {255, 255, 255}, TextAlign::Center);
+  QScrollBar* bar = static_cast<QAbstractScrollArea*>(W(list))->verticalScrollBar();
+  // Selected at once after the last append, the last row is scrolled into view.
+  for (int i = 1; i <= 60; ++i) tk().AppendItem(list);
+  tk().SelectItem(list, 60);
+  EXPECT_EQ(bar->maximum(), 8 * 125 - 5 - 490);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // Appended later, with no Redraw, the rows are laid out all the same once events run.
+  for (int i = 61; i <= 80; ++i) tk().AppendItem(list);
+  EXPECT_TRUE(PumpUntil([&] { return bar->maximum() == 10 * 125 - 5 - 490; })) << bar->maximum();
+}
+
+// A row of 20 x 20 items, each showing one picture of an image list stretched over it.
+struct PictureRow {
+  ControlId list = kNoControl, images = kNoControl;
+
+  // Replaces the row's items with one per index.
+  void Show(Toolkit& tk, const std::vector<int>& indices) const {
+    tk.ClearList(list);
+    tk.SetItemSize(list, 20, 20);
+    tk.SetItemGap(list, 0);
+    tk.DefinePictureCell(list, {0, 0, 20, 20}, true);
+    for (int index : indices) tk.SetCellPicture(list, tk.AppendItem(list), 1, images, index);
+    tk.Redraw(list);
+  }
+  // What the row shows: the colour at the middle of each of its first items, with that of the
+  // empty place below the row for an item without a picture.
+  std::vector<QColor> Colors(QWidget* widget, size_t items) const {
+    const QImage shot = static_cast<QAbstractScrollArea*>(widget)->viewport()->grab().toImage();
+    const QColor empty = shot.pixelColor(10, 30);
+    std::vector<QColor> colors;
+    for (size_t i = 0; i < items; ++i) {
+      const QColor c = shot.pixelColor(static_cast<int>(i) * 20 + 10, 10);
+      colors.push_back(c == empty ? QColor() : c);
+    }
+    return colors;
+  }
+  // Distinct colours, one of them the invalid colour, which stands for a broken picture.
+  static std::vector<QColor> Rainbow(int count, int hueFrom, int brokenAt) {
+    std::vector<QColor> colors;
+    for (int i = 0; i < count; ++i)
+      colors.push_back(i == brokenAt ? QColor() : QColor(QColor::fromHsv(hueFrom + i * 7, 255, 255).rgb()));
+    return colors;
+  }
+};
+
+TEST_F(QtToolkitTest, AddImagesGivesEachPictureItsIndexInOrderAsAddImageWould) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const PictureRow row{Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框"), tk().CreateImageList()};
+  EXPECT_EQ(tk().AddImage(row.images, Png(Qt::white, 2, 2)), 0);
+  const std::vector<QColor> colors = PictureRow::Rainbow(24, 0, 5);  // enough for both threads to take several
+  const std::vector<int> indices = tk().AddImages(row.images, Pictures(colors));
+  std::vector<int> expected(colors.size());
+  std::iota(expected.begin(), expected.end(), 1);
+  EXPECT_EQ(indices, expected);  // the broken picture has its place too
+  EXPECT_EQ(tk().AddImage(row.images, Png(Qt::white, 2, 2)), 25);
+  EXPECT_EQ(tk().AddImages(row.images, {}), std::vector<int>());
+  EXPECT_EQ(tk().AddImages(kNoControl, Pictures(colors)), std::vector<int>(colors.size(), -1));
+
+  row.Show(tk(), indices);
+  Pump(50);
+  EXPECT_EQ(row.Colors(W(row.list), colors.size()), colors);
+}
+
+TEST_F(QtToolkitTest, AddImagesAfterClearImagesShowsTheNewPicturesAndLeavesCellsTheOldOnes) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const PictureRow row{Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框"), tk().CreateImageList()};
+  const std::vector<QColor> first = PictureRow::Rainbow(12, 0, -1), second = PictureRow::Rainbow(12, 100, 3),
+                            third = PictureRow::Rainbow(12, 200, 7);
+  row.Show(tk(), tk().AddImages(row.images, Pictures(first)));
+  Pump(50);
+  ASSERT_EQ(row.Colors(W(row.list), first.size()), first);
+
+  // The cells still show the pictures of the cleared list while the list takes new ones.
+  tk().ClearImages(row.images);
+  const std::vector<int> secondIndices = tk().AddImages(row.images, Pictures(second));
+  EXPECT_EQ(secondIndices.front(), 0);
+  tk().Redraw(row.list);
+  Pump(50);
+  EXPECT_EQ(row.Colors(W(row.list), first.size()), first);
+  row.Show(tk(), secondIndices);
+  Pump(50);
+  EXPECT_EQ(row.Colors(W(row.list), second.size()), second);
+
+  // Refilled as a page is: the list and its pictures cleared, then the new ones added.
+  tk().ClearImages(row.images);
+  tk().ClearList(row.list);
+  row.Show(tk(), tk().AddImages(row.images, Pictures(third)));
+  Pump(50);
+  EXPECT_EQ(row.Colors(W(row.list), third.size()), third);
 }
 
 TEST_F(QtToolkitTest, CallsFromWorkersRunOnTheUiThread) {
@@ -800,6 +906,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
       {"WindowRect", [&] { return tk().WindowRect(w) == Rect{}; }},
       {"CurrentPage", [&] { return tk().CurrentPage(tab) == -1; }},
       {"AddImage", [&] { return tk().AddImage(images, png) == -1; }},
+      {"AddImages", [&] { return tk().AddImages(images, {png, png}) == std::vector<int>{-1, -1}; }},
       {"ShowMessage", [&] { return tk().ShowMessage("", "", MessageBoxKind::Ok, w) == MessageAnswer::Closed; }},
       {"BrowseForFolder", [&] { return tk().BrowseForFolder("", w).empty(); }},
       {"ChooseFile", [&] { return tk().ChooseFile("", w).empty(); }},

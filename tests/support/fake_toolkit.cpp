@@ -224,6 +224,16 @@ int FakeToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
   images.emplace_back(imageBytes);
   return static_cast<int>(images.size()) - 1;
 }
+std::vector<int> FakeToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) {
+  std::lock_guard lock(mutex_);
+  auto& images = widgets_.at(imageList).images;
+  std::vector<int> indices;
+  for (const std::string& bytes : imageBytes) {
+    indices.push_back(static_cast<int>(images.size()));
+    images.push_back(bytes);
+  }
+  return indices;
+}
 
 void FakeToolkit::SetItemSize(ControlId list, int width, int height) {
   std::lock_guard lock(mutex_);

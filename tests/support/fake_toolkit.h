@@ -126,6 +126,7 @@ class FakeToolkit : public Toolkit {
   ControlId CreateImageList() override;
   void ClearImages(ControlId imageList) override;
   int AddImage(ControlId imageList, std::string_view imageBytes) override;
+  std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) override;
   void SetItemSize(ControlId list, int width, int height) override;
   void SetItemGap(ControlId list, int gap) override;
   void ClearList(ControlId list) override;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "platform/host_path.h"
 
@@ -152,6 +153,22 @@ std::string ReadFileText(std::string_view path) {
   std::string bytes = ReadFileBytes(path);
   if (const size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
   return bytes;
+}
+
+std::vector<std::string> ReadFilesBytes(const std::vector<std::string>& paths) {
+  std::vector<std::string> files(paths.size());
+  std::atomic<size_t> next = 0;
+  auto read = [&] {
+    for (size_t i = next++; i < paths.size(); i = next++) files[i] = ReadFileBytes(paths[i]);
+  };
+  if (paths.size() < 2 || std::thread::hardware_concurrency() < 2) {
+    read();
+    return files;
+  }
+  std::thread helper(read);
+  read();
+  helper.join();
+  return files;
 }
 
 Status WriteFileWhole(std::string_view path, std::string_view bytes) {

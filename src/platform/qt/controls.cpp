@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "internal/decode_images.h"
 #include "internal/qt_toolkit.h"
 #include "internal/web_view.h"
 

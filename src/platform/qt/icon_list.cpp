@@ -1,6 +1,7 @@
 // The icon list widget: items laid out in rows, painted from their cells, hit-tested for clicks.
 #include "internal/icon_list.h"
 
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -48,7 +49,7 @@ int IconList::DefineText(const QRect& place, const QFont& font, const QColor& co
 
 int IconList::Append() {
   items_.emplace_back();
-  Relayout();
+  RelayoutSoon();
   return static_cast<int>(items_.size());
 }
 
@@ -175,7 +176,19 @@ int IconList::Columns() const {
   return std::max(1, (viewport()->width() + gap_) / (itemWidth_ + gap_));
 }
 
+void IconList::RelayoutSoon() {
+  if (relayoutPending_) return;
+  relayoutPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (relayoutPending_) Relayout();
+      },
+      Qt::QueuedConnection);
+}
+
 void IconList::Relayout() {
+  relayoutPending_ = false;
   const int rows = Count() == 0 ? 0 : (Count() + Columns() - 1) / Columns();
   const int content = rows == 0 ? 0 : rows * (itemHeight_ + gap_) - gap_;
   auto* bar = verticalScrollBar();
@@ -186,6 +199,7 @@ void IconList::Relayout() {
 }
 
 void IconList::EnsureVisible(int item) {
+  if (relayoutPending_) Relayout();  // the scroll bar's range has to include the item
   const QRect box = ItemRect(item);
   auto* bar = verticalScrollBar();
   if (box.top() < bar->value())

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <algorithm>
+#include <map>
 
+#include "internal/decode_images.h"
 #include "internal/icon_list.h"
 #include "internal/qt_toolkit.h"
 
@@ -11,10 +13,15 @@ namespace talvane::qt {
 namespace {
 
 // The family used for a font name the program asks for: the name itself when it is installed,
-// else the program's own face.
+// else the program's own face. The font database takes long to say that a family is missing, and
+// every fill of a list asks again; the program installs no fonts, so the first answer holds. On
+// the UI thread only.
 QString ResolveFamily(const QString& wanted) {
-  if (!wanted.isEmpty() && QFontDatabase::hasFamily(wanted)) return wanted;
-  return QApplication::font().family();
+  if (wanted.isEmpty()) return QApplication::font().family();
+  static std::map<QString, bool> installed;
+  auto [known, added] = installed.try_emplace(wanted, false);
+  if (added) known->second = QFontDatabase::hasFamily(wanted);
+  return known->second ? wanted : QApplication::font().family();
 }
 
 // Sizes are given as Windows point sizes, which on the 96-dpi desktop the layouts were made for are
@@ -40,7 +47,9 @@ void QtToolkit::ClearImages(ControlId imageList) {
   ui_->Post([=, this] {
     if (auto* e = FindType(imageList, Entry::Type::ImageList)) {
       // Cells keep the old store, so they are given a fresh one: pictures already set stay
-      // valid until the cells are set again, as copies in the list would.
+      // valid until the cells are set again, as copies in the list would. The old one is kept
+      // for AddImages to reuse (see there).
+      e->retired = std::move(e->images);
       e->images = std::make_shared<ImageStore>();
     }
   });
@@ -56,6 +65,35 @@ int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
         return static_cast<int>(e->images->images.size()) - 1;
       },
       -1);
+}
+
+std::vector<int> QtToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) {
+  const std::vector<int> none(imageBytes.size(), -1);
+  if (!ui_->IsCurrent() && ui_->Quitting()) return none;  // nothing to decode for
+  // A list cleared and filled again decodes into the memory of its old pictures once no cell shows
+  // them any more: freed, that memory would go back to the system, and fresh pictures would fault
+  // it in again one memory page at a time, which costs a refill of the hero grid a large part of
+  // its time.
+  std::vector<QImage> spares = ui_->Wait([&] {
+    auto* e = FindType(imageList, Entry::Type::ImageList);
+    if (!e || !e->retired) return std::vector<QImage>();
+    const std::shared_ptr<ImageStore> retired = std::move(e->retired);
+    return retired.use_count() == 1 ? std::move(retired->images) : std::vector<QImage>();
+  });
+  std::vector<QImage> images = DecodeImages(imageBytes, std::move(spares));
+  return ui_->Wait(
+      [&] {
+        auto* e = FindType(imageList, Entry::Type::ImageList);
+        if (!e) return none;
+        std::vector<int> indices;
+        indices.reserve(images.size());
+        for (QImage& image : images) {
+          indices.push_back(static_cast<int>(e->images->images.size()));
+          e->images->images.push_back(std::move(image));
+        }
+        return indices;
+      },
+      none);
 }
 
 void QtToolkit::SetItemSize(ControlId list, int width, int height) {

@@ -1,6 +1,6 @@
 #pragma once
-// Between the toolkit's values and Qt's: GBK texts and Unicode, rectangles, colours, pictures; and
-// how a widget reports an event to the toolkit.
+// Between the toolkit's values and Qt's: GBK texts and Unicode, rectangles, colours; and how a
+// widget reports an event to the toolkit. Pictures are decoded in decode_images.h.
 
 #include <QColor>
 #include <QImage>
@@ -24,12 +24,5 @@ inline std::string FromQt(const QString& text) { return Utf8ToGbk(text.toUtf8().
 inline QColor ToQColor(const Rgba& c) { return QColor(c.red, c.green, c.blue, c.alpha); }
 inline Rect ToRect(const QRect& r) { return Rect{r.x(), r.y(), r.width(), r.height()}; }
 inline QRect ToQRect(const Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
-
-// Bytes that are no picture give the null image, which paints nothing.
-inline QImage DecodeImage(std::string_view bytes) {
-  QImage image;
-  if (!bytes.empty()) image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
-  return image;
-}
 
 }  // namespace talvane::qt

@@ -80,6 +80,9 @@ class IconList : public QAbstractScrollArea {
   Value* ValueAt(int item, int cell);
   int Columns() const;
   void Relayout();
+  // Items appended one after another are laid out once, after the last: every layout sets the
+  // scroll bar, and each change of its range queues an event for the scroll area.
+  void RelayoutSoon();
   void EnsureVisible(int item);
   void PaintItem(QPainter& painter, int item, const QRect& box);
 
@@ -87,6 +90,7 @@ class IconList : public QAbstractScrollArea {
   std::vector<Item> items_;
   int itemWidth_ = 0, itemHeight_ = 0, gap_ = kDefaultGap;
   int selected_ = 0, hover_ = 0, pressItem_ = 0, pendingVisible_ = 0;
+  bool relayoutPending_ = false;
   Qt::MouseButton pressButton_ = Qt::NoButton;
 };
 

@@ -5,6 +5,7 @@
 //   controls.cpp    labels, picture boxes, buttons, edit boxes, radio and check boxes, progress bar
 //   page_tabs.cpp   the page tabs down the left edge
 //   icon_list.cpp   the icon list widget; icon_lists.cpp its calls and the image lists
+//   decode_images.cpp  pictures from their bytes, many of them on two threads at once
 //   web_views.cpp   web views
 //   dialogs.cpp     message boxes and the folder chooser
 //   toolkit_qt.cpp  the application and its skin, ids and handlers, menus, timers, the event loop
@@ -78,6 +79,7 @@ class QtToolkit final : public Toolkit {
   ControlId CreateImageList() override;
   void ClearImages(ControlId imageList) override;
   int AddImage(ControlId imageList, std::string_view imageBytes) override;
+  std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) override;
 
   void SetItemSize(ControlId list, int width, int height) override;
   void SetItemGap(ControlId list, int gap) override;
@@ -121,6 +123,7 @@ class QtToolkit final : public Toolkit {
     Rgba color;
     bool hasColor = false, transparent = true;
     std::shared_ptr<ImageStore> images;
+    std::shared_ptr<ImageStore> retired;  // image lists: the store ClearImages last replaced
     bool modal = false;
     std::vector<std::function<void()>> modalEnds;  // run when a modal run of the window ends
   };
