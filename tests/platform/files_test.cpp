@@ -98,7 +98,8 @@ TEST(Files, ReadFilesBytesGivesEachFileItsOwnBytesInOrder) {
       expected.emplace_back();
       continue;
     }
-    expected.push_back(std::string("bytes of ") + name + std::string(static_cast<size_t>(i) * 100, static_cast<char>(i)));
+    expected.push_back(std::string("bytes of ") + name +
+                       std::string(static_cast<size_t>(i) * 100, static_cast<char>(i)));
     std::ofstream(root.host / "t" / name, std::ios::binary) << expected.back();
   }
   std::ofstream(root.host / "t" / "empty.jpg");

@@ -906,7 +906,10 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
       {"WindowRect", [&] { return tk().WindowRect(w) == Rect{}; }},
       {"CurrentPage", [&] { return tk().CurrentPage(tab) == -1; }},
       {"AddImage", [&] { return tk().AddImage(images, png) == -1; }},
-      {"AddImages", [&] { return tk().AddImages(images, {png, png}) == std::vector<int>{-1, -1}; }},
+      {"AddImages",
+       [&] {
+         return tk().AddImages(images, {png, png}) == std::vector<int>{-1, -1};
+       }},
       {"ShowMessage", [&] { return tk().ShowMessage("", "", MessageBoxKind::Ok, w) == MessageAnswer::Closed; }},
       {"BrowseForFolder", [&] { return tk().BrowseForFolder("", w).empty(); }},
       {"ChooseFile", [&] { return tk().ChooseFile("", w).empty(); }},

@@ -24,8 +24,7 @@ std::vector<QImage> DecodeImages(const std::vector<std::string>& pictures, std::
   std::vector<QImage> images(pictures.size());
   std::atomic<size_t> next = 0;
   auto decode = [&] {
-    for (size_t i = next++; i < pictures.size(); i = next++)
-      images[i] = DecodeImage(pictures[i], std::move(spares[i]));
+    for (size_t i = next++; i < pictures.size(); i = next++) images[i] = DecodeImage(pictures[i], std::move(spares[i]));
   };
   if (pictures.size() < 2 || std::thread::hardware_concurrency() < 2) {
     decode();
