@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 
+#include "platform/testing/wine_windows.h"
 #include "platform/windows.h"
 #include "text/encoding.h"
 
@@ -96,17 +98,32 @@ std::vector<WindowRecord> ListVisibleWindows() {
   // One enumeration at a time: the list belongs to the call that builds it.
   static std::mutex one_at_a_time;
   std::lock_guard<std::mutex> lock(one_at_a_time);
+
+  // The windows of a Wine that has answered come from its own listing; X knows neither their
+  // class nor, inside a virtual desktop, the windows themselves.
+  const std::vector<WineProcess> wineProcesses = WineProcessesIn("/proc");
+  std::set<WineSource> sources;
+  for (const WineProcess& p : wineProcesses) sources.insert(p.source);
+  const auto answers = LastWineWindows(std::vector<WineSource>(sources.begin(), sources.end()));
+  std::set<int> listedByWine;
+  for (const WineProcess& p : wineProcesses) {
+    if (answers.count(p.source)) listedByWine.insert(p.processId);
+  }
+
   std::vector<WindowRecord> out;
   Display d;
-  if (!d.ok()) return out;
-  for (xcb_window_t w : TopLevelWindows(d)) {
+  for (xcb_window_t w : d.ok() ? TopLevelWindows(d) : std::vector<xcb_window_t>()) {
     if (!IsViewable(d, w)) continue;
     WindowRecord r;
     r.handle = static_cast<std::int64_t>(w);
     r.processId = ProcessId(d, w);
+    if (r.processId != 0 && listedByWine.count(r.processId)) continue;
     r.className = ClassName(d, w);
     r.title = Title(d, w);
     out.push_back(std::move(r));
+  }
+  for (const auto& [source, windows] : answers) {
+    for (WindowRecord& r : WindowRecordsOfWine(windows, source, wineProcesses)) out.push_back(std::move(r));
   }
   return out;
 }
