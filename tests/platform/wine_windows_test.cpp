@@ -130,5 +130,25 @@ TEST(WineWindows, AskingWithoutAWineGivesNoAnswer) {
   EXPECT_FALSE(AskWineWindows(failing, folder.host / "x.exe", std::chrono::seconds(2)).has_value());
 }
 
+// A stand-in for a Wine loader: it answers as the helper does, naming in the answer the prefix and a
+// Wine variable it was given, and leaves a program behind that holds its output open, as the
+// desktop's explorer.exe does when the helper's Wine starts it.
+TEST(WineWindows, AnswersAtTheEndLineWithTheGamesWineVariables) {
+  TempFolder folder;
+  const fs::path loader = folder.host / "wine64";
+  std::ofstream(loader) << "#!/bin/sh\n"
+                           "sleep 5 &\n"
+                           "printf '7\\t1\\t2\\t1\\t%s\\t%s\\t%s\\nend\\n' \"$WINEPREFIX\" \"$WINEFSYNC\" \"$1\"\n";
+  fs::permissions(loader, fs::perms::owner_all);
+  ScopedEnv ours("WINEFSYNC", "0");
+  const WineSource source{loader, folder.host / "prefix", {"WINEFSYNC=1"}};
+  const auto answer = AskWineWindows(source, "/opt/talvane-windows.exe", std::chrono::seconds(3));
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_EQ(answer->size(), 1u);
+  EXPECT_EQ((*answer)[0].className, (folder.host / "prefix").string());
+  EXPECT_EQ((*answer)[0].title, "1");  // the game's variable, not ours
+  EXPECT_EQ((*answer)[0].imagePath, "/opt/talvane-windows.exe");
+}
+
 }  // namespace
 }  // namespace talvane
