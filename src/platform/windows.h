@@ -6,7 +6,8 @@
 // window helper (talvane-windows.exe, beside the program) has answered for their Wine: X carries no
 // Win32 class, and a Wine virtual desktop holds its windows inside its own. The helper is asked off
 // the caller's thread and its last answer is used, so a call never waits for Wine; until it has
-// answered, that Wine's windows are listed as X shows them. Without a display only Wine's windows
+// answered, that Wine's windows are listed as X shows them (the windows of a virtual desktop after
+// the desktop's own window). Without a display only Wine's windows
 // are listed.
 
 #include <cstdint>

@@ -130,6 +130,28 @@ constexpr const char* kTitle = "League of Legends (TM) Client";
 
 std::int64_t FindMatchClient() { return FindWindowOfProcess(kExe, kClass, kTitle); }
 
+// Before any helper is named (the tests run in order): the windows of Wine's programs as X shows
+// them, those inside a virtual desktop included, with the executable's name as their class.
+TEST(GameUnderWine, WithoutTheHelperXShowsTheVirtualDesktopsWindows) {
+  const std::string helper = std::getenv("TALVANE_WINDOW_HELPER");
+  unsetenv("TALVANE_WINDOW_HELPER");
+  {
+    WineProgram program({"explorer", "/desktop=Match,800x600", PlaceTestWindow(kExe), kClass, kTitle});
+    ASSERT_TRUE(program.ready());
+    bool listed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!listed && std::chrono::steady_clock::now() < deadline) {
+      for (const WindowRecord& w : ListVisibleWindows()) {
+        listed = listed || (w.title == kTitle && w.className == "league of legends.exe");
+      }
+      if (!listed) std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(FindMatchClient(), -1);  // X has no Win32 class
+  }
+  setenv("TALVANE_WINDOW_HELPER", helper.c_str(), 1);
+}
+
 TEST(GameUnderWine, TheMatchClientAndWindowsThatAreNot) {
   struct Case {
     const char* what;

@@ -56,6 +56,30 @@ std::vector<xcb_window_t> TopLevelWindows(Display& d) {
   return out;
 }
 
+std::string InstanceName(Display& d, xcb_window_t w) {
+  xcb_icccm_get_wm_class_reply_t reply;
+  if (!xcb_icccm_get_wm_class_reply(d.connection, xcb_icccm_get_wm_class(d.connection, w), &reply, nullptr)) return {};
+  std::string name = reply.instance_name ? reply.instance_name : "";
+  xcb_icccm_get_wm_class_reply_wipe(&reply);
+  return name;
+}
+
+// A Wine virtual desktop is one X window of explorer.exe; the top-level windows of its programs are
+// its children, so they are listed after it.
+void AddWineDesktopChildren(Display& d, std::vector<xcb_window_t>& windows) {
+  std::vector<xcb_window_t> out;
+  for (xcb_window_t w : windows) {
+    out.push_back(w);
+    if (InstanceName(d, w) != "explorer.exe") continue;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(d.connection, xcb_query_tree(d.connection, w), nullptr), &free);
+    if (!tree) continue;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    out.insert(out.end(), children, children + xcb_query_tree_children_length(tree.get()));
+  }
+  windows = std::move(out);
+}
+
 bool IsViewable(Display& d, xcb_window_t w) {
   std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
       xcb_get_window_attributes_reply(d.connection, xcb_get_window_attributes(d.connection, w), nullptr), &free);
@@ -112,7 +136,10 @@ std::vector<WindowRecord> ListVisibleWindows() {
 
   std::vector<WindowRecord> out;
   Display d;
-  for (xcb_window_t w : d.ok() ? TopLevelWindows(d) : std::vector<xcb_window_t>()) {
+  std::vector<xcb_window_t> windows;
+  if (d.ok()) windows = TopLevelWindows(d);
+  AddWineDesktopChildren(d, windows);
+  for (xcb_window_t w : windows) {
     if (!IsViewable(d, w)) continue;
     WindowRecord r;
     r.handle = static_cast<std::int64_t>(w);
