@@ -22,7 +22,11 @@ std::vector<ProcessRecord> ListProcesses(bool withPaths = false);
 
 // The full path of a process's executable as a program path (GBK), cut to 256 bytes; empty when it
 // cannot be read. A Windows path of a process in another Wine prefix than the program's own is
-// given as the Linux path it names there (joined with '\').
+// given as the Linux path it names there (joined with '\'). A Windows program that Wine started by
+// its Linux path (argv[0] "/…/TCLS/Client.exe", relative ones from the process's working folder) is
+// given in the drive form of its prefix ("C:\…\TCLS\Client.exe", through drive_c or any other
+// drive of dosdevices/), or as that Linux path joined with '\' where only the drive of the whole
+// file system (Z:) or none holds it.
 std::string ProcessImagePath(int processId);
 
 // A Windows path of a program running in `prefix`, as a program path of this program: unchanged in

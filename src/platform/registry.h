@@ -1,7 +1,7 @@
 #pragma once
 // Text values of HKEY_LOCAL_MACHINE, read from the registry files of the Wine prefixes on this
 // machine (system.reg). A 32-bit program on 64-bit Windows sees the Wow6432Node view of SOFTWARE;
-// both views are looked in.
+// both views are looked in, that one first.
 
 #include <filesystem>
 #include <optional>
@@ -25,7 +25,8 @@ std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, st
 std::vector<std::filesystem::path> WinePrefixesToSearch();
 
 // The string value from the text of one system.reg file (UTF-8 result; empty when missing). Key
-// names match without ASCII letter case; the file's escapes (\\, \", \n, \xXXXX, octal) are decoded.
+// names match without ASCII letter case; the file's escapes (\\, \", \n, \xXXXX, octal) are decoded,
+// and the two \x escapes of a UTF-16 surrogate pair make one character.
 std::string RegistryFileValue(std::string_view regFileText, std::string_view keyPath, std::string_view valueName);
 
 }  // namespace talvane

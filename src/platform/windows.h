@@ -2,7 +2,13 @@
 // Top-level windows of the desktop, as the game watcher sees them.
 //
 // On Linux they come from the X display: the window manager's client list where one is published,
-// else the root window's children. Without a display the list is empty.
+// else the root window's children. The windows of Wine programs come from Wine itself, where the
+// window helper (talvane-windows.exe, beside the program) has answered for their Wine: X carries no
+// Win32 class, and a Wine virtual desktop holds its windows inside its own. The helper is asked off
+// the caller's thread and its last answer is used, so a call never waits for Wine; until it has
+// answered, that Wine's windows are listed as X shows them (the windows of a virtual desktop after
+// the desktop's own window). Without a display only Wine's windows
+// are listed.
 
 #include <cstdint>
 #include <string>

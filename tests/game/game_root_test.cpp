@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/ini.h"
 #include "platform/registry.h"
 #include "platform/testing/processes.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
 
@@ -40,6 +42,11 @@ TEST(Registry, ReadsWineRegistryFiles) {
       {kRegistry, "SOFTWARE\\WOW6432NODE\\TENCENT\\LOL", "installpath", "D:\\Games\\英雄联盟"},
       {kRegistry, "Software\\Tencent\\LOL", "InstallPath", ""},
       {kRegistry, "Software\\Wow6432Node\\Tencent\\LOL", "Version", ""},  // not a text
+      // A character past U+FFFF: Wine writes its two UTF-16 halves, each as an escape.
+      {"[A] 1\n\"v\"=\"D:\\\\\\xd840\\xdc0b\\x82f1\"\n", "A", "v", "D:\\\U0002000B英"},
+      {"[A] 1\n\"v\"=\"\\x{d83d}\\x{de00}!\"\n", "A", "v", "\U0001F600!"},
+      {"[A] 1\n\"v\"=\"\\xd83dx\"\n", "A", "v", "\uFFFDx"},             // a high half alone
+      {"[A] 1\n\"v\"=\"\\xde00\\xd83d\"\n", "A", "v", "\uFFFD\uFFFD"},  // halves out of order
       {"[A] 1\n\"v\"=str(2):\"%ProgramFiles%\\\\x\"\n", "A", "v", "%ProgramFiles%\\x"},
       {"[A] 1\r\n\"v\"=\"say \\\"hi\\\"\\ttab\"\r\n", "A", "v", "say \"hi\"\ttab"},
       {"[A] 1\n@=\"default\"\n", "A", "", "default"},
@@ -75,6 +82,19 @@ TEST(FindGameRoot, SavedSettingThenRegistry) {
   found = FindGameRoot(m.programDir.program);
   EXPECT_EQ(found.source, GameRootSource::SavedSetting);
   EXPECT_EQ(found.folder, "E:\\saved");  // unchecked
+}
+
+TEST(FindGameRoot, BothRegistryViewsThe32BitOneWins) {
+  Machine m;
+  m.Registry(m.home.host / ".wine",
+             "WINE REGISTRY Version 2\n\n"
+             "[Software\\\\Tencent\\\\LOL] 1700000000\n"
+             "\"InstallPath\"=\"C:\\\\sixty-four\"\n\n"
+             "[Software\\\\Wow6432Node\\\\Tencent\\\\LOL] 1700000000\n"
+             "\"InstallPath\"=\"D:\\\\thirty-two\"\n");
+  const GameRootFound found = FindGameRoot(m.programDir.program);
+  EXPECT_EQ(found.source, GameRootSource::Registry);
+  EXPECT_EQ(found.folder, "D:\\thirty-two");
 }
 
 TEST(FindGameRoot, RegistryOfAnotherPrefixNamesItsFolder) {
@@ -141,6 +161,35 @@ TEST(FindGameRoot, RunningLaunchers) {
   }
 }
 
+// talvane-cli game-root against the launchers running: the folder found and by what, or that none
+// was found (exit 1), also when a launcher runs from a path that names no game folder.
+TEST(FindGameRoot, GameRootCommand) {
+  Machine m;
+  const fs::path game = m.home.host / ".wine" / "drive_c" / "英雄联盟";
+  fs::create_directories(game / "TCLS");
+  fs::create_directory_symlink("../drive_c", m.home.host / ".wine" / "dosdevices" / "c:");
+  struct Case {
+    const char* what;
+    std::string launcher;  // argv[0] of a running Client.exe; empty for none
+    int exitCode;
+    std::string out;
+  } cases[] = {
+      {"nothing", "", 1, "no game folder found\n"},
+      {"a launcher outside TCLS", "C:\\Client.exe", 1,
+       "no game folder found (Client.exe runs, but its path names no game folder)\n"},
+      {"started by its Windows path", "C:\\英雄联盟\\TCLS\\Client.exe", 0, "C:\\英雄联盟\nfound by: Client.exe\n"},
+      {"started by its Linux path", (game / "TCLS" / "Client.exe").string(), 0, "C:\\英雄联盟\nfound by: Client.exe\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<FakeLauncher> launcher;
+    if (!c.launcher.empty()) launcher.emplace(c.launcher);
+    const testing::ProgramResult run = testing::RunProgram({TALVANE_CLI, "game-root"});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
 TEST(Processes, ReadsAProcLikeFolder) {
   TempFolder proc, prefix;
   ScopedEnv own("WINEPREFIX", "/nonexistent/own-prefix");
@@ -177,6 +226,71 @@ TEST(Processes, ReadsAProcLikeFolder) {
   EXPECT_EQ(ProcessIdByNameIn(list, "Client"), 0);
   EXPECT_EQ(GameRootFromLauncherPath(list[1].imagePath, "\\TCLS"),
             expected.substr(0, expected.size() - std::string("\\TCLS\\Client.exe").size()));
+}
+
+// A launcher that Wine started by its Linux path ("wine /…/TCLS/Client.exe") shows that path as
+// argv[0], and the executable link names the wine loader, not the launcher.
+TEST(Processes, LauncherStartedByItsLinuxPath) {
+  TempFolder proc, own, other, elsewhere;
+  ScopedEnv ownEnv("WINEPREFIX", own.host.string());
+  const std::string game = "英雄 联盟";
+  auto prefixAt = [](const fs::path& prefix) {
+    fs::create_directories(prefix / "drive_c");
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
+    fs::create_directory_symlink("/", prefix / "dosdevices" / "z:");
+  };
+  prefixAt(own.host);
+  prefixAt(other.host);
+  fs::create_directories(own.host / "drive_c" / game / "TCLS");
+  fs::create_directories(other.host / "drive_c" / game / "TCLS");
+  fs::create_directories(elsewhere.host / "games" / "LOL" / "TCLS");
+  fs::create_directories(elsewhere.host / "loose" / "TCLS");
+  fs::create_directory_symlink(elsewhere.host / "games", own.host / "dosdevices" / "d:");
+  fs::create_directory_symlink(own.host / "drive_c" / game, elsewhere.host / "shortcut");
+  auto backslashed = [](std::string s) {
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+  };
+
+  struct Case {
+    const char* what;
+    std::string argv0, cwd, environ, expected;
+  } cases[] = {
+      {"below drive_c", (own.host / "drive_c" / game / "TCLS/Client.exe").string(), "", "",
+       "C:\\" + game + "\\TCLS\\Client.exe"},
+      {"through another drive's folder", (elsewhere.host / "games/LOL/TCLS/Client.exe").string(), "", "",
+       "D:\\LOL\\TCLS\\Client.exe"},
+      {"through a link into drive_c", (elsewhere.host / "shortcut/TCLS/Client.exe").string(), "", "",
+       "C:\\" + game + "\\TCLS\\Client.exe"},
+      {"relative to its working folder", "TCLS/client.EXE", (own.host / "drive_c" / game).string(), "",
+       "C:\\" + game + "\\TCLS\\client.EXE"},
+      {"only Z: holds it: the Linux folder", (elsewhere.host / "loose/TCLS/Client.exe").string(), "", "",
+       backslashed((elsewhere.host / "loose/TCLS/Client.exe").string())},
+      {"in another prefix: the Linux folder there", (other.host / "drive_c" / game / "TCLS/Client.exe").string(), "",
+       "WINEPREFIX=" + other.host.string(), backslashed((other.host / "drive_c" / game / "TCLS/Client.exe").string())},
+  };
+  int pid = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = proc.host / std::to_string(++pid);
+    fs::create_directories(dir);
+    std::ofstream(dir / "stat") << pid << " (Client.exe) S 1 1 1 0";
+    std::ofstream(dir / "cmdline", std::ios::binary) << c.argv0 << std::string("\0", 1);
+    std::ofstream(dir / "environ", std::ios::binary) << c.environ << std::string("\0", 1);
+    fs::create_symlink("/usr/lib/wine/wine64", dir / "exe");
+    if (!c.cwd.empty()) fs::create_directory_symlink(c.cwd, dir / "cwd");
+    const std::string image = ProcessImagePathIn(proc.host, pid);
+    EXPECT_EQ(image, Utf8ToGbk(c.expected));
+    EXPECT_FALSE(GameRootFromLauncherPath(image, "\\TCLS").empty());
+  }
+
+  // A native program keeps its executable link.
+  const fs::path dir = proc.host / "300";
+  fs::create_directories(dir);
+  std::ofstream(dir / "cmdline", std::ios::binary) << std::string("/usr/bin/bash\0", 14);
+  fs::create_symlink("/usr/bin/bash", dir / "exe");
+  EXPECT_EQ(ProcessImagePathIn(proc.host, 300), "/usr/bin/bash");
 }
 
 }  // namespace

@@ -83,12 +83,14 @@ contents)
             ./usr/share/talvane/he/s.zip ./usr/share/talvane/t/Ahri_Square_0.jpg ./usr/share/talvane/x
             ./usr/share/talvane/d ./usr/share/applications/talvane.desktop
             ./usr/share/icons/hicolor/scalable/apps/talvane.svg)
+  # The window helper, built where mingw-w64 is.
+  command -v x86_64-w64-mingw32-gcc >/dev/null && expected+=(./usr/libexec/talvane/talvane-windows.exe)
   for path in "${expected[@]}"; do
     grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
   done
-  # Nothing but the two programs, the program folder, the desktop entry and the icon (and the
-  # folders above them).
-  unexpected=$(grep -v -x -E '\.|\./usr|\./usr/bin(/talvane|/talvane-cli)?|\./usr/share|\./usr/share/talvane(/talvane\.ini|/cc\.edb|/he|/he/s\.zip|/t|/t/[A-Za-z0-9]+_Square_0\.jpg|/x|/d)?|\./usr/share/applications(/talvane\.desktop)?|\./usr/share/icons(/hicolor(/scalable(/apps(/talvane\.svg)?)?)?)?' <<<"$listing" || true)
+  # Nothing but the two programs, the window helper, the program folder, the desktop entry and the
+  # icon (and the folders above them).
+  unexpected=$(grep -v -x -E '\.|\./usr|\./usr/bin(/talvane|/talvane-cli)?|\./usr/libexec(/talvane(/talvane-windows\.exe)?)?|\./usr/share|\./usr/share/talvane(/talvane\.ini|/cc\.edb|/he|/he/s\.zip|/t|/t/[A-Za-z0-9]+_Square_0\.jpg|/x|/d)?|\./usr/share/applications(/talvane\.desktop)?|\./usr/share/icons(/hicolor(/scalable(/apps(/talvane\.svg)?)?)?)?' <<<"$listing" || true)
   [ -z "$unexpected" ] || fail "the package holds more: $unexpected"
   [ -z "$(ls -A "$work/root/usr/share/talvane/x")" ] && [ -z "$(ls -A "$work/root/usr/share/talvane/d")" ] ||
     fail "the picture folders x and d are not empty"

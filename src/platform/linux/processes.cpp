@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "platform/host_path.h"
@@ -45,6 +46,49 @@ fs::path PrefixOf(const fs::path& procDir) {
   return WinePrefix();
 }
 
+// A Windows program that Wine was asked to start by its Linux path ("wine /…/TCLS/Client.exe") shows
+// that path as argv[0].
+bool LooksLikeUnixPathOfWindowsProgram(const std::string& p) {
+  if (p.empty() || LooksLikeWindowsPath(p)) return false;
+  return p.size() > 4 && SameNameIgnoringCase(std::string_view(p).substr(p.size() - 4), ".exe");
+}
+
+// The drive form ("D:\英雄联盟\TCLS\Client.exe", UTF-8) of a Linux path in `prefix`: through the drive
+// of dosdevices/ whose folder holds the path most closely. A drive of the whole file system (Wine's
+// Z:) does not count: the Linux path itself names the file more plainly.
+std::optional<std::string> DriveFormOf(const fs::path& hostPath, const fs::path& prefix) {
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(hostPath, ec);
+  if (ec) return std::nullopt;
+  std::optional<std::string> best;
+  std::ptrdiff_t bestDepth = 0;
+  char bestDrive = 0;
+  for (fs::directory_iterator it(prefix / "dosdevices", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != 2 || name[1] != ':' || (name[0] | 0x20) < 'a' || (name[0] | 0x20) > 'z') continue;
+    std::error_code linkError;
+    const fs::path folder = fs::canonical(it->path(), linkError);
+    if (linkError || folder == folder.root_path()) continue;
+    auto [f, t] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+    if (f != folder.end()) continue;
+    const std::ptrdiff_t depth = std::distance(folder.begin(), folder.end());
+    const char drive = static_cast<char>(name[0] & ~0x20);
+    // The closest folder wins; between two drives of one folder, the first letter.
+    if (best && (depth < bestDepth || (depth == bestDepth && drive > bestDrive))) continue;
+    std::string form{drive, ':'};
+    for (; t != target.end(); ++t) {
+      if (t->empty()) continue;
+      form += '\\';
+      form += t->string();
+    }
+    if (form.size() == 2) form += '\\';
+    best = std::move(form);
+    bestDepth = depth;
+    bestDrive = drive;
+  }
+  return best;
+}
+
 std::string CutTo256(std::string s) {
   if (s.size() > 256) s.resize(256);
   return s;
@@ -74,6 +118,17 @@ std::string ProcessImagePathIn(const fs::path& procRoot, int processId) {
     return CutTo256(WindowsPathOfPrefix(Utf8ToGbk(argument), PrefixOf(dir)));
   }
   std::error_code ec;
+  fs::path unixPath = argument;
+  if (LooksLikeUnixPathOfWindowsProgram(argument) && unixPath.is_relative()) {
+    unixPath = fs::read_symlink(dir / "cwd", ec) / unixPath;
+  }
+  if (LooksLikeUnixPathOfWindowsProgram(argument) && !ec) {
+    const fs::path prefix = PrefixOf(dir);
+    if (auto drive = DriveFormOf(unixPath, prefix)) return CutTo256(WindowsPathOfPrefix(Utf8ToGbk(*drive), prefix));
+    std::string host = FromHostPath(fs::weakly_canonical(unixPath, ec));
+    std::replace(host.begin(), host.end(), '/', '\\');
+    return CutTo256(host);
+  }
   const fs::path exe = fs::read_symlink(dir / "exe", ec);
   if (!ec) return CutTo256(FromHostPath(exe));
   return CutTo256(Utf8ToGbk(argument));

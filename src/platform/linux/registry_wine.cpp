@@ -18,6 +18,21 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The code unit of a \x escape whose 'x' is s[i]: up to four hex digits, or any number in braces;
+// leaves i on the escape's last character.
+char32_t ReadHexEscape(std::string_view s, size_t& i) {
+  const bool braced = i + 1 < s.size() && s[i + 1] == '{';
+  if (braced) ++i;
+  char32_t cp = 0;
+  int digits = 0;
+  while (i + 1 < s.size() && (braced || digits < 4) && HexDigit(s[i + 1]) >= 0) {
+    cp = cp * 16 + static_cast<char32_t>(HexDigit(s[++i]));
+    ++digits;
+  }
+  if (braced && i + 1 < s.size() && s[i + 1] == '}') ++i;
+  return cp;
+}
+
 // Decodes a quoted text starting at s[i] == '"'; leaves i after the closing quote. UTF-8 out.
 std::optional<std::string> ReadQuoted(std::string_view s, size_t& i) {
   if (i >= s.size() || s[i] != '"') return std::nullopt;
@@ -59,15 +74,17 @@ std::optional<std::string> ReadQuoted(std::string_view s, size_t& i) {
         out += '\v';
         break;
       case 'x': {
-        const bool braced = i + 1 < s.size() && s[i + 1] == '{';
-        if (braced) ++i;
-        char32_t cp = 0;
-        int digits = 0;
-        while (i + 1 < s.size() && (braced || digits < 4) && HexDigit(s[i + 1]) >= 0) {
-          cp = cp * 16 + static_cast<char32_t>(HexDigit(s[++i]));
-          ++digits;
+        char32_t cp = ReadHexEscape(s, i);
+        // A character past U+FFFF is stored as its two UTF-16 halves, each its own escape.
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 2 < s.size() && s[i + 1] == '\\' && s[i + 2] == 'x') {
+          size_t next = i + 2;
+          const char32_t low = ReadHexEscape(s, next);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i = next;
+          }
         }
-        if (braced && i + 1 < s.size() && s[i + 1] == '}') ++i;
+        if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // half a character stands for nothing
         AppendUtf8(out, cp);
         break;
       }
@@ -169,7 +186,8 @@ std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, st
   for (const fs::path& prefix : WinePrefixesToSearch()) {
     const std::string reg = ReadWholeFile(prefix / "system.reg");
     if (reg.empty()) continue;
-    for (const std::string& key : {std::string(keyPath), wow}) {
+    // The 32-bit view first: it is the one the game's own 32-bit installer and launcher see.
+    for (const std::string& key : {wow, std::string(keyPath)}) {
       if (key.empty()) continue;
       const std::string value = RegistryFileValue(reg, key, valueName);
       if (!value.empty()) return RegistryText{Utf8ToGbk(value), prefix};

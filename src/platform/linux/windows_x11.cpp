@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 
+#include "platform/testing/wine_windows.h"
 #include "platform/windows.h"
 #include "text/encoding.h"
 
@@ -54,6 +56,30 @@ std::vector<xcb_window_t> TopLevelWindows(Display& d) {
   return out;
 }
 
+std::string InstanceName(Display& d, xcb_window_t w) {
+  xcb_icccm_get_wm_class_reply_t reply;
+  if (!xcb_icccm_get_wm_class_reply(d.connection, xcb_icccm_get_wm_class(d.connection, w), &reply, nullptr)) return {};
+  std::string name = reply.instance_name ? reply.instance_name : "";
+  xcb_icccm_get_wm_class_reply_wipe(&reply);
+  return name;
+}
+
+// A Wine virtual desktop is one X window of explorer.exe; the top-level windows of its programs are
+// its children, so they are listed after it.
+void AddWineDesktopChildren(Display& d, std::vector<xcb_window_t>& windows) {
+  std::vector<xcb_window_t> out;
+  for (xcb_window_t w : windows) {
+    out.push_back(w);
+    if (InstanceName(d, w) != "explorer.exe") continue;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(d.connection, xcb_query_tree(d.connection, w), nullptr), &free);
+    if (!tree) continue;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    out.insert(out.end(), children, children + xcb_query_tree_children_length(tree.get()));
+  }
+  windows = std::move(out);
+}
+
 bool IsViewable(Display& d, xcb_window_t w) {
   std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
       xcb_get_window_attributes_reply(d.connection, xcb_get_window_attributes(d.connection, w), nullptr), &free);
@@ -96,17 +122,35 @@ std::vector<WindowRecord> ListVisibleWindows() {
   // One enumeration at a time: the list belongs to the call that builds it.
   static std::mutex one_at_a_time;
   std::lock_guard<std::mutex> lock(one_at_a_time);
+
+  // The windows of a Wine that has answered come from its own listing; X knows neither their
+  // class nor, inside a virtual desktop, the windows themselves.
+  const std::vector<WineProcess> wineProcesses = WineProcessesIn("/proc");
+  std::set<WineSource> sources;
+  for (const WineProcess& p : wineProcesses) sources.insert(p.source);
+  const auto answers = LastWineWindows(std::vector<WineSource>(sources.begin(), sources.end()));
+  std::set<int> listedByWine;
+  for (const WineProcess& p : wineProcesses) {
+    if (answers.count(p.source)) listedByWine.insert(p.processId);
+  }
+
   std::vector<WindowRecord> out;
   Display d;
-  if (!d.ok()) return out;
-  for (xcb_window_t w : TopLevelWindows(d)) {
+  std::vector<xcb_window_t> windows;
+  if (d.ok()) windows = TopLevelWindows(d);
+  AddWineDesktopChildren(d, windows);
+  for (xcb_window_t w : windows) {
     if (!IsViewable(d, w)) continue;
     WindowRecord r;
     r.handle = static_cast<std::int64_t>(w);
     r.processId = ProcessId(d, w);
+    if (r.processId != 0 && listedByWine.count(r.processId)) continue;
     r.className = ClassName(d, w);
     r.title = Title(d, w);
     out.push_back(std::move(r));
+  }
+  for (const auto& [source, windows] : answers) {
+    for (WindowRecord& r : WindowRecordsOfWine(windows, source, wineProcesses)) out.push_back(std::move(r));
   }
   return out;
 }

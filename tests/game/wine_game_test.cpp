@@ -1,0 +1,269 @@
+// The game watcher and the registry against real Wine. Run by tests/e2e/wine_run.sh, which makes
+// the prefix ($WINEPREFIX, with wineboot), the X server ($DISPLAY) and names the window helper
+// ($TALVANE_WINDOW_HELPER) and the Win32 test window ($TALVANE_TEST_WINDOW).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "game/game_watcher.h"
+#include "game/mount_list.h"
+#include "platform/registry.h"
+#include "platform/testing/wine_windows.h"
+#include "tests/support/temp_folder.h"
+#include "text/gbk_literal.h"
+
+extern char** environ;
+
+namespace talvane {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+fs::path Prefix() { return std::getenv("WINEPREFIX"); }
+
+// Runs a program to its end (no shell); its exit code.
+int RunToEnd(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t child = -1;
+  if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ends every program of the prefix and waits until its server is gone, so that the registry is on
+// disk and the next case starts alone.
+void EndPrefix() {
+  RunToEnd({"wineserver", "-k"});
+  RunToEnd({"wineserver", "-w"});
+}
+
+// A Wine program started with `wine ARGS…`, which prints "ready" once its window exists.
+class WineProgram {
+ public:
+  explicit WineProgram(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"wine"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawnp(&pid_, "wine", &actions, nullptr, raw.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (said.find("ready") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out[0], POLLIN, 0};
+      if (poll(&p, 1, 1000) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      said.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    ready_ = said.find("ready") != std::string::npos;
+  }
+  ~WineProgram() {
+    EndPrefix();
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// The test window copied into the prefix under a name of the game's.
+std::string PlaceTestWindow(const std::string& exeName) {
+  const fs::path folder = Prefix() / "drive_c" / "Game";
+  fs::create_directories(folder);
+  fs::copy_file(std::getenv("TALVANE_TEST_WINDOW"), folder / exeName, fs::copy_options::overwrite_existing);
+  return "C:\\Game\\" + exeName;
+}
+
+// Waits until the helper has answered for this prefix with a window of `className` (visible or
+// not), so that the listing that follows works from Wine's answer and not from X alone. What was
+// heard about the cases before is forgotten first: their windows had the same class.
+bool WineHasAnswered(const std::string& className) {
+  LastWineWindows({});
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::vector<WineSource> sources;
+    for (const WineProcess& p : WineProcessesIn("/proc")) {
+      bool known = false;
+      for (const WineSource& s : sources) known = known || !(s < p.source || p.source < s);
+      if (!known) sources.push_back(p.source);
+    }
+    for (const auto& [source, windows] : LastWineWindows(sources)) {
+      if (source.prefix != fs::weakly_canonical(Prefix())) continue;
+      for (const WineWindow& w : windows) {
+        if (w.className == className) return true;
+      }
+    }
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+constexpr const char* kExe = "League of Legends.exe";
+constexpr const char* kClass = "RiotWindowClass";
+constexpr const char* kTitle = "League of Legends (TM) Client";
+
+std::int64_t FindMatchClient() { return FindWindowOfProcess(kExe, kClass, kTitle); }
+
+// Before any helper is named (the tests run in order): the windows of Wine's programs as X shows
+// them, those inside a virtual desktop included, with the executable's name as their class.
+TEST(GameUnderWine, WithoutTheHelperXShowsTheVirtualDesktopsWindows) {
+  const std::string helper = std::getenv("TALVANE_WINDOW_HELPER");
+  unsetenv("TALVANE_WINDOW_HELPER");
+  {
+    WineProgram program({"explorer", "/desktop=Match,800x600", PlaceTestWindow(kExe), kClass, kTitle});
+    ASSERT_TRUE(program.ready());
+    bool listed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!listed && std::chrono::steady_clock::now() < deadline) {
+      for (const WindowRecord& w : ListVisibleWindows()) {
+        listed = listed || (w.title == kTitle && w.className == "league of legends.exe");
+      }
+      if (!listed) std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(FindMatchClient(), -1);  // X has no Win32 class
+  }
+  setenv("TALVANE_WINDOW_HELPER", helper.c_str(), 1);
+}
+
+TEST(GameUnderWine, TheMatchClientAndWindowsThatAreNot) {
+  struct Case {
+    const char* what;
+    std::string exe, className, title;
+    bool desktop, hidden, found;
+  } cases[] = {
+      {"the match client", kExe, kClass, kTitle, false, false, true},
+      {"the match client in a virtual desktop", kExe, kClass, kTitle, true, false, true},
+      {"its title with more around it", kExe, kClass, std::string("[") + kTitle + " 1.0]", false, false, true},
+      {"another class", kExe, "OtherWindowClass", kTitle, false, false, false},
+      {"another title", kExe, kClass, "League of Legends (TM) Launcher", false, false, false},
+      {"the title in other letter case", kExe, kClass, "league of legends (tm) client", false, false, false},
+      {"another executable", "Other.exe", kClass, kTitle, false, false, false},
+      {"another executable in a virtual desktop", "Other.exe", kClass, kTitle, true, false, false},
+      {"hidden", kExe, kClass, kTitle, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args;
+    if (c.desktop) args = {"explorer", "/desktop=Match,800x600"};
+    args.insert(args.end(), {PlaceTestWindow(c.exe), c.className, c.title});
+    if (c.hidden) args.push_back("hidden");
+    WineProgram program(args);
+    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(WineHasAnswered(c.className));
+    EXPECT_EQ(FindMatchClient() != -1, c.found);
+  }
+}
+
+TEST(GameUnderWine, FiveSightingsWithdrawTheLinesAndEndTheWatch) {
+  for (const bool desktop : {false, true}) {
+    SCOPED_TRACE(desktop ? "in a virtual desktop" : "plainly");
+    TempFolder game;
+    fs::create_directories(game.host / "Game");
+    fs::create_directories(game.host / "Cross");
+    std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\nLogz\\he1.zip\r\n";
+    std::vector<std::string> args;
+    if (desktop) args = {"explorer", "/desktop=Match,800x600"};
+    args.insert(args.end(), {PlaceTestWindow(kExe), kClass, kTitle});
+    WineProgram program(args);
+    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(WineHasAnswered(kClass));
+    int seen = 0, ended = 0;
+    for (int tick = 1; tick <= 5; ++tick) {
+      const GameWatcherTickResult r = GameWatcherTick(seen, game.program, "1", [&] { ++ended; });
+      EXPECT_TRUE(r.matchClientSeen) << "tick " << tick;
+      EXPECT_EQ(r.endedProgram, tick == 5) << "tick " << tick;
+    }
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(ended, 1);
+    auto read = [](const fs::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(game.host / "Game" / "ClientZips.txt"), "Game\\a.zip\r\n");
+    EXPECT_EQ(read(game.host / "Cross" / "Teni.txt"), "Logz\\he1.zip\r\n");
+  }
+}
+
+// Values that Wine's own reg.exe writes, read back from the prefix's system.reg.
+TEST(GameUnderWine, RegistryValuesWrittenByWine) {
+  struct Case {
+    const char* what;
+    std::string name, type, data;
+    bool wow;  // the 32-bit view
+  } cases[] = {
+      {"spaces and Chinese, 32-bit view", "Path32", "REG_SZ", "D:\\英雄 联盟", true},
+      {"an expandable string", "Expand", "REG_EXPAND_SZ", "%ProgramFiles%\\英雄联盟", false},
+      {"a character past U+FFFF", "Wide", "REG_SZ", "游戏\U0002000B1", true},
+      {"quotes and backslashes", "Quoted", "REG_SZ", "say \"hi\" C:\\x\\\\y", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> add = {"wine", "reg",  "add", "HKLM\\Software\\Tencent\\LOL", "/v", c.name, "/t", c.type,
+                                    "/d",   c.data, "/f"};
+    add.push_back(c.wow ? "/reg:32" : "/reg:64");
+    ASSERT_EQ(RunToEnd(add), 0) << c.what;
+  }
+  EndPrefix();
+  std::ifstream in(Prefix() / "system.reg", std::ios::binary);
+  const std::string reg(std::istreambuf_iterator<char>(in), {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string key = c.wow ? "Software\\Wow6432Node\\Tencent\\LOL" : "Software\\Tencent\\LOL";
+    EXPECT_EQ(RegistryFileValue(reg, key, c.name), c.data);
+  }
+
+  // Both views hold InstallPath: the 32-bit one is the result.
+  ASSERT_EQ(RunToEnd({"wine", "reg", "add", "HKLM\\Software\\Tencent\\LOL", "/v", "InstallPath", "/d", "C:\\sixty-four",
+                      "/f", "/reg:64"}),
+            0);
+  ASSERT_EQ(RunToEnd({"wine", "reg", "add", "HKLM\\Software\\Tencent\\LOL", "/v", "InstallPath", "/d", "D:\\英雄联盟",
+                      "/f", "/reg:32"}),
+            0);
+  EndPrefix();
+  const auto installed = ReadMachineRegistryText("SOFTWARE\\Tencent\\LOL", "InstallPath");
+  ASSERT_TRUE(installed.has_value());
+  EXPECT_EQ(installed->value, GBK("D:\\英雄联盟"));
+  ASSERT_EQ(RunToEnd({"wine", "reg", "delete", "HKLM\\Software\\Tencent\\LOL", "/f", "/reg:32"}), 0);
+  ASSERT_EQ(RunToEnd({"wine", "reg", "delete", "HKLM\\Software\\Tencent\\LOL", "/f", "/reg:64"}), 0);
+  EndPrefix();
+}
+
+}  // namespace
+}  // namespace talvane
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  for (const char* needed : {"WINEPREFIX", "DISPLAY", "TALVANE_WINDOW_HELPER", "TALVANE_TEST_WINDOW"}) {
+    if (!std::getenv(needed)) {
+      std::fprintf(stderr, "wine_game_tests: %s is not set (run by tests/e2e/wine_run.sh)\n", needed);
+      return 2;
+    }
+  }
+  return RUN_ALL_TESTS();
+}
