@@ -149,8 +149,8 @@ std::vector<WindowRecord> ListVisibleWindows() {
     r.title = Title(d, w);
     out.push_back(std::move(r));
   }
-  for (const auto& [source, windows] : answers) {
-    for (WindowRecord& r : WindowRecordsOfWine(windows, source, wineProcesses)) out.push_back(std::move(r));
+  for (const auto& [source, listed] : answers) {
+    for (WindowRecord& r : WindowRecordsOfWine(listed, source, wineProcesses)) out.push_back(std::move(r));
   }
   return out;
 }
