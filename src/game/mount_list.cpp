@@ -64,9 +64,42 @@ size_t LineCount(std::string_view lines) { return SplitText(lines, kLineBreak).s
 std::string Quoted(std::string_view gbk) { return JoinText("\"", GbkToUtf8(gbk), "\""); }
 std::string Shown(std::string_view gbk) { return GbkToUtf8(gbk); }
 
+// A list file as the operations see it: its lines each ended by "\r\n", whatever the file uses
+// (a line may end at a bare "\n", as editors and scripts on Linux write them), how the file
+// itself ends its lines, and why it must not be rewritten, if it must not.
+struct ListFile {
+  std::string text;
+  bool bareLineFeeds = false;  // the file's first line ends at a bare "\n": it is written back so
+  std::string refusal;         // empty when the file may be rewritten
+};
+
+ListFile ReadList(std::string_view path) {
+  ListFile file;
+  const std::string bytes = ReadFileBytes(path);
+  // A zero byte would end the text there, and a rewrite would drop every line behind it.
+  if (bytes.find('\0') != std::string::npos) {
+    file.refusal = JoinText(Shown(path), " holds a zero byte; it is left as it is");
+    return file;
+  }
+  if (IsReadOnlyFile(path)) file.refusal = JoinText(Shown(path), " is read-only; it is left as it is");
+  const size_t firstBreak = bytes.find('\n');
+  file.bareLineFeeds = firstBreak != std::string::npos && (firstBreak == 0 || bytes[firstBreak - 1] != '\r');
+  file.text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) file.text += '\r';
+    file.text += bytes[i];
+  }
+  return file;
+}
+
+// The text as the file is to hold it: with bare "\n" line ends where the file had them.
+std::string AsWritten(const ListFile& file, std::string_view text) {
+  return file.bareLineFeeds ? ReplaceAll(text, "\r\n", "\n") : std::string(text);
+}
+
 // One operation's changes to the game folder: each is logged when it is made, each failure when it
 // happens, and the first failure is the operation's result. A failed step does not stop the ones
-// after it, as the operations have always gone on.
+// after it, as the operations have always gone on, unless the operation says otherwise.
 class Changes {
  public:
   bool Write(std::string_view path, std::string_view bytes, const std::string& change) {
@@ -87,6 +120,16 @@ class Changes {
   Status first_;
 };
 
+// The first refusal among the files an operation would rewrite, logged; success when there is none.
+Status Refusal(std::initializer_list<const ListFile*> files) {
+  for (const ListFile* f : files) {
+    if (f->refusal.empty()) continue;
+    LogLine(JoinText("mount: ", f->refusal));
+    return Failure{f->refusal};
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string MountListPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Game\\ClientZips.txt"); }
@@ -97,20 +140,25 @@ Status WithdrawModLines(std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
   const std::string listPath = MountListPath(gameRoot);
-  const SortedLines lines = SortLines(ReadFileText(listPath));
-  // The stash is written first, into a Cross folder made when missing, so that the program's lines
-  // are safe before they leave the list; a list that could not be rewritten still holds its
-  // "Logz\he" line, and the next restore then drops the stash instead of doubling the lines.
+  const std::string stashPath = MountStashPath(gameRoot);
+  const ListFile list = ReadList(listPath);
+  const ListFile stash = ReadList(stashPath);
+  if (Status refused = Refusal({&list, &stash}); !refused) return refused;
+  const SortedLines lines = SortLines(list.text);
+  // The stash is written first, into a Cross folder made when missing, and the lines leave the
+  // list only once it holds them: they are always in one of the two files.
   // A stash still on disk with no program line in the list means the start-up has not put it back
   // yet (the program was closed at once): it holds the only copy of those lines and stays.
-  const std::string stashPath = MountStashPath(gameRoot);
   if (lines.program.empty() && FileExists(stashPath)) return {};
   Changes changes;
   const std::string cross = JoinText(gameRoot, "\\Cross");
   if (!IsDirectory(cross)) changes.Made(CreateDirectory(cross), JoinText("made the folder ", Shown(cross)));
   const std::string count = std::to_string(LineCount(lines.program));
-  changes.Write(stashPath, lines.program, JoinText("stashed ", count, " program lines in ", Shown(stashPath)));
-  changes.Write(listPath, lines.game, JoinText("took ", count, " program lines out of ", Shown(listPath)));
+  if (!changes.Write(stashPath, lines.program, JoinText("stashed ", count, " program lines in ", Shown(stashPath)))) {
+    return changes.result();
+  }
+  changes.Write(listPath, AsWritten(list, lines.game),
+                JoinText("took ", count, " program lines out of ", Shown(listPath)));
   return changes.result();
 }
 
@@ -120,15 +168,18 @@ Status RestoreModLines(std::string_view gameRoot) {
   const std::string stashPath = MountStashPath(gameRoot);
   if (!FileExists(stashPath)) return {};
   const std::string listPath = MountListPath(gameRoot);
-  const std::string list = ReadFileText(listPath);
+  const ListFile list = ReadList(listPath);
+  const ListFile stash = ReadList(stashPath);
+  if (Status refused = Refusal({&list, &stash}); !refused) return refused;
   Changes changes;
   std::string dropped = JoinText("deleted the stash ", Shown(stashPath));
-  if (!Contains(list, "Logz\\he")) {
-    const std::string stash = ReadFileText(stashPath);
-    const std::string_view between = list.empty() || EndsWithLineBreak(list) ? "" : kLineBreak;
-    changes.Write(
-        listPath, JoinText(list, between, stash),
-        JoinText("put ", std::to_string(LineCount(stash)), " stashed program lines back into ", Shown(listPath)));
+  if (!Contains(list.text, "Logz\\he")) {
+    const std::string_view between = list.text.empty() || EndsWithLineBreak(list.text) ? "" : kLineBreak;
+    const bool put = changes.Write(
+        listPath, AsWritten(list, JoinText(list.text, between, stash.text)),
+        JoinText("put ", std::to_string(LineCount(stash.text)), " stashed program lines back into ", Shown(listPath)));
+    // A list that could not take the lines back keeps the stash, the lines' only copy.
+    if (!put) return changes.result();
   } else {
     dropped += JoinText(" unused: ", Shown(listPath), " still holds the program's lines");
   }
@@ -140,12 +191,13 @@ Status CutModLines(std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
   const std::string listPath = MountListPath(gameRoot);
-  const std::string list = ReadFileText(listPath);
-  if (!Contains(list, kProgramMark)) return {};
-  const std::string kept = TextLeftOf(list, FirstLineContaining(list, kProgramMark));
-  const std::string cut = std::to_string(LineCount(std::string_view(list).substr(kept.size())));
+  const ListFile list = ReadList(listPath);
+  if (Status refused = Refusal({&list}); !refused) return refused;
+  if (!Contains(list.text, kProgramMark)) return {};
+  const std::string kept = TextLeftOf(list.text, FirstLineContaining(list.text, kProgramMark));
+  const std::string cut = std::to_string(LineCount(std::string_view(list.text).substr(kept.size())));
   Changes changes;
-  changes.Write(listPath, kept, JoinText("cut ", cut, " lines off the end of ", Shown(listPath)));
+  changes.Write(listPath, AsWritten(list, kept), JoinText("cut ", cut, " lines off the end of ", Shown(listPath)));
   return changes.result();
 }
 
@@ -168,13 +220,28 @@ std::string WithModLine(const std::string& text, std::string_view added, std::st
   return JoinText(std::string_view(text).substr(0, at), added, std::string_view(text).substr(at + line.size()));
 }
 
+// `text` without the first line holding the match text; in a list the line goes with the line break
+// before it (the first line has none, and keeps the one after), in the stash with the one after.
+std::string WithoutModLine(const std::string& text, std::string_view matchText, bool isStash, std::string& line) {
+  line = FirstLineContaining(text, matchText);
+  size_t begin = static_cast<size_t>(FindText(text, line) - 1);
+  size_t end = begin + line.size();
+  if (isStash) {
+    if (std::string_view(text).substr(end, 2) == kLineBreak) end += 2;
+  } else if (begin >= 2 && std::string_view(text).substr(begin - 2, 2) == kLineBreak) {
+    begin -= 2;
+  }
+  return JoinText(std::string_view(text).substr(0, begin), std::string_view(text).substr(end));
+}
+
 }  // namespace
 
 Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
   const std::string listPath = MountListPath(gameRoot);
-  const std::string list = ReadFileText(listPath);
+  const std::string stashPath = MountStashPath(gameRoot);
+  const ListFile list = ReadList(listPath);
   const std::string added = JoinText(kProgramMark, fileName);
   std::string change;
   Changes changes;
@@ -182,14 +249,15 @@ Status AddModLine(std::string_view fileName, std::string_view matchText, std::st
   // MountList it would come back twice, or beside the stashed line of its kind, at the next
   // restore. (A stash beside a "Logz\he" line in MountList is dropped by that restore, so then
   // MountList is the place.)
-  const std::string stashPath = MountStashPath(gameRoot);
-  if (FileExists(stashPath) && !Contains(list, "Logz\\he")) {
-    const std::string updated = WithModLine(ReadFileText(stashPath), added, matchText, Shown(stashPath), true, change);
-    changes.Write(stashPath, updated, change);
+  if (FileExists(stashPath) && !Contains(list.text, "Logz\\he")) {
+    const ListFile stash = ReadList(stashPath);
+    if (Status refused = Refusal({&list, &stash}); !refused) return refused;
+    changes.Write(stashPath, WithModLine(stash.text, added, matchText, Shown(stashPath), true, change), change);
     return changes.result();
   }
-  const std::string updated = WithModLine(list, added, matchText, Shown(listPath), false, change);
-  changes.Write(listPath, updated, change);
+  if (Status refused = Refusal({&list}); !refused) return refused;
+  const std::string updated = WithModLine(list.text, added, matchText, Shown(listPath), false, change);
+  changes.Write(listPath, AsWritten(list, updated), change);
   return changes.result();
 }
 
@@ -197,30 +265,24 @@ Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
   const std::string listPath = MountListPath(gameRoot);
-  const std::string list = ReadFileText(listPath);
+  const ListFile list = ReadList(listPath);
+  if (Status refused = Refusal({&list}); !refused) return refused;
   Changes changes;
-  if (Contains(list, matchText)) {
-    // The line goes with the line break before it; the first line has none, and keeps the one after.
-    const std::string line = FirstLineContaining(list, matchText);
-    size_t begin = static_cast<size_t>(FindText(list, line) - 1);
-    const size_t end = begin + line.size();
-    if (begin >= 2 && std::string_view(list).substr(begin - 2, 2) == kLineBreak) begin -= 2;
-    changes.Write(listPath, JoinText(std::string_view(list).substr(0, begin), std::string_view(list).substr(end)),
-                  JoinText("removed ", Quoted(line), " from ", Shown(listPath)));
+  std::string line;
+  if (Contains(list.text, matchText)) {
+    const std::string updated = WithoutModLine(list.text, matchText, false, line);
+    changes.Write(listPath, AsWritten(list, updated), JoinText("removed ", Quoted(line), " from ", Shown(listPath)));
     return changes.result();
   }
   // While the program's lines wait in the stash (the program closed, or a match running), the line
   // is taken from there, or the next restore would put it back.
   const std::string stashPath = MountStashPath(gameRoot);
   if (!FileExists(stashPath)) return {};
-  const std::string stash = ReadFileText(stashPath);
-  if (!Contains(stash, matchText)) return {};
-  const std::string line = FirstLineContaining(stash, matchText);
-  const size_t begin = static_cast<size_t>(FindText(stash, line) - 1);
-  size_t end = begin + line.size();
-  if (std::string_view(stash).substr(end, 2) == kLineBreak) end += 2;
-  changes.Write(stashPath, JoinText(std::string_view(stash).substr(0, begin), std::string_view(stash).substr(end)),
-                JoinText("removed ", Quoted(line), " from ", Shown(stashPath)));
+  const ListFile stash = ReadList(stashPath);
+  if (!Contains(stash.text, matchText)) return {};
+  if (Status refused = Refusal({&stash}); !refused) return refused;
+  const std::string updated = WithoutModLine(stash.text, matchText, true, line);
+  changes.Write(stashPath, updated, JoinText("removed ", Quoted(line), " from ", Shown(stashPath)));
   return changes.result();
 }
 
@@ -229,16 +291,18 @@ Status RestoreStockMountList(std::string_view gameRoot, const std::function<std:
   // The page is fetched before the lock is taken: the network wait holds up no other operation.
   const std::string stock = fetchStockText ? fetchStockText() : std::string();
   MountListLock lock(gameRoot);
+  const std::string listPath = MountListPath(gameRoot);
+  const ListFile list = ReadList(listPath);
+  if (Status refused = Refusal({&list}); !refused) return refused;
   Changes changes;
   const std::string modFolder = ModFolderPath(gameRoot);
   if (FileExists(modFolder)) changes.Made(DeleteTree(modFolder), JoinText("deleted ", Shown(modFolder)));
-  const std::string listPath = MountListPath(gameRoot);
   if (!stock.empty()) {
     changes.Write(listPath, stock,
                   JoinText("wrote the stock list (", std::to_string(LineCount(stock)), " lines) to ", Shown(listPath)));
-  } else if (const std::string list = ReadFileText(listPath); Contains(list, kProgramMark)) {
-    const SortedLines lines = SortLines(list);
-    changes.Write(listPath, lines.game,
+  } else if (Contains(list.text, kProgramMark)) {
+    const SortedLines lines = SortLines(list.text);
+    changes.Write(listPath, AsWritten(list, lines.game),
                   JoinText("no stock list: took ", std::to_string(LineCount(lines.program)), " program lines out of ",
                            Shown(listPath)));
   }

@@ -45,6 +45,11 @@ Status DeleteFile(std::string_view path);
 // Deletes a folder with everything below it, or a single file. Links are removed, never followed.
 Status DeleteTree(std::string_view path);
 
+// Whether the file exists and its owner has taken away every write permission (what marking a file
+// read-only does, also through Wine). An atomic rewrite would replace it all the same, so writers
+// that must respect the mark ask first.
+bool IsReadOnlyFile(std::string_view path);
+
 // The size of a file in bytes, or −1 when it is missing or not a file.
 std::int64_t FileSize(std::string_view path);
 

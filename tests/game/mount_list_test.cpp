@@ -130,6 +130,79 @@ TEST(MountList, OperationsOnTheFiles) {
   }
 }
 
+// Lists as players' editors and scripts leave them, and files that must not be rewritten: no
+// operation loses a game line, each line end is kept as the file writes it, and a file that holds
+// a zero byte or is read-only is left as it is, with the operation failing.
+TEST(MountList, NoOperationLosesAGameLine) {
+  const std::string zero("A\r\nB\0C\r\nLogz\\he1.zip\r\n", 22);
+  struct Case {
+    const char* what;
+    std::optional<std::string> list, stash;
+    std::function<Status(const std::string&)> op;
+    std::optional<std::string> listAfter, stashAfter;
+    bool fails;
+  } cases[] = {
+      {"withdraw from a list with LF ends", "A\nLogz\\he3.zip\nB\n", kNone, WithdrawModLines, "A\nB\n",
+       "Logz\\he3.zip\r\n", false},
+      {"cut of a list with LF ends", "A\nB\nLogz\\he1.zip\nC\n", kNone, CutModLines, "A\nB\n", kNone, false},
+      {"add under a match in a list with LF ends", "A\nLogz\\ditu1.zip\nB\n", kNone,
+       [](const std::string& g) { return AddModLine("ditu3.zip", "Logz\\ditu", g); }, "A\nLogz\\ditu3.zip\nB\n", kNone,
+       false},
+      {"add to a list with LF ends", "A\nB", kNone,
+       [](const std::string& g) { return AddModLine("ditu3.zip", "Logz\\ditu", g); }, "A\nB\nLogz\\ditu3.zip\n", kNone,
+       false},
+      {"remove from a list with LF ends", "A\nLogz\\he2.zip\nB\n", kNone,
+       [](const std::string& g) { return RemoveModLine("Logz\\he", g); }, "A\nB\n", kNone, false},
+      {"restore into a list with LF ends", "A\nB\n", "Logz\\he1.zip\r\n", RestoreModLines, "A\nB\nLogz\\he1.zip\n",
+       kNone, false},
+      {"withdraw from a list of mixed ends keeps the lines beside a bare LF", "A\r\nB\nLogz\\he1.zip\r\nC\n", kNone,
+       WithdrawModLines, "A\r\nB\r\nC\r\n", "Logz\\he1.zip\r\n", false},
+      {"a zero byte in the list: withdraw leaves it", zero, kNone, WithdrawModLines, zero, kNone, true},
+      {"a zero byte in the list: add leaves it", zero, kNone,
+       [](const std::string& g) { return AddModLine("ditu3.zip", "Logz\\ditu", g); }, zero, kNone, true},
+      {"a zero byte in the list: cut leaves it", zero, kNone, CutModLines, zero, kNone, true},
+      {"a zero byte in the list: remove leaves it", zero, "Logz\\he2.zip\r\n",
+       [](const std::string& g) { return RemoveModLine("Logz\\he", g); }, zero, "Logz\\he2.zip\r\n", true},
+      {"a zero byte in the list: the stock list leaves it", zero, kNone,
+       [](const std::string& g) { return RestoreStockMountList(g, [] { return std::string("S\r\n"); }); }, zero, kNone,
+       true},
+      {"a zero byte in the stash: restore leaves both", "A\r\n", std::string("Logz\\he1.zip\0\r\n", 15),
+       RestoreModLines, "A\r\n", std::string("Logz\\he1.zip\0\r\n", 15), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder game;
+    game.SetList(c.list);
+    game.SetStash(c.stash);
+    const Status done = c.op(game.program);
+    EXPECT_EQ(!done, c.fails) << done.reason();
+    EXPECT_EQ(game.List(), c.listAfter);
+    EXPECT_EQ(game.Stash(), c.stashAfter);
+  }
+}
+
+TEST(MountList, TheLinesStayInTheListWhenTheStashCannotBeWritten) {
+  GameFolder game;
+  fs::remove_all(game.host / "Cross");
+  std::ofstream(game.host / "Cross") << "a file where the folder should be";
+  game.SetList("A\r\nLogz\\he1.zip\r\n");
+  EXPECT_FALSE(WithdrawModLines(game.program));
+  EXPECT_EQ(game.List(), "A\r\nLogz\\he1.zip\r\n");
+}
+
+TEST(MountList, AReadOnlyListIsLeftAsItIs) {
+  GameFolder game;
+  game.SetList("A\r\nLogz\\ditu1.zip\r\n");
+  fs::permissions(game.host / "Game" / "ClientZips.txt", fs::perms::owner_read | fs::perms::group_read);
+  const Status added = AddModLine("ditu3.zip", "Logz\\ditu", game.program);
+  EXPECT_FALSE(added);
+  EXPECT_NE(added.reason().find("read-only"), std::string::npos) << added.reason();
+  EXPECT_FALSE(WithdrawModLines(game.program));
+  EXPECT_EQ(game.List(), "A\r\nLogz\\ditu1.zip\r\n");
+  EXPECT_EQ(game.Stash(), kNone) << "nothing is stashed from a list that cannot give its lines up";
+  EXPECT_TRUE(IsReadOnlyFile(MountListPath(game.program)));
+}
+
 TEST(MountList, WithdrawMakesAMissingCrossFolder) {
   GameFolder game;
   fs::remove_all(game.host / "Cross");
@@ -360,6 +433,37 @@ TEST(MountList, ChangesAndFailedWritesAreLogged) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("talvane-cli mount add: " + failed.reason()), std::string::npos) << run.err;
   EXPECT_TRUE(log.HasLineWith({"talvane-cli[", " failed: " + failed.reason()})) << log.Text();
+}
+
+// Arguments that would damage the list are refused with exit 2 and nothing written; a file the
+// list operations must leave alone is reported with exit 1.
+TEST(MountList, TheCommandRefusesWhatWouldDamageTheList) {
+  GameFolder game;
+  const std::string list = "A\r\nLogz\\ditu1.zip\r\nB\r\n";
+  game.SetList(list);
+  const std::vector<std::vector<std::string>> refused = {
+      {"add", "ditu3.zip", ""},
+      {"add", "", "Logz\\ditu"},
+      {"remove", ""},
+      {"add", "x\r\ny.zip", "Logz\\x"},
+      {"add", "ditu3.zip", "Logz\\\nditu"},
+      {"remove", "Logz\\ditu1.zip\r\nB"},
+  };
+  for (const auto& args : refused) {
+    std::vector<std::string> argv = {TALVANE_CLI, "mount"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), {"--game-root", game.host.string()});
+    const testing::ProgramResult run = testing::RunProgramWithErrors(argv);
+    EXPECT_EQ(run.exitCode, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(game.List(), list);
+  }
+  const std::string zero("A\r\nB\0C\r\n", 8);
+  game.SetList(zero);
+  const testing::ProgramResult run = testing::RunProgramWithErrors(
+      {TALVANE_CLI, "mount", "add", "ditu3.zip", "Logz\\ditu", "--game-root", game.host.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("holds a zero byte"), std::string::npos) << run.err;
+  EXPECT_EQ(game.List(), zero);
 }
 
 }  // namespace

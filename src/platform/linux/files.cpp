@@ -225,6 +225,13 @@ Status DeleteTree(std::string_view path) {
   return {};
 }
 
+bool IsReadOnlyFile(std::string_view path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  if (::stat(ToHostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::int64_t FileSize(std::string_view path) {
   if (path.empty()) return -1;
   struct stat st {};
