@@ -16,6 +16,7 @@ struct Command {
   std::string_view usage;    // the arguments, for --help
   std::string_view summary;  // one line, for --help
   int (*run)(const Args& args);
+  std::string_view details = {};  // what `COMMAND --help` adds: the arguments' meaning, what it changes
 };
 
 // Every command, in the order --help lists them.

@@ -24,41 +24,80 @@ int Version(const Args&) {
 }
 
 constexpr std::array kCommands{
-    Command{"help", "", "show this list", Help},
+    Command{"help", "", "show this list", Help, "talvane-cli COMMAND --help tells more of one command."},
     Command{"version", "", "print the program's version", Version},
     Command{"fetch",
             "URL [--method N] [--post TEXT] [--cookie TEXT] [--header LINE]... [--no-redirect] [--proxy HOST:PORT] "
             "[--json]",
-            "make one HTTP request and print the body (or every result as JSON)", Fetch},
-    Command{"resolve", "URL [--json]", "find a pack page's download link and store its cookies", Resolve},
-    Command{"download", "URL TARGET", "download a pack into a file, with progress", Download},
+            "make one HTTP request and print the body (or every result as JSON)", Fetch,
+            "Makes the request the program makes for its pages: --method 0 is GET, 1 POST (with --post\nas the body). "
+            "Prints the body; --json prints the status, the headers and the body. Exits 1 when\nno answer came."},
+    Command{"resolve", "URL [--json]", "find a pack page's download link and store its cookies", Resolve,
+            "For a file host's download page: reads the page, prints the download link found in it and stores\nthe "
+            "page's two cookies for this process. A URL holding \".zip\" is printed as it is."},
+    Command{"download", "URL TARGET", "download a pack into a file, with progress", Download,
+            "Streams URL into TARGET (replaced only once the whole body has arrived) with a progress line.\nExits 1, "
+            "leaving no partial file, when the download fails."},
     Command{"config", "SOURCE [--exe NAME] [--hero KEY] [--json]",
-            "the remote configuration's values from a page address or file", Config},
-    Command{"stock", "SOURCE", "the game's stock package list from a stock list page", Stock},
-    Command{"catalogue", "SOURCE --kind zzpf|ditu|jiem|qita|yanp [--json] | check SOURCE [--json]",
-            "one kind's pack records, or check every record's name, preview and pack (exit 1 on a problem)", Catalogue},
+            "the remote configuration's values from a page address or file", Config,
+            "SOURCE is the configuration page's address or a saved copy. Prints its values as the program\nreads them; "
+            "--exe and --hero pick the edition text and the extra skin names to show."},
+    Command{"stock", "SOURCE", "the game's stock package list from a stock list page", Stock,
+            "SOURCE is the stock list page's address or a saved copy. Prints the package list the game ships."},
+    Command{
+        "catalogue", "SOURCE --kind zzpf|ditu|jiem|qita|yanp [--json] | check SOURCE [--json]",
+        "one kind's pack records, or check every record's name, preview and pack (exit 1 on a problem)", Catalogue,
+        "SOURCE is the configuration page's address or a saved copy. Lists one kind's records as the\npack page shows "
+        "them. \"check\" downloads every record's preview and pack into a temporary folder\n(removed afterwards), "
+        "prints one line per problem and a summary, and exits 1 when there is one.\nNo game folder is touched."},
     Command{"packs",
             "list KIND --config SOURCE [--json] | install KIND N --config SOURCE | remove KIND N | import FILE "
             "[--program-dir DIR] [--game-root DIR]",
-            "a kind's pack list (fetching missing previews); install, remove or import a pack", Packs},
-    Command{"game-root", "", "where the game folder is found, and from what", GameRoot},
-    Command{"mount", "withdraw|restore|cut|stock|add FILE MATCH|remove MATCH --game-root DIR [--stock-source SOURCE]",
-            "the package list operations on a game folder", Mount},
+            "a kind's pack list (fetching missing previews); install, remove or import a pack", Packs,
+            "KIND is zzpf (custom hero skins), ditu (maps), jiem (interface skins), qita (other packs) or yanp\n(ward "
+            "skins); N is the record number. install downloads the pack into the game's Logz folder and\nnames it in "
+            "ClientZips.txt in the place of the kind's earlier pack; remove deletes the pack file\nonly; import copies "
+            "FILE (its name must hold \".zip\") into Logz and names it in ClientZips.txt."},
+    Command{"game-root", "", "where the game folder is found, and from what", GameRoot,
+            "Prints the game folder the program would use and how it was found; exits 1 when none is found."},
+    Command{
+        "mount", "withdraw|restore|cut|stock|add FILE MATCH|remove MATCH --game-root DIR [--stock-source SOURCE]",
+        "the package list operations on a game folder", Mount,
+        "Works on DIR\\Game\\ClientZips.txt, the game's package list. A program line is one that holds \"Logz\\\".\n  "
+        "withdraw  moves the program's lines into DIR\\Cross\\Teni.txt (the stash)\n  restore   puts the stashed lines "
+        "back and deletes the stash\n  cut       removes every line from the first program line on\n  add FILE MATCH  "
+        "names the package Logz\\FILE: replaces the first line that holds MATCH (the text\n            that identifies "
+        "a program line, such as Logz\\ditu for the maps), or appends a line\n  remove MATCH    removes the first line "
+        "that holds MATCH\n  stock     DELETES the Logz folder with every pack in it and the stash, and writes the "
+        "stock\n            list from --stock-source (without it, only the program's lines are taken out)"},
     Command{"watch", "[--once] [--pack-switch VALUE] --game-root DIR",
-            "the game watcher's check, every 9000 ms (or once)", Watch},
+            "the game watcher's check, every 9000 ms (or once)", Watch,
+            "Checks every 9000 ms whether the match client runs; the fifth sighting moves the program's lines\ninto "
+            "the stash and ends the watch. --pack-switch is the configuration's pack switch: unless it\nis 1, every "
+            "tick also cuts the program's lines from the list (so without it, the lines are cut)."},
     Command{"heroes", "[find TEXT | role ROLE] [--json] [--program-dir DIR]",
-            "list every record of the hero table, or the records a search or a role shows", HeroesCommand},
+            "list every record of the hero table, or the records a search or a role shows", HeroesCommand,
+            "Reads the hero table (cc.edb) of the program folder."},
     Command{"skins", "KEY [--config SOURCE] [--fetch] [--json] [--program-dir DIR]",
-            "a hero's skin names, applied skin and pictures (--fetch: the missing ones first)", Skins},
+            "a hero's skin names, applied skin and pictures (--fetch: the missing ones first)", Skins,
+            "KEY is the hero's key, as in the hero table's \"英文名\". --config adds the extra skin names of "
+            "the\nconfiguration page."},
     Command{"apply", "KEY SKIN [--config SOURCE] [--program-dir DIR] [--game-root DIR]",
-            "apply skin SKIN (1 = default) to a hero", Apply},
+            "apply skin SKIN (1 = default) to a hero", Apply,
+            "Records SKIN for the hero in the hero table and pz.ini, and takes the custom hero skin pack's\nline out "
+            "of the game's package list, as the apply button does."},
     Command{"clear-skins", "[--stock-source SOURCE] [--program-dir DIR] [--game-root DIR]",
-            "every hero back to its default skin, the game folder back to stock", ClearSkins},
-    Command{"free", "SOURCE [--json]", "the weekly free heroes from the free-heroes script", Free},
-    Command{"herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source",
-            HeroDbCommand},
+            "every hero back to its default skin, the game folder back to stock", ClearSkins,
+            "Every hero back to skin 1, pz.ini DELETED, and the game folder back to stock: the Logz folder\nwith every "
+            "pack in it is DELETED and the package list becomes the stock list of --stock-source."},
+    Command{"free", "SOURCE [--json]", "the weekly free heroes from the free-heroes script", Free,
+            "SOURCE is the free-heroes script's address or a saved copy."},
+    Command{"herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source", HeroDbCommand,
+            "Builds the encrypted hero table OUT from the roster SOURCE, with the settings' password."},
     Command{"demo", "game-folder DIR [--reset] | settings --port N [--program-dir DIR] [--game-folder DIR]",
-            "make the sandbox game folder, or point the settings at the demo site", Demo},
+            "make the sandbox game folder, or point the settings at the demo site", Demo,
+            "game-folder makes a sandbox game folder under DIR; settings writes talvane.ini and lj.ini of the\nprogram "
+            "folder so that the program reads the demo site on 127.0.0.1:N."},
 };
 
 int Help(const Args&) {
@@ -81,10 +120,29 @@ int Help(const Args&) {
 
 std::span<const Command> Commands() { return kCommands; }
 
+// `COMMAND --help`: the command's usage, its summary and what more it says of itself.
+int CommandHelp(const Command& c) {
+  std::printf("Usage: talvane-cli %.*s%s%.*s\n\n%.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+              c.usage.empty() ? "" : " ", static_cast<int>(c.usage.size()), c.usage.data(),
+              static_cast<int>(c.summary.size()), c.summary.data());
+  if (!c.details.empty()) std::printf("\n%.*s\n", static_cast<int>(c.details.size()), c.details.data());
+  return 0;
+}
+
 int Main(const Args& args) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") return Help({});
   for (const Command& c : kCommands) {
-    if (c.name == args[0]) return c.run(Args(args.begin() + 1, args.end()));
+    if (c.name != args[0]) continue;
+    // Asked for help, a command never reads "--help" as one of its arguments.
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--help" || args[i] == "-h") return CommandHelp(c);
+    }
+    if (c.name == "help" && args.size() == 2) {
+      for (const Command& asked : kCommands) {
+        if (asked.name == args[1]) return CommandHelp(asked);
+      }
+    }
+    return c.run(Args(args.begin() + 1, args.end()));
   }
   std::fprintf(stderr, "talvane-cli: unknown command '%s' (see talvane-cli --help)\n", args[0].c_str());
   return 2;
