@@ -58,7 +58,7 @@ constexpr std::array kCommands{
             "skins); N is the record number. install downloads the pack into the game's Logz folder and\nnames it in "
             "ClientZips.txt in the place of the kind's earlier pack; remove deletes the pack file\nonly; import copies "
             "FILE (its name must hold \".zip\") into Logz and names it in ClientZips.txt."},
-    Command{"game-root", "", "where the game folder is found, and from what", GameRoot,
+    Command{"game-root", "[--program-dir DIR]", "where the game folder is found, and from what", GameRoot,
             "Prints the game folder the program would use and how it was found; exits 1 when none is found."},
     Command{
         "mount", "withdraw|restore|cut|stock|add FILE MATCH|remove MATCH --game-root DIR [--stock-source SOURCE]",

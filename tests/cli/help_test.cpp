@@ -12,14 +12,15 @@ namespace {
 
 TEST(CommandHelp, EveryCommandExplainsItselfAndDoesNothing) {
   TempFolder here;
-  const char* commands[] = {"help",   "version", "fetch",  "resolve", "download", "config",      "stock",
-                            "catalogue", "packs", "game-root", "mount", "watch", "heroes", "skins",
-                            "apply",  "clear-skins", "free", "herodb", "demo"};
+  const char* commands[] = {"help",      "version",     "fetch",     "resolve", "download", "config", "stock",
+                            "catalogue", "packs",       "game-root", "mount",   "watch",    "heroes", "skins",
+                            "apply",     "clear-skins", "free",      "herodb",  "demo"};
   for (const char* command : commands) {
     SCOPED_TRACE(command);
     // Where a command would take a file or a folder, "--help" stands in its place.
     const testing::ProgramResult shown = testing::RunProgramWithErrors(
-        {"/bin/sh", "-c", std::string("cd '") + here.host.string() + "' && " + TALVANE_CLI + " " + command + " --help"});
+        {"/bin/sh", "-c",
+         std::string("cd '") + here.host.string() + "' && " + TALVANE_CLI + " " + command + " --help"});
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_EQ(shown.out.rfind(std::string("Usage: talvane-cli ") + command, 0), 0u) << shown.out;
     EXPECT_TRUE(std::filesystem::is_empty(here.host)) << "the command wrote a file";

@@ -188,6 +188,13 @@ TEST(FindGameRoot, GameRootCommand) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, c.out);
   }
+  // Another program folder's saved setting, named as the other commands name it.
+  ASSERT_TRUE(WriteIniValue(m.programDir.program + "\\lj.ini", "lujin", "lujin", "E:\\saved"));
+  const testing::ProgramResult saved =
+      testing::RunProgram({TALVANE_CLI, "game-root", "--program-dir", m.programDir.host.string()});
+  EXPECT_EQ(saved.exitCode, 0);
+  EXPECT_EQ(saved.out, "E:\\saved\nfound by: lj.ini\n");
+  EXPECT_EQ(testing::RunProgram({TALVANE_CLI, "game-root", "--program-dri", "x"}).exitCode, 2);
 }
 
 TEST(Processes, ReadsAProcLikeFolder) {
