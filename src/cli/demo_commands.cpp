@@ -51,7 +51,7 @@ int Settings(const Args& args) {
   if (auto unknown = options.Unknown({"--port", "--program-dir", "--game-folder"}))
     return UsageError("demo settings", "unknown option " + *unknown);
   if (!options.positional().empty()) return UsageError("demo settings", "takes options only");
-  const int port = std::atoi(options.Last("--port").value_or("0").c_str());
+  const int port = WholeNumber(options.Last("--port").value_or("")).value_or(0);
   if (port <= 0 || port > 65535) return UsageError("demo settings", "give the demo site's --port");
 
   const std::string programDir =

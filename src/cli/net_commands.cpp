@@ -30,7 +30,11 @@ int Fetch(const Args& args) {
 
   const std::string url = ArgText(options.positional()[0]);
   HttpCall call;
-  if (auto method = options.Last("--method")) call.method = std::atoi(method->c_str());
+  if (auto method = options.Last("--method")) {
+    const std::optional<int> number = WholeNumber(*method);
+    if (!number) return UsageError("fetch", "--method is a number: 0 GET, 1 POST");
+    call.method = *number;
+  }
   if (auto post = options.Last("--post")) call.postText = ArgText(*post);
   if (auto cookie = options.Last("--cookie")) call.cookieText = ArgText(*cookie);
   for (const std::string& line : options.All("--header")) {

@@ -8,6 +8,13 @@ namespace talvane::cli {
 
 using nlohmann::json;
 
+std::optional<int> WholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) return {};
+  int n = 0;
+  for (const char c : text) n = n * 10 + (c - '0');
+  return n;
+}
+
 int UsageError(const char* command, const std::string& problem) {
   std::fprintf(stderr, "talvane-cli %s: %s (see talvane-cli --help)\n", command, problem.c_str());
   return 2;

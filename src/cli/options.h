@@ -66,6 +66,10 @@ class Options {
   std::string error_;
 };
 
+// A whole number written in plain decimal digits only (at most 9 of them), or nothing: "80abc",
+// "", "-1" and " 8" are no numbers.
+std::optional<int> WholeNumber(std::string_view text);
+
 // Reports a wrong call on stderr; returns the exit code 2.
 int UsageError(const char* command, const std::string& problem);
 

@@ -34,9 +34,8 @@ constexpr const char* kKinds = "KIND is one of zzpf, ditu, jiem, qita, yanp";
 
 // A record number as the lists number their items: 1 or more.
 std::optional<int> RecordNumber(const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return {};
-  const int n = std::stoi(text);
-  if (n < 1) return {};
+  const std::optional<int> n = WholeNumber(text);
+  if (!n || *n < 1) return {};
   return n;
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
@@ -29,6 +30,28 @@ TEST(CommandHelp, EveryCommandExplainsItselfAndDoesNothing) {
   EXPECT_NE(mount.out.find("MATCH (the text\n            that identifies a program line"), std::string::npos)
       << mount.out;
   EXPECT_NE(mount.out.find("DELETES the Logz folder"), std::string::npos);
+}
+
+// Malformed numbers and unknown options are refused as wrong calls (exit 2), before anything runs.
+TEST(CommandHelp, MalformedNumbersAndUnknownOptionsAreWrongCalls) {
+  TempFolder here;
+  const std::vector<std::vector<std::string>> calls = {
+      {"demo", "settings", "--port", "80abc", "--program-dir", here.host.string()},
+      {"demo", "settings", "--port", "", "--program-dir", here.host.string()},
+      {"fetch", "http://127.0.0.1:9/", "--method", "abc"},
+      {"fetch", "http://127.0.0.1:9/", "--method", "1x"},
+      {"packs", "remove", "ditu", "3a", "--game-root", here.host.string()},
+      {"packs", "remove", "ditu", "-3", "--game-root", here.host.string()},
+      {"game-root", "--program-dri", here.host.string()},
+  };
+  for (const auto& call : calls) {
+    std::vector<std::string> argv = {TALVANE_CLI};
+    argv.insert(argv.end(), call.begin(), call.end());
+    const testing::ProgramResult run = testing::RunProgramWithErrors(argv);
+    EXPECT_EQ(run.exitCode, 2) << call[0] << " " << call[1] << " " << call[2];
+    EXPECT_NE(run.err.find("talvane-cli"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(here.host));
 }
 
 }  // namespace
