@@ -36,7 +36,9 @@ int Config(const Args& args) {
     return UsageError("config", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("config", "give one page address or file");
 
-  const std::string page = PageTextFromBytes(ReadSourceBytes(options.positional()[0]));
+  const std::optional<std::string> bytes = ReadSource(options.positional()[0]);
+  if (!bytes) return 1;
+  const std::string page = PageTextFromBytes(*bytes);
   const RemoteConfig c = CutRemoteConfig(page);
   const std::string exe = ArgText(options.Last("--exe").value_or(kDesktopProgramName));
   json out = {
@@ -65,7 +67,9 @@ int Config(const Args& args) {
 
 int Stock(const Args& args) {
   if (args.size() != 1) return UsageError("stock", "give one page address or file");
-  PrintText(StockTextFromPage(PageTextFromBytes(ReadSourceBytes(args[0]))));
+  const std::optional<std::string> bytes = ReadSource(args[0]);
+  if (!bytes) return 1;
+  PrintText(StockTextFromPage(PageTextFromBytes(*bytes)));
   return 0;
 }
 
@@ -79,7 +83,9 @@ int Catalogue(const Args& args) {
   const ResourceKind* kind = ResourceKindByTag(options.Last("--kind").value_or(""));
   if (!kind) return UsageError("catalogue", "--kind is one of zzpf, ditu, jiem, qita, yanp");
 
-  const RemoteConfig c = CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(options.positional()[0])));
+  const std::optional<std::string> bytes = ReadSource(options.positional()[0]);
+  if (!bytes) return 1;
+  const RemoteConfig c = CutRemoteConfig(PageTextFromBytes(*bytes));
   const std::string section = CatalogueSectionOf(c.CatalogueText, *kind);
   // The records the kind's list shows: the count as the section says it, bounded by the records
   // it holds.

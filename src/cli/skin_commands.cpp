@@ -158,7 +158,9 @@ int Free(const Args& args) {
   const Options options(args, {});
   if (auto unknown = options.Unknown({"--json"})) return UsageError("free", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("free", "give the script's address or file");
-  const std::vector<std::string> keys = WeeklyFreeHeroKeys(ReadSourceBytes(options.positional()[0]));
+  const std::optional<std::string> script = ReadSource(options.positional()[0]);
+  if (!script) return 1;
+  const std::vector<std::string> keys = WeeklyFreeHeroKeys(*script);
   if (options.Has("--json")) {
     nlohmann::json list = nlohmann::json::array();
     for (const std::string& key : keys) list.push_back(Utf8(key));

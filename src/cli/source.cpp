@@ -8,13 +8,23 @@
 
 namespace talvane::cli {
 
-std::string ReadSourceBytes(const std::string& source) {
+std::optional<std::string> ReadSource(const std::string& source) {
   if (source.starts_with("http://") || source.starts_with("https://")) {
     Result<std::string> page = HttpGetBytes(source);
-    if (!page) std::fprintf(stderr, "talvane-cli: %s: %s\n", source.c_str(), page.reason().c_str());
-    return std::move(page).value_or(std::string());
+    if (!page) {
+      std::fprintf(stderr, "talvane-cli: %s: %s\n", source.c_str(), page.reason().c_str());
+      return std::nullopt;
+    }
+    return std::move(page).value();
   }
-  return ReadFileBytes(ArgText(source));
+  const std::string path = ArgText(source);
+  if (FileSize(path) < 0) {
+    std::fprintf(stderr, "talvane-cli: %s: no such file\n", source.c_str());
+    return std::nullopt;
+  }
+  return ReadFileBytes(path);
 }
+
+std::string ReadSourceBytes(const std::string& source) { return ReadSource(source).value_or(std::string()); }
 
 }  // namespace talvane::cli

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,29 @@ TEST(CommandHelp, MalformedNumbersAndUnknownOptionsAreWrongCalls) {
     EXPECT_NE(run.err.find("talvane-cli"), std::string::npos) << run.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(here.host));
+}
+
+// A command whose whole work is reading a page fails when the page cannot be had, and says why.
+TEST(CommandHelp, ASourceThatCannotBeHadIsAFailure) {
+  TempFolder here;
+  const std::string missing = (here.host / "gone.html").string();
+  const std::vector<std::vector<std::string>> calls = {
+      {"config", missing},
+      {"stock", missing},
+      {"catalogue", missing, "--kind", "ditu"},
+      {"free", missing},
+      {"config", "http://127.0.0.1:9/config.html"},
+  };
+  for (const auto& call : calls) {
+    std::vector<std::string> argv = {TALVANE_CLI};
+    argv.insert(argv.end(), call.begin(), call.end());
+    const testing::ProgramResult run = testing::RunProgramWithErrors(argv);
+    EXPECT_EQ(run.exitCode, 1) << call[0] << " " << call[1];
+    EXPECT_NE(run.err.find(call[1] + ": "), std::string::npos) << run.err;
+  }
+  // An empty page is a page: it has no values, and that is no failure.
+  std::ofstream(here.host / "empty.html");
+  EXPECT_EQ(testing::RunProgramWithErrors({TALVANE_CLI, "stock", (here.host / "empty.html").string()}).exitCode, 0);
 }
 
 }  // namespace
