@@ -55,14 +55,21 @@ start_demo_program() {
   game="$work/game/英雄联盟"
 }
 
+# True when file $3 holds more than $1 lines matching $2.
+more_matches() { [ "$(grep -c "$2" "$3")" -gt "$1" ]; }
+
 # Starts the window program of start_demo_program and waits until its start-up has fetched the free
-# heroes (its last step); then $main is the main window, and click X Y clicks into it.
+# heroes (its last step; a later start fetches them again); then $app is its process, $main is the
+# main window, and click X Y clicks into it.
 start_window_program() {
+  local fetched
+  fetched=$(grep -c '^200 /biz/hero/free.js' "$work/site.log" || true)
   "$program/talvane" >"$work/program.log" 2>&1 &
-  pids+=($!)
+  app=$!
+  pids+=($app)
   wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
   main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
-  wait_for 900 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
+  wait_for 900 more_matches "$fetched" '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
   sleep 1
 }
 click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
