@@ -18,12 +18,15 @@ trap cleanup EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
   XDG_CONFIG_HOME="$work/home/config" XDG_STATE_HOME="$work/home/state"
 mkdir -p "$HOME"
-# A failure says why, with the ends of the program's output and of the site's access log.
+# A failure says why, with the ends of the program's output and of the site's access log, and the
+# programs of its name still running.
 fail() {
   echo "FAIL: $*" >&2
   for log in "$work/program.log" "$work/site.log"; do
     [ -s "$log" ] && { echo "--- ${log##*/}:" >&2; tail -n 20 "$log" >&2; }
   done
+  # The program refuses to start beside another process of its name, whoever started it.
+  if pgrep -x talvane >/dev/null; then echo "--- processes named talvane:" >&2; pgrep -a -x talvane >&2; fi
   exit 1
 }
 # Waits up to $1 tenths of a second for the command after it to succeed.
