@@ -129,6 +129,7 @@ void BuildMainWindow(AppState& app) {
   On(app, m.closeButton, [&app](const Event& e) {
     if (e.kind == EventKind::Clicked) CloseButtonClicked(app);
   });
+  ui.OnTerminationRequest([&app] { TerminationRequested(app); });
   On(app, m.minimizeButton, [&app](const Event& e) {
     if (e.kind == EventKind::Clicked) app.ui().MinimizeWindow(app.main.window);
   });

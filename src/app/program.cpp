@@ -15,6 +15,7 @@
 #include "platform/program_dir.h"
 #include "platform/qt/toolkit_qt.h"
 #include "platform/shell.h"
+#include "platform/termination_signals.h"
 #include "text/encoding.h"
 
 namespace {
@@ -32,6 +33,9 @@ std::string OwnExecutableName() {
 
 int main(int argc, char** argv) {
   using namespace talvane;
+  // Before any thread starts, so that every thread inherits the block: the signals wait for the
+  // UI thread, which ends the program as a close does (BuildMainWindow hands them to it).
+  BlockTerminationSignals();
   auto app = std::make_unique<AppState>();
   app->ProgramDir = FindProgramDir();
   app->settings = LoadSettings(app->ProgramDir);

@@ -79,6 +79,8 @@ bool StartupSequence(AppState& app) {
     ToolkitMessageBoxes boxes(ui, app.main.window);
     app.heroes.Open(HeroDatabasePath(app.ProgramDir), app.settings.heroDbPassword, boxes);
   }
+  // A termination signal may have ended the program while a message waited.
+  if (app.shutDown) return false;
 
   ui.AddMenuItem(app.MainMenu, 1, GBK("游戏设置"));
   ui.AddMenuItem(app.MainMenu, 2, GBK("官方网站"));
@@ -154,18 +156,36 @@ void ShutdownSequence(AppState& app) {
   app.heroes.Close(HeroDatabasePath(app.ProgramDir));
 }
 
+namespace {
+
+// The end a close answered with Yes makes: the main window's destruction runs the shutdown.
+void CloseMainWindow(AppState& app) {
+  Toolkit& ui = app.ui();
+  if (app.NewsWindow != kNoControl && ui.WindowExists(app.NewsWindow)) ui.DestroyWindow(app.NewsWindow);
+  // The hero table closes in the shutdown, once the workers that may read it have been joined.
+  ui.DestroyWindow(app.main.window);
+}
+
+}  // namespace
+
 void CloseButtonClicked(AppState& app) {
   Toolkit& ui = app.ui();
   const MessageAnswer answer =
       ui.ShowMessage(GBK("提示：关闭挂载器后换肤功能失效！\r\n\r\n是 = 关闭软件\r\n\r\n否 = 软件最小化"),
                      GBK("是否关闭软件"), MessageBoxKind::YesNoQuestion, app.main.window);
+  // A signal may have ended the program while the question waited.
+  if (app.shutDown) return;
   if (answer != MessageAnswer::Yes) {
     ui.MinimizeWindow(app.main.window);
     return;
   }
-  if (app.NewsWindow != kNoControl && ui.WindowExists(app.NewsWindow)) ui.DestroyWindow(app.NewsWindow);
-  // The hero table closes in the shutdown, once the workers that may read it have been joined.
-  ui.DestroyWindow(app.main.window);
+  CloseMainWindow(app);
+}
+
+void TerminationRequested(AppState& app) {
+  if (app.shutDown) return;
+  LogLine("shutdown: ended by a termination signal");
+  CloseMainWindow(app);
 }
 
 void MainWindowDestroying(AppState& app) {

@@ -42,6 +42,10 @@ bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>
 void LoadRemoteConfiguration(AppState& app);
 
 void CloseButtonClicked(AppState& app);
+// A termination signal (logout, shutdown, `kill`, Ctrl+C, a closed terminal): the program ends as a
+// close answered with Yes does, without the question. A signal once the shutdown has begun, or
+// while it runs, changes nothing.
+void TerminationRequested(AppState& app);
 // Quits the toolkit, then runs ShutdownSequence.
 void MainWindowDestroying(AppState& app);
 void MainWindowMoved(AppState& app);

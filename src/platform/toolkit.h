@@ -208,6 +208,11 @@ class Toolkit {
   virtual std::string ChooseFile(std::string_view title, ControlId owner) = 0;
   virtual Rect ScreenRect() = 0;  // waits
 
+  // The termination signals (platform/termination_signals.h, blocked in every thread before this is
+  // called) are read on the UI thread: each one that arrives from now on, or is pending already,
+  // calls `handler` there, between events. An empty handler lets them wait, pending, again. Waits.
+  virtual void OnTerminationRequest(std::function<void()> handler) = 0;
+
   // Runs the event loop until Quit(); on the UI thread only. A Quit() before makes it return at once.
   virtual int Run() = 0;
   // Ends the event loop and all waiting for the UI thread (see Threads above); from any thread.

@@ -248,6 +248,46 @@ TEST(Shutdown, CloseButtonAsks) {
   EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
 }
 
+TEST(Shutdown, ATerminationSignalEndsTheProgramAsAConfirmedCloseDoes) {
+  Program p;
+  ASSERT_TRUE(p.Start());
+  ASSERT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
+  const size_t asked = p.ui.messages().size();
+
+  p.ui.RaiseTerminationRequest();
+  EXPECT_EQ(p.ui.messages().size(), asked);  // no question
+  EXPECT_TRUE(p.ui.quit());
+  EXPECT_TRUE(p.app.shutDown);
+  EXPECT_FALSE(p.ui.WindowExists(p.app.main.window));
+  EXPECT_FALSE(p.ui.WindowExists(p.app.NewsWindow));
+  EXPECT_FALSE(p.app.heroes.IsOpen());
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+
+  // A second signal, as a session sends when the first seems slow, finds the work done.
+  const std::vector<std::string> destroyed = p.ui.destroyed;
+  p.ui.RaiseTerminationRequest();
+  EXPECT_EQ(p.ui.destroyed, destroyed);
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+}
+
+TEST(Shutdown, ATerminationSignalWhileTheStartupWaitsEndsTheStartup) {
+  Program p;
+  p.gameFound = false;
+  p.ui.onModal = [&](ControlId) {
+    p.app.GameRoot.Set(p.game.program);
+    p.ui.RaiseTerminationRequest();
+  };
+  EXPECT_FALSE(p.Start());
+  EXPECT_TRUE(p.app.shutDown);
+  EXPECT_FALSE(p.ui.WindowExists(p.app.main.window));
+  EXPECT_FALSE(p.app.heroes.IsOpen());
+  EXPECT_EQ(p.app.HomePanel, kNoControl);
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+}
+
 TEST(Shutdown, StopsAndJoinsAWorkerStillFetchingBeforeTheLinesAreWithdrawn) {
   testing::HeldAnswer held;
   std::atomic<bool> gaveUp{false};

@@ -18,12 +18,15 @@ trap cleanup EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
   XDG_CONFIG_HOME="$work/home/config" XDG_STATE_HOME="$work/home/state"
 mkdir -p "$HOME"
-# A failure says why, with the ends of the program's output and of the site's access log.
+# A failure says why, with the ends of the program's output and of the site's access log, and the
+# programs of its name still running.
 fail() {
   echo "FAIL: $*" >&2
   for log in "$work/program.log" "$work/site.log"; do
     [ -s "$log" ] && { echo "--- ${log##*/}:" >&2; tail -n 20 "$log" >&2; }
   done
+  # The program refuses to start beside another process of its name, whoever started it.
+  if pgrep -x talvane >/dev/null; then echo "--- processes named talvane:" >&2; pgrep -a -x talvane >&2; fi
   exit 1
 }
 # Waits up to $1 tenths of a second for the command after it to succeed.
@@ -55,14 +58,21 @@ start_demo_program() {
   game="$work/game/英雄联盟"
 }
 
+# True when file $3 holds more than $1 lines matching $2.
+more_matches() { [ "$(grep -c "$2" "$3")" -gt "$1" ]; }
+
 # Starts the window program of start_demo_program and waits until its start-up has fetched the free
-# heroes (its last step); then $main is the main window, and click X Y clicks into it.
+# heroes (its last step; a later start fetches them again); then $app is its process, $main is the
+# main window, and click X Y clicks into it.
 start_window_program() {
+  local fetched
+  fetched=$(grep -c '^200 /biz/hero/free.js' "$work/site.log" || true)
   "$program/talvane" >"$work/program.log" 2>&1 &
-  pids+=($!)
+  app=$!
+  pids+=($app)
   wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
   main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
-  wait_for 900 grep -q '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
+  wait_for 900 more_matches "$fetched" '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
   sleep 1
 }
 click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/termination_signals.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
@@ -782,6 +784,48 @@ TEST_F(QtToolkitTest, TimerTicksUntilItsPeriodIsZero) {
   const int stopped = ticks;
   Pump(200);
   EXPECT_EQ(ticks, stopped);
+}
+
+// Signals sent to the UI thread itself, blocked there: the test process's other threads never see
+// them, as the program's threads, which all block them, never do.
+TEST_F(QtToolkitTest, TerminationSignalsCallTheHandlerOnTheUiThreadBetweenEvents) {
+  const sigset_t wanted = TerminationSignals();
+  sigset_t before;
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &wanted, &before), 0);
+  const pthread_t ui = pthread_self();
+
+  int calls = 0;
+  std::thread::id calledOn;
+  auto handler = [&] {
+    ++calls;
+    calledOn = std::this_thread::get_id();
+  };
+  struct Round {
+    const char* what;
+    std::vector<int> sent;
+    int calls;  // how often the handler has been called in all once the round's signals are read
+  };
+  // The first is pending before the handler is set.
+  const Round rounds[] = {{"pending SIGHUP", {SIGHUP}, 1}, {"SIGTERM", {SIGTERM}, 2}, {"SIGINT", {SIGINT}, 3},
+                          {"SIGTERM and SIGINT together", {SIGTERM, SIGINT}, 4}};
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.what);
+    for (const int signal : r.sent) ASSERT_EQ(pthread_kill(ui, signal), 0);
+    if (r.calls == 1) tk().OnTerminationRequest(handler);
+    EXPECT_TRUE(PumpUntil([&] { return calls >= r.calls; }));
+    Pump(50);
+    EXPECT_EQ(calls, r.calls);
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+  }
+
+  // Without a handler they wait, pending, and are taken here before the block is undone.
+  tk().OnTerminationRequest({});
+  ASSERT_EQ(pthread_kill(ui, SIGHUP), 0);
+  Pump(100);
+  EXPECT_EQ(calls, 4);
+  const timespec now{0, 0};
+  EXPECT_EQ(sigtimedwait(&wanted, nullptr, &now), SIGHUP);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 TEST_F(QtToolkitTest, WebViewNavigatesToALoopbackPage) {

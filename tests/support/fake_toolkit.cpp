@@ -329,6 +329,20 @@ std::string FakeToolkit::ChooseFile(std::string_view title, ControlId) {
 }
 
 Rect FakeToolkit::ScreenRect() { return screen; }
+void FakeToolkit::OnTerminationRequest(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  terminationHandler_ = std::move(handler);
+}
+
+void FakeToolkit::RaiseTerminationRequest() {
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = terminationHandler_;
+  }
+  if (handler) handler();
+}
+
 int FakeToolkit::Run() { return 0; }
 void FakeToolkit::Quit() {
   std::lock_guard lock(mutex_);

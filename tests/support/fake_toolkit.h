@@ -82,6 +82,8 @@ class FakeToolkit : public Toolkit {
   ControlId Find(std::string_view name) const;  // the newest live control or window of that name
   // The events a user causes.
   void Fire(ControlId id, EventKind kind, int value = 0);
+  // A termination signal's arrival: runs the handler of OnTerminationRequest, if any.
+  void RaiseTerminationRequest();
   // Names of windows destroyed, in order; windows shown modally, in order.
   std::vector<std::string> destroyed, modals;
   int popUps = 0;
@@ -150,6 +152,7 @@ class FakeToolkit : public Toolkit {
   std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
   std::string ChooseFile(std::string_view title, ControlId owner) override;
   Rect ScreenRect() override;
+  void OnTerminationRequest(std::function<void()> handler) override;
   int Run() override;
   void Quit() override;
 
@@ -160,6 +163,7 @@ class FakeToolkit : public Toolkit {
   mutable std::recursive_mutex mutex_;
   std::map<ControlId, Widget> widgets_;
   std::map<ControlId, EventHandler> handlers_;
+  std::function<void()> terminationHandler_;
   std::deque<MessageAnswer> answers_;
   std::deque<std::string> folders_;
   std::deque<std::string> files_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host_path.h"
+#include "platform/termination_signals.h"
 #include "text/encoding.h"
 
 extern char** environ;
@@ -38,15 +39,26 @@ bool Spawn(const std::vector<std::string>& argv, const std::vector<std::string>&
   for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
+  // The started program gets the signals the window program reads itself, as any program does.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  const sigset_t mask = ChildSignalMask();
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
   // A double fork, so that the started program is nobody's zombie and outlives us.
   const pid_t child = fork();
-  if (child < 0) return false;
+  if (child < 0) {
+    posix_spawnattr_destroy(&attributes);
+    return false;
+  }
   if (child == 0) {
     setsid();
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
-    posix_spawnp(nullptr, args[0], nullptr, nullptr, args.data(), envp.data());
+    posix_spawnp(nullptr, args[0], nullptr, &attributes, args.data(), envp.data());
     _exit(0);
   }
+  posix_spawnattr_destroy(&attributes);
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;

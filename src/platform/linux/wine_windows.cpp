@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/host_path.h"
+#include "platform/termination_signals.h"
 #include "text/encoding.h"
 
 extern char** environ;
@@ -192,8 +193,15 @@ std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, 
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // The helper ends on the signals the window program reads itself.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  const sigset_t mask = ChildSignalMask();
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = -1;
-  const int spawned = posix_spawn(&child, loader.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned = posix_spawn(&child, loader.c_str(), &actions, &attributes, argv, envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (spawned != 0) {

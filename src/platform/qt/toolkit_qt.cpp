@@ -72,6 +72,7 @@ QtToolkit::~QtToolkit() {
   // Waiting workers are let go before their windows and dialogs disappear, and no call reaches the
   // application object once it is gone.
   ui_->Close();
+  StopTerminationWatch();
   for (auto& [id, e] : entries_)
     if (e.type == Entry::Type::Window && e.modal) EndModal(id);
   CloseWorkerDialogs();

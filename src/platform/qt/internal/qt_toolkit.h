@@ -8,6 +8,7 @@
 //   decode_images.cpp  pictures from their bytes, many of them on two threads at once
 //   web_views.cpp   web views
 //   dialogs.cpp     message boxes and the folder chooser
+//   termination.cpp the termination signals, read on the UI thread
 //   toolkit_qt.cpp  the application and its skin, ids and handlers, menus, timers, the event loop
 // A public method reaches the UI thread through ui_ (ui_thread.h); every other member and every
 // widget is touched on the UI thread only.
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <functional>
 #include <map>
@@ -108,6 +110,7 @@ class QtToolkit final : public Toolkit {
   std::string ChooseFile(std::string_view title, ControlId owner) override;
   Rect ScreenRect() override;
 
+  void OnTerminationRequest(std::function<void()> handler) override;
   int Run() override;
   void Quit() override;
 
@@ -163,12 +166,18 @@ class QtToolkit final : public Toolkit {
   // Closes the dialogs open for workers; their workers have their answers already or are let go.
   void CloseWorkerDialogs();
 
+  // termination.cpp: the signal descriptor the termination signals are read from, and its watch.
+  void StopTerminationWatch();
+
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QTranslator> translator_;
   std::unique_ptr<UiThread> ui_;
   std::map<ControlId, Entry> entries_;
   std::map<ControlId, EventHandler> handlers_;
   std::set<QDialog*> workerDialogs_;
+  int terminationFd_ = -1;
+  std::unique_ptr<QSocketNotifier> terminationWatch_;
+  std::function<void()> terminationHandler_;
   ControlId nextId_ = 1;
 };
 
