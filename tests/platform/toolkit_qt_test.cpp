@@ -806,7 +806,9 @@ TEST_F(QtToolkitTest, TerminationSignalsCallTheHandlerOnTheUiThreadBetweenEvents
     int calls;  // how often the handler has been called in all once the round's signals are read
   };
   // The first is pending before the handler is set.
-  const Round rounds[] = {{"pending SIGHUP", {SIGHUP}, 1}, {"SIGTERM", {SIGTERM}, 2}, {"SIGINT", {SIGINT}, 3},
+  const Round rounds[] = {{"pending SIGHUP", {SIGHUP}, 1},
+                          {"SIGTERM", {SIGTERM}, 2},
+                          {"SIGINT", {SIGINT}, 3},
                           {"SIGTERM and SIGINT together", {SIGTERM, SIGINT}, 4}};
   for (const Round& r : rounds) {
     SCOPED_TRACE(r.what);
