@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/host_path.h"
+#include "platform/two_threads.h"
 
 namespace talvane {
 namespace fs = std::filesystem;
@@ -157,17 +158,7 @@ std::string ReadFileText(std::string_view path) {
 
 std::vector<std::string> ReadFilesBytes(const std::vector<std::string>& paths) {
   std::vector<std::string> files(paths.size());
-  std::atomic<size_t> next = 0;
-  auto read = [&] {
-    for (size_t i = next++; i < paths.size(); i = next++) files[i] = ReadFileBytes(paths[i]);
-  };
-  if (paths.size() < 2 || std::thread::hardware_concurrency() < 2) {
-    read();
-    return files;
-  }
-  std::thread helper(read);
-  read();
-  helper.join();
+  ForEachOnTwoThreads(paths.size(), [&](size_t i) { files[i] = ReadFileBytes(paths[i]); });
   return files;
 }
 

@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
-#include <atomic>
-#include <thread>
+
+#include "platform/two_threads.h"
 
 namespace talvane::qt {
 
@@ -22,17 +22,7 @@ QImage DecodeImage(std::string_view bytes, QImage spare) {
 std::vector<QImage> DecodeImages(const std::vector<std::string>& pictures, std::vector<QImage> spares) {
   spares.resize(pictures.size());
   std::vector<QImage> images(pictures.size());
-  std::atomic<size_t> next = 0;
-  auto decode = [&] {
-    for (size_t i = next++; i < pictures.size(); i = next++) images[i] = DecodeImage(pictures[i], std::move(spares[i]));
-  };
-  if (pictures.size() < 2 || std::thread::hardware_concurrency() < 2) {
-    decode();
-    return images;
-  }
-  std::thread helper(decode);
-  decode();
-  helper.join();
+  ForEachOnTwoThreads(pictures.size(), [&](size_t i) { images[i] = DecodeImage(pictures[i], std::move(spares[i])); });
   return images;
 }
 
