@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/hero_page.h"
+#include "app/main_window.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -119,13 +119,10 @@ std::shared_ptr<DownloadWindowState> CreateDownloadWindow(AppState& app) {
   Toolkit& ui = app.ui();
   auto state = std::make_shared<DownloadWindowState>();
   DownloadWindowState& s = *state;
-  WindowSpec spec;
-  spec.name = "DownloadWindow";
-  spec.width = 534;
-  spec.height = 154;
-  spec.owner = app.main.window;
-  spec.taskbarEntry = false;
-  s.window = ui.CreateWindow(spec);
+  // No caption text and no task bar entry of its own: it belongs to the main window.
+  WindowSpec layout = OwnedWindowSpec(app, "DownloadWindow", "", 534, 154);
+  layout.taskbarEntry = false;
+  s.window = ui.CreateWindow(layout);
   auto make = [&](const char* name, ControlKind kind, Rect rect, std::string text) {
     return ui.CreateControl({name, kind, s.window, -1, rect, std::move(text), 0});
   };
