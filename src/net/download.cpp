@@ -1,6 +1,7 @@
 #include "net/download.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,19 @@ namespace talvane {
 namespace {
 
 constexpr std::size_t kReceiveBuffer = 65536;
+// How many bytes a download writes between two looks at the disk's free space.
+constexpr std::int64_t kDiskLookEvery = 1 << 20;
+
+std::atomic<std::int64_t> gDiskReserve{100 << 20};
+
+// Why the disk cannot take `coming` more bytes and keep its reserve; empty while it can.
+std::string DiskShortage(std::string_view targetPath, std::int64_t coming) {
+  const std::int64_t reserve = gDiskReserve.load();
+  const std::int64_t free = FreeDiskBytes(targetPath);
+  if (free < 0 || free - coming >= reserve) return {};
+  return "the disk is nearly full: " + std::to_string(free / 1048576) + " MiB free, " +
+         std::to_string(reserve / 1048576) + " MiB are kept";
+}
 
 struct Mirror {
   std::string_view tag;
@@ -115,6 +129,7 @@ Status DownloadToFile(std::string_view link, std::string_view targetPath, const 
   exchange.headerLines.push_back("Pragma: no-cache");
   exchange.proxy = HttpProxy::System;
   exchange.decodeContent = true;
+  exchange.pace = HttpPace::Transfer;
   // The transport may fill a larger receive buffer than one chunk: the chunks are cut from it in
   // place, so memory stays one buffer, and a receive call per 10 KiB would cost the download a
   // quarter of its speed on a fast line.
@@ -123,6 +138,9 @@ Status DownloadToFile(std::string_view link, std::string_view targetPath, const 
 
   ChunkedFileWriter file(targetPath);
   if (!file.ok()) return Logged(link, targetPath, file.status().reason());
+  std::string shortage = DiskShortage(targetPath, 0);
+  if (!shortage.empty()) return Logged(link, targetPath, shortage);
+  std::int64_t nextDiskLook = kDiskLookEvery;
   // Progress counts the body as it travelled, so that it ends at the Content-Length even when the
   // body was encoded and the file receives more (decoded) bytes than came over the line. Within one
   // delivery the travelled bytes are spread over its chunks in proportion; for a plain body that is
@@ -131,11 +149,16 @@ Status DownloadToFile(std::string_view link, std::string_view targetPath, const 
   const HttpOutcome outcome =
       CurrentHttpTransport().Perform(exchange, [&](std::string_view chunk, const HttpBodyCount& count) {
         const std::int64_t total = count.contentLength > 0 ? count.contentLength : 0;
+        const auto size = static_cast<std::int64_t>(chunk.size());
+        if (file.written() + size >= nextDiskLook) {
+          shortage = DiskShortage(targetPath, size);
+          if (!shortage.empty()) return false;
+          nextDiskLook = file.written() + size + kDiskLookEvery;
+        }
         // What arrived goes to the file in one write; progress is still told chunk by chunk.
         if (!file.Write(chunk)) return false;
         const std::int64_t before = travelled;
         const std::int64_t step = std::max<std::int64_t>(count.received - before, 0);
-        const auto size = static_cast<std::int64_t>(chunk.size());
         std::int64_t done = 0;
         while (done < size) {
           done += std::min<std::int64_t>(size - done, static_cast<std::int64_t>(kDownloadChunk));
@@ -149,12 +172,16 @@ Status DownloadToFile(std::string_view link, std::string_view targetPath, const 
   if (outcome.answered && outcome.status >= 400) {
     return Logged(link, targetPath, "HTTP status " + std::to_string(outcome.status));
   }
+  if (!shortage.empty()) return Logged(link, targetPath, shortage);
   if (!file.ok()) return Logged(link, targetPath, file.status().reason());
   if (!outcome.complete && stop.stop_requested()) return Logged(link, targetPath, "stopped");
   if (!outcome.complete) return Logged(link, targetPath, IncompleteReason(outcome, travelled));
   if (Status committed = file.Commit(); !committed) return Logged(link, targetPath, committed.reason());
   return {};
 }
+
+std::int64_t DownloadDiskReserve() { return gDiskReserve.load(); }
+void SetDownloadDiskReserve(std::int64_t bytes) { gDiskReserve.store(bytes); }
 
 int DownloadPercent(std::int64_t total, std::int64_t received) {
   if (total == 0) return 0;

@@ -31,12 +31,18 @@ using DownloadProgress = std::function<void(std::int64_t total, std::int64_t rec
 
 // Streams the link's body into `targetPath`, decoding a gzip or deflate content encoding, with the
 // cookies of the store. Succeeds when the whole body was written. Fails, and logs why, when the
-// server could not be reached, answered with an error status, the transfer broke off or stalled,
-// or the target could not be written, and as "stopped" within about a second of a stop requested
-// on `stop`. A failed download leaves no partial file at the target; a file that was there before
-// stays as it was.
+// server could not be reached, answered with an error status, the transfer broke off, stalled or
+// stayed below the floor rate (see HttpWaits), the body decoded to far more than was sent, the
+// disk came down to its reserve, or the target could not be written, and as "stopped" within about
+// a second of a stop requested on `stop`. A failed download leaves no partial file, neither at the
+// target nor beside it; a file that was there before stays as it was.
 Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress,
                       std::stop_token stop = {});
+
+// The free space a download leaves on the disk it writes to, 100 MiB unless changed: it stops and
+// fails rather than take the last of it, which the game, Wine and the system need to work.
+std::int64_t DownloadDiskReserve();
+void SetDownloadDiskReserve(std::int64_t bytes);
 
 // The whole percent of a download, 0 while the total is unknown.
 int DownloadPercent(std::int64_t total, std::int64_t received);

@@ -31,6 +31,7 @@ Result<std::string> Request(std::string_view url, HttpCall& call, int depth) {
       JoinText(secure ? "https://" : "http://", UrlHost(url), ":", std::to_string(UrlPort(url)), UrlPath(url));
   exchange.useCookieJar = !call.cookieText.has_value();
   exchange.followRedirects = !call.noRedirect;
+  exchange.bodyLimit = kPageBodyLimit;
   if (call.proxy && !call.proxy->empty()) {
     exchange.proxy = HttpProxy::HttpOnly;
     exchange.proxyAddress = *call.proxy;

@@ -53,6 +53,10 @@ bool IsReadOnlyFile(std::string_view path);
 // The size of a file in bytes, or −1 when it is missing or not a file.
 std::int64_t FileSize(std::string_view path);
 
+// The bytes an unprivileged program may still write on the file system that holds the file or
+// folder, or that would hold it (its folder's) when it is not there yet; −1 when that cannot be told.
+std::int64_t FreeDiskBytes(std::string_view path);
+
 // Creates one folder; its parent must exist. Succeeds when the folder exists afterwards.
 Status CreateDirectory(std::string_view path);
 

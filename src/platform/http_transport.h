@@ -4,6 +4,7 @@
 // system back-end is libcurl (linux/http_transport_curl.cpp); tests may put a fake in its place
 // (testing/http_transport.h).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,6 +21,37 @@ enum class HttpProxy {
   HttpOnly,  // `proxyAddress` for plain-HTTP addresses; HTTPS addresses go direct
 };
 
+// How an exchange's time is bounded.
+enum class HttpPace {
+  // A page: the whole exchange, connection included, ends within the page wait, however its bytes
+  // trickle in.
+  Page,
+  // A large transfer (a pack): it may take as long as it needs, but ends once it moves fewer
+  // than the floor rate's bytes a second over a whole floor wait.
+  Transfer,
+};
+
+// The bounds of the system transport. A player on a slow line may change them with the
+// environment variable TALVANE_HTTP_WAITS, a list of name=value separated by commas: connect,
+// stall, page and floor-wait in seconds (fractions allowed), floor-rate in bytes a second; for
+// example "page=300,floor-rate=256". Other entries are ignored.
+struct HttpWaits {
+  std::chrono::milliseconds connect{60000};    // for the connection to open
+  std::chrono::milliseconds stall{60000};      // for the next byte once it is open
+  std::chrono::milliseconds page{90000};       // for a whole page (HttpPace::Page)
+  std::chrono::milliseconds floorWait{60000};  // for a transfer below the floor rate
+  std::int64_t floorRate = 1024;               // bytes a second (HttpPace::Transfer)
+};
+
+// A decoded body may grow to at most this many times the bytes that came over the line, plus
+// kDecodedAllowance: compressed data ten times its size is common, a thousand times is a trap
+// (a small answer that would fill the disk or the memory).
+constexpr std::int64_t kMostExpansion = 100;
+constexpr std::int64_t kDecodedAllowance = 1 << 20;
+
+// The body limit of every page request: real pages and pictures are well under a megabyte.
+constexpr std::int64_t kPageBodyLimit = 32 << 20;
+
 struct HttpExchange {
   std::string url;  // absolute, with its scheme
   std::string verb = "GET";
@@ -32,6 +64,10 @@ struct HttpExchange {
   bool followRedirects = true;   // never from HTTPS to plain HTTP
   bool decodeContent = false;    // offer gzip and deflate and hand on the decoded body
   std::size_t readSize = 16384;  // the most bytes handed to the sink at once
+  HttpPace pace = HttpPace::Page;
+  // The most body bytes (decoded) the sink is given; a longer body ends the exchange as refused.
+  // 0 sets no bound.
+  std::int64_t bodyLimit = 0;
   // A stop requested here ends the exchange as incomplete within about a second, also while it
   // waits for a connection or for a server that sends nothing.
   std::stop_token stop;
@@ -46,6 +82,8 @@ struct HttpOutcome {
   std::string rawHeaders;
   std::int64_t contentLength = -1;  // −1 when the response gives none
   bool stalled = false;             // ended because no byte moved for the stall wait
+  bool timedOut = false;            // ended by the page wait or the floor rate
+  bool refused = false;             // ended because the body passed the body limit or decoded too large
   // Why an exchange that is not complete ended, in the transport's own words ("Couldn't connect
   // to server: Connection refused"); empty for a complete one, and when the sink refused a chunk.
   std::string error;
@@ -93,7 +131,7 @@ class HttpTransport {
 HttpTransport& CurrentHttpTransport();
 
 // Why an exchange that is not complete failed, for the log and the terminal: "no answer: …",
-// "stalled after 2048 bytes: …" or "broken off after 2048 bytes: …", where `received` counts the
-// body bytes that arrived.
+// "stalled after 2048 bytes: …", "timed out after 2048 bytes: …", "refused after 2048 bytes: …" or
+// "broken off after 2048 bytes: …", where `received` counts the body bytes that arrived.
 std::string IncompleteReason(const HttpOutcome& outcome, std::int64_t received);
 }  // namespace talvane

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -228,6 +229,17 @@ std::int64_t FileSize(std::string_view path) {
   struct stat st {};
   if (::stat(ToHostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t FreeDiskBytes(std::string_view path) {
+  if (path.empty()) return -1;
+  struct statvfs vfs {};
+  const fs::path host = ToHostPath(path);
+  if (::statvfs(host.c_str(), &vfs) != 0) {
+    const fs::path folder = host.has_parent_path() ? host.parent_path() : fs::path(".");
+    if (::statvfs(folder.c_str(), &vfs) != 0) return -1;
+  }
+  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
 Status CreateDirectory(std::string_view path) {

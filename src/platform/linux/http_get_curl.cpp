@@ -20,6 +20,7 @@ Result<std::string> HttpGetBytes(std::string_view url, std::stop_token stop) {
   HttpExchange exchange;
   exchange.url = std::string(url);
   exchange.stop = std::move(stop);
+  exchange.bodyLimit = kPageBodyLimit;
   if (exchange.url.find("://") == std::string::npos) exchange.url.insert(0, "http://");
   std::string body;
   const HttpOutcome outcome =

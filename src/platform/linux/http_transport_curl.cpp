@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -88,8 +89,42 @@ CookieShare& Jar() {
   return *share;
 }
 
+std::chrono::milliseconds SecondsValue(std::string_view text, std::chrono::milliseconds otherwise) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const double seconds = std::strtod(copy.c_str(), &end);
+  if (copy.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400.0) return otherwise;
+  return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
+}
+
+// The waits with the entries of TALVANE_HTTP_WAITS applied.
+HttpWaits WaitsFromEnvironment() {
+  HttpWaits waits;
+  const char* variable = std::getenv("TALVANE_HTTP_WAITS");
+  std::string_view rest = variable ? variable : "";
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string_view entry = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    const size_t eq = entry.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view name = entry.substr(0, eq), value = entry.substr(eq + 1);
+    if (name == "connect") waits.connect = SecondsValue(value, waits.connect);
+    if (name == "stall") waits.stall = SecondsValue(value, waits.stall);
+    if (name == "page") waits.page = SecondsValue(value, waits.page);
+    if (name == "floor-wait") waits.floorWait = SecondsValue(value, waits.floorWait);
+    if (name == "floor-rate") {
+      const std::string copy(value);
+      char* end = nullptr;
+      const long long rate = std::strtoll(copy.c_str(), &end, 10);
+      if (!copy.empty() && *end == '\0' && rate >= 0) waits.floorRate = rate;
+    }
+  }
+  return waits;
+}
+
 std::mutex gSettingsMutex;
-HttpWaits gWaits;
+HttpWaits gWaits = WaitsFromEnvironment();
 std::map<std::string, std::string> gPins;
 
 struct EasyHandle {
@@ -109,9 +144,19 @@ struct Transfer {
   HttpOutcome outcome;
   bool sinkRefused = false;
   bool stalled = false;
-  std::chrono::milliseconds stall{};
-  Clock::time_point lastActivity = Clock::now();
+  bool timedOut = false;
+  std::string refusal;  // why the body was refused, when it was
+  HttpWaits waits;
+  HttpPace pace = HttpPace::Page;
+  std::int64_t bodyLimit = 0;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point lastActivity = start;
   curl_off_t lastBytes = -1;
+  std::int64_t headerBytes = 0;  // header bytes of every response of the exchange
+  std::int64_t decoded = 0;      // body bytes handed to the sink
+  // The floor rate's current window: when it began and what had moved by then.
+  std::optional<Clock::time_point> windowStart;
+  std::int64_t windowBytes = 0;
   bool decode = false;  // the exchange wants the body decoded
   bool bodyStarted = false;
   std::unique_ptr<ContentDecoder> decoder;  // for a body that came encoded
@@ -123,12 +168,26 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   t->lastActivity = Clock::now();
+  t->headerBytes += static_cast<std::int64_t>(n);
   std::string_view line(data, n);
   // Every response of the exchange (redirects, interim answers) begins with its status line; the
   // headers kept are those of the last one.
   if (line.starts_with("HTTP/")) t->outcome.rawHeaders.clear();
   t->outcome.rawHeaders.append(line);
   return n;
+}
+
+// Whether `size` more body bytes, made from `used` bytes of the body as it travelled, stay within
+// the exchange's bounds; when not, the refusal says why.
+bool Admits(Transfer& t, size_t size, std::int64_t used) {
+  t.decoded += static_cast<std::int64_t>(size);
+  if (t.bodyLimit > 0 && t.decoded > t.bodyLimit) {
+    t.refusal = "the body passes the bound of " + std::to_string(t.bodyLimit) + " bytes";
+  } else if (t.decoded > kDecodedAllowance + kMostExpansion * used) {
+    t.refusal = "the body decodes to over " + std::to_string(kMostExpansion) + " times the " + std::to_string(used) +
+                " bytes sent";
+  }
+  return t.refusal.empty();
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -146,27 +205,33 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   bool taken;
   if (t->decoder) {
     taken = t->decoder->Feed(chunk, [t, length](std::string_view decoded, std::int64_t used) {
-      return (*t->sink)(decoded, HttpBodyCount{length, used});
+      return Admits(*t, decoded.size(), used) && (*t->sink)(decoded, HttpBodyCount{length, used});
     });
   } else {
     t->received += static_cast<std::int64_t>(n);
-    taken = (*t->sink)(chunk, HttpBodyCount{length, t->received});
+    taken = Admits(*t, n, t->received) && (*t->sink)(chunk, HttpBodyCount{length, t->received});
   }
   if (!taken) {
-    t->sinkRefused = true;
+    if (t->refusal.empty()) t->sinkRefused = true;
     return 0;
   }
   return n;
 }
 
-// Ends an exchange that has been asked to stop, and one on which no byte has moved for the stall
-// wait. The stall wait starts once the connection is open; until then the connect wait governs.
-// curl calls this about once a second even while nothing arrives, which bounds how long a stop
-// takes.
-int OnProgress(void* user, curl_off_t dlnow, curl_off_t, curl_off_t, curl_off_t ulnow) {
+// Ends an exchange that has been asked to stop, a page that has taken longer than the page wait,
+// a transfer below the floor rate for a whole floor wait, and an exchange on which no byte has
+// moved for the stall wait. The stall wait and the floor rate start once the connection is open;
+// until then the connect wait governs. Header bytes count as they complete a line: curl hands on
+// no part of one. curl calls this about once a second even while nothing arrives, which bounds how
+// long a stop takes.
+int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(user);
   if (t->stop.stop_requested()) return 1;
   const auto now = Clock::now();
+  if (t->pace == HttpPace::Page && now - t->start > t->waits.page) {
+    t->timedOut = true;
+    return 1;
+  }
   curl_off_t connected = 0;
   curl_easy_getinfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
   const curl_off_t moved = dlnow + ulnow;
@@ -175,7 +240,22 @@ int OnProgress(void* user, curl_off_t dlnow, curl_off_t, curl_off_t, curl_off_t 
     if (connected == 0 || moved > 0) t->lastActivity = now;
     if (connected == 0) return 0;
   }
-  if (now - t->lastActivity <= t->stall) return 0;
+  if (t->pace == HttpPace::Transfer) {
+    const std::int64_t wire = static_cast<std::int64_t>(moved) + t->headerBytes;
+    if (!t->windowStart) {
+      t->windowStart = now;
+      t->windowBytes = wire;
+    } else if (now - *t->windowStart >= t->waits.floorWait) {
+      const std::int64_t floor = t->waits.floorRate * t->waits.floorWait.count() / 1000;
+      if (wire - t->windowBytes < floor) {
+        t->timedOut = true;
+        return 1;
+      }
+      t->windowStart = now;
+      t->windowBytes = wire;
+    }
+  }
+  if (now - t->lastActivity <= t->waits.stall) return 0;
   t->stalled = true;
   return 1;
 }
@@ -231,7 +311,9 @@ class CurlTransport final : public HttpTransport {
         easy.connectTo = curl_slist_append(easy.connectTo, (host + "::" + address + ":").c_str());
       }
     }
-    t.stall = waits.stall;
+    t.waits = waits;
+    t.pace = x.pace;
+    t.bodyLimit = x.bodyLimit;
     CURL* c = easy.curl;
     const bool https = StartsWithNoCase(x.url, "https://");
 
@@ -309,9 +391,18 @@ class CurlTransport final : public HttpTransport {
     t.outcome.complete = code == CURLE_OK && !t.sinkRefused && (!t.decoder || t.decoder->finished());
     t.outcome.contentLength = length;
     t.outcome.stalled = t.stalled;
+    t.outcome.timedOut = t.timedOut;
+    t.outcome.refused = !t.refusal.empty();
     if (!t.outcome.complete && !t.sinkRefused) {
       if (t.stalled)
-        t.outcome.error = "no data for " + std::to_string(t.stall.count()) + " ms";
+        t.outcome.error = "no data for " + std::to_string(t.waits.stall.count()) + " ms";
+      else if (t.timedOut && t.pace == HttpPace::Page)
+        t.outcome.error = "the page took longer than " + std::to_string(t.waits.page.count()) + " ms";
+      else if (t.timedOut)
+        t.outcome.error = "fewer than " + std::to_string(t.waits.floorRate) + " bytes a second for " +
+                          std::to_string(t.waits.floorWait.count()) + " ms";
+      else if (t.outcome.refused)
+        t.outcome.error = t.refusal;
       else if (code != CURLE_OK)
         t.outcome.error = errorText[0] ? errorText : curl_easy_strerror(code);
       else
@@ -425,7 +516,11 @@ std::string IncompleteReason(const HttpOutcome& outcome, std::int64_t received) 
   const std::string detail = outcome.error.empty() ? std::string() : ": " + outcome.error;
   if (!outcome.answered) return "no answer" + detail;
   const std::string after = " after " + std::to_string(received) + " bytes";
-  return (outcome.stalled ? "stalled" : "broken off") + after + detail;
+  const char* how = outcome.stalled    ? "stalled"
+                    : outcome.timedOut ? "timed out"
+                    : outcome.refused  ? "refused"
+                                       : "broken off";
+  return how + after + detail;
 }
 
 HttpWaits CurrentHttpWaits() {

@@ -9,17 +9,10 @@
 
 namespace talvane {
 
-// How long an exchange waits before it gives up: for the connection to open, and for the next
-// byte once it is open (headers and body alike).
-struct HttpWaits {
-  std::chrono::milliseconds connect{60000};
-  std::chrono::milliseconds stall{60000};
-};
-
 // Puts a transport in place of the system one; nullptr puts the system one back.
 void UseHttpTransport(HttpTransport* transport);
 
-// The waits of the system transport (both 60 s unless changed).
+// The waits of the system transport (those of HttpWaits, or of TALVANE_HTTP_WAITS, unless changed).
 HttpWaits CurrentHttpWaits();
 void SetHttpWaits(const HttpWaits& waits);
 
