@@ -99,6 +99,7 @@ bool StartupSequence(AppState& app) {
     LogLine(made ? JoinText("startup: made the folder ", GbkToUtf8(modFolder)) : JoinText("startup: ", made.reason()));
     SetFileAttributes(ModFolderPath(gameRoot), true, false);
   }
+  RemoveGameFolderLeftovers(gameRoot);
 
   app.workers.Start("StartupTask", [&app](std::stop_token stop) { StartupTask(app, stop); });
 

@@ -4,21 +4,27 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/signal_stop.h"
 #include "cli/terminal.h"
 #include "net/cookie_jar.h"
 #include "net/download.h"
 #include "net/http_request.h"
+#include "platform/files.h"
+#include "platform/host_path.h"
+#include "platform/log.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
 
 namespace talvane::cli {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 int Fetch(const Args& args) {
   const Options options(args, {"--method", "--post", "--cookie", "--header", "--proxy"});
@@ -96,9 +102,18 @@ int Download(const Args& args) {
   if (auto unknown = options.Unknown({})) return UsageError("download", "unknown option " + *unknown);
   if (options.positional().size() != 2) return UsageError("download", "give a URL and a target file");
 
+  const std::string target = ArgText(options.positional()[1]);
+  // What a killed download left beside the target goes before this one begins.
+  std::error_code error;
+  const fs::path folder = fs::absolute(ToHostPath(target), error).parent_path();
+  for (const std::string& removed : RemoveLeftoverTemporaries(FromHostPath(folder))) {
+    LogLine("download: removed the leftover of a stopped process: " + removed);
+  }
+
+  const SignalStop signals;
   ProgressLine line;
   const auto progress = [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); };
-  const Status result = DownloadToFile(ArgText(options.positional()[0]), ArgText(options.positional()[1]), progress);
+  const Status result = DownloadToFile(ArgText(options.positional()[0]), target, progress, signals.token());
   line.Finish();
   if (!result) {
     PrintError(JoinText(DownloadFailedMessage(), "\n"));

@@ -10,8 +10,10 @@
 #include "cli/hero_commands.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/signal_stop.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
+#include "game/mount_list.h"
 #include "packs/catalogue_check.h"
 #include "packs/catalogue_index.h"
 #include "packs/pack_files.h"
@@ -132,10 +134,13 @@ int Install(const Options& options) {
   const std::string record = FindCatalogueRecord(CatalogueSectionOf(config.CatalogueText, kind), target.n);
   const DownloadJob job = MakeDownloadJob(kind, target.n, record, gameRoot, DownloadJob{});
 
+  RemoveGameFolderLeftovers(gameRoot);
   HeroTable heroes;  // left closed (empty) when no hero is to be put back
   if (!job.heroKey.empty()) OpenProgramHeroTable(programDir, heroes);
+  const SignalStop signals;
   ProgressLine line(stderr);
   InstallSteps steps;
+  steps.stop = signals.token();
   steps.progress = [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); };
   const InstallResult result = RunInstall(job, heroes, programDir, steps);
   line.Finish();

@@ -136,6 +136,19 @@ std::string MountListPath(std::string_view gameRoot) { return JoinText(gameRoot,
 std::string ModFolderPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Game\\Logz"); }
 std::string MountStashPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Cross\\Teni.txt"); }
 
+int RemoveGameFolderLeftovers(std::string_view gameRoot) {
+  if (gameRoot.empty()) return 0;
+  int count = 0;
+  for (const std::string& folder :
+       {JoinText(gameRoot, "\\Game"), ModFolderPath(gameRoot), JoinText(gameRoot, "\\Cross")}) {
+    for (const std::string& removed : RemoveLeftoverTemporaries(folder)) {
+      LogLine(JoinText("removed the leftover of a stopped process: ", removed));
+      ++count;
+    }
+  }
+  return count;
+}
+
 Status WithdrawModLines(std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);

@@ -52,4 +52,9 @@ Status RemoveModLine(std::string_view matchText, std::string_view gameRoot);
 // When no stock text can be had, MountList keeps its game lines and loses only the program's.
 Status RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText);
 
+// Removes what writers of a process that was killed left in the three files' folders: a pack half
+// downloaded into ModFolder, a list half rewritten beside MountList or MountStash (the hidden
+// ".NAME.tmp-PID-N" files of platform/files.h). Each removal is logged. The count removed.
+int RemoveGameFolderLeftovers(std::string_view gameRoot);
+
 }  // namespace talvane

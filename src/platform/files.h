@@ -50,6 +50,12 @@ Status DeleteTree(std::string_view path);
 // that must respect the mark ask first.
 bool IsReadOnlyFile(std::string_view path);
 
+// Removes the temporary files that the writers here (WriteFileWhole, CopyFileReplacing,
+// ChunkedFileWriter) of a process no longer running left in the folder: a killed process leaves
+// its ".NAME.tmp-PID-N" behind, which may hold hundreds of megabytes. Those of a running process
+// are its own business and stay. The host paths of the files removed.
+std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder);
+
 // The size of a file in bytes, or −1 when it is missing or not a file.
 std::int64_t FileSize(std::string_view path);
 

@@ -9,7 +9,7 @@
 
 namespace talvane {
 
-// SIGTERM, SIGINT and SIGHUP.
+// SIGTERM, SIGINT and SIGHUP, without those the process was started ignoring.
 sigset_t TerminationSignals();
 
 // Blocks the termination signals in the calling thread; the threads it starts afterwards inherit

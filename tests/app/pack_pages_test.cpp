@@ -15,6 +15,7 @@
 #include "app/download_window.h"
 #include "app/main_window.h"
 #include "app/shade_strip.h"
+#include "app/startup.h"
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
 #include "heroes/hero_fields.h"
@@ -458,6 +459,12 @@ struct PackDownloads : PackPages {
     server.routes().Get("/small.zip", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(ZipBytes(52223), "application/zip");
     });
+    server.routes().Get("/slow.zip", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(50000000, "application/zip", [this](size_t, size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !held.released() && sink.write(std::string(4096, 'z').data(), 4096);
+      });
+    });
     server.routes().Get("/held.zip", [this](const httplib::Request&, httplib::Response& res) {
       held.Hold();
       res.set_content(ZipBytes(60000), "application/zip");
@@ -519,6 +526,32 @@ TEST_F(PackDownloads, TheCloseButtonRefusesWhileTheJobRuns) {
   };
   InstallPackClicked(app, kQita, 1);
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\qita1.zip\r\n");
+}
+
+TEST_F(PackDownloads, AnEndBySignalDuringADownloadLeavesNoFileInTheModFolder) {
+  Catalogue("qita", {"/slow.zip"});
+  const auto logz = game.host / "Game" / "Logz";
+  const auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(logz)) names.push_back(entry.path().filename().string());
+    return names;
+  };
+  ui.QueueAnswer(MessageAnswer::Yes);
+  bool downloading = false;
+  ui.onModal = [&](ControlId) {
+    for (int i = 0; i < 3000 && !downloading; ++i) {
+      for (const std::string& name : entries()) downloading = downloading || name.starts_with(".qita1.zip.tmp-");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    TerminationRequested(app);  // what SIGTERM leads to on the UI thread
+  };
+  InstallPackClicked(app, kQita, 1);
+  held.Release();
+  ASSERT_TRUE(downloading);
+  EXPECT_TRUE(app.shutDown);
+  EXPECT_TRUE(app.workersLeftRunning.empty());
+  EXPECT_EQ(entries(), std::vector<std::string>{});
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\n");
 }
 
 TEST_F(PackDownloads, AnyInstallPutsTheLatestCustomSkinsHeroBack) {

@@ -16,6 +16,7 @@
 #include "platform/http_get.h"
 #include "platform/ini.h"
 #include "settings/version.h"
+#include "tests/support/dead_process.h"
 #include "tests/support/fake_toolkit.h"
 #include "tests/support/held_answer.h"
 #include "tests/support/loopback_server.h"
@@ -214,6 +215,22 @@ TEST(Startup, ASecondCopyEndsWithoutTouchingAnything) {
 
   // Copies under other names do not count.
   EXPECT_FALSE(IsAlreadyRunning("Talvane", {{1, 1, "Talvane", ""}, {1, 2, "talvane", ""}}));
+}
+
+TEST(Startup, RemovesWhatAKilledRunLeftInTheGameFolder) {
+  Program p;
+  const pid_t ended = testing::EndedProcessId();
+  const fs::path logz = p.game.host / "Game" / "Logz";
+  fs::create_directories(logz);
+  const std::vector<fs::path> leftovers = {logz / testing::LeftoverName("ditu2.zip", ended),
+                                           p.game.host / "Game" / testing::LeftoverName("ClientZips.txt", ended),
+                                           p.game.host / "Cross" / testing::LeftoverName("Teni.txt", ended)};
+  for (const fs::path& file : leftovers) std::ofstream(file) << "half written";
+  const fs::path ownPack = logz / "ditu2.zip";
+  std::ofstream(ownPack) << "a pack";
+  ASSERT_TRUE(p.Start());
+  for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_TRUE(fs::exists(ownPack));
 }
 
 TEST(Startup, NoGameFolderOpensTheSettingsWindow) {

@@ -13,6 +13,7 @@
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
 #include "platform/files.h"
+#include "tests/support/dead_process.h"
 #include "tests/support/file_host_page.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pack_bytes.h"
@@ -23,6 +24,8 @@
 
 namespace talvane {
 namespace {
+using testing::EndedProcessId;
+using testing::LeftoverName;
 using testing::ZipBytes;
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -161,12 +164,17 @@ TEST_F(PackCommands, ListAndInstallRefuseWrongCalls) {
 
 TEST_F(PackCommands, InstallDownloadsAndMountsThePack) {
   const std::string config = Config(CleanMaps(), CustomSkins());
+  // A download that was killed left its temporary file: the install begins by removing it.
+  ASSERT_TRUE(CreateDirectory(ModFolderPath(game.program)));
+  const std::string leftover = ModFolderPath(game.program) + "\\" + LeftoverName("ditu2.zip", EndedProcessId());
+  ASSERT_TRUE(WriteFileWhole(leftover, std::string(70000, 'x')));
   const ProgramResult installed = Cli({"packs", "install", "ditu", "2", "--config", config});
   ASSERT_EQ(installed.exitCode, 0) << installed.err;
   EXPECT_NE(installed.out.find("安装完成，请进入游戏体验！"), std::string::npos) << installed.out;
   EXPECT_NE(installed.err.find("已下载：100%"), std::string::npos) << installed.err;  // the progress bar
   EXPECT_EQ(ReadFileBytes(Pack("ditu2.zip")), ZipBytes(70000));
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+  EXPECT_FALSE(FileExists(leftover));
 
   // The next map takes the line.
   ASSERT_EQ(Cli({"packs", "install", "ditu", "1", "--config", config}).exitCode, 0);

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/host_path.h"
+#include "tests/support/dead_process.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 
@@ -239,6 +240,52 @@ TEST(Files, KilledWriterLeavesAWholeFile) {
     const std::string now = ReadFileBytes(file);
     ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
   }
+  // Whatever temporary files the killed writers left, the next start's clean-up takes them all.
+  RemoveLeftoverTemporaries(root.program);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(root.host)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"ClientZips.txt"});
+}
+
+TEST(Files, OnlyTheTemporariesOfEndedProcessesAreLeftovers) {
+  TempFolder root;
+  const pid_t ended = testing::EndedProcessId();
+  const pid_t running = fork();
+  ASSERT_GE(running, 0);
+  if (running == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string endedText = std::to_string(ended), runningText = std::to_string(running);
+  struct Entry {
+    std::string name;
+    bool leftover;
+  };
+  const std::vector<Entry> entries = {
+      {testing::LeftoverName("he3.zip", ended), true},
+      {".ClientZips.txt.tmp-" + endedText + "-17", true},
+      {testing::LeftoverName("he4.zip", running), false},     // its writer still runs
+      {testing::LeftoverName("he5.zip", ::getpid()), false},  // this process's own
+      {"he3.zip", false},                                     // a pack
+      {"he3.zip.tmp-" + endedText + "-0", false},             // not hidden: no name of ours
+      {".he3.zip.tmp-" + endedText, false},                   // no counter
+      {".he3.zip.tmp-" + endedText + "-x", false},            // not a counter
+      {".he3.zip.tmp--0", false},                             // no process
+      {".tmp-" + endedText + "-0", false},                    // no file name
+  };
+  for (const Entry& e : entries) ASSERT_TRUE(WriteFileWhole(root.File(e.name), "bytes"));
+  ASSERT_TRUE(CreateDirectory(root.File(testing::LeftoverName("folder", ended))));
+
+  const std::vector<std::string> removed = RemoveLeftoverTemporaries(root.program);
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(FileExists(root.File(e.name)), !e.leftover);
+    const bool named = std::find(removed.begin(), removed.end(), (root.host / e.name).string()) != removed.end();
+    EXPECT_EQ(named, e.leftover);
+  }
+  EXPECT_TRUE(IsDirectory(root.File(testing::LeftoverName("folder", ended))));
 }
 
 }  // namespace

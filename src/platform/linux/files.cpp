@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -205,6 +206,38 @@ Status DeleteFile(std::string_view path) {
   if (fs::is_directory(fs::symlink_status(host, ec))) return SystemFailure("cannot delete", host, EISDIR);
   if (::unlink(host.c_str()) != 0) return SystemFailure("cannot delete", host, errno);
   return {};
+}
+
+namespace {
+
+// The process id in a temporary file's name ".NAME.tmp-PID-N", 0 when the name is not one.
+pid_t TemporaryOwner(const std::string& name) {
+  const size_t mark = name.rfind(".tmp-");
+  if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark == 0) return 0;
+  const std::string rest = name.substr(mark + 5);
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return 0;
+  const auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder) {
+  std::vector<std::string> removed;
+  if (folder.empty()) return removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(ToHostPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t owner = TemporaryOwner(it->path().filename().string());
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // running, or not ours to judge
+    if (!it->is_regular_file(ec)) continue;
+    if (::unlink(it->path().c_str()) == 0) removed.push_back(it->path().string());
+  }
+  return removed;
 }
 
 Status DeleteTree(std::string_view path) {

@@ -9,10 +9,16 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 }  // namespace
 
+// A blocked signal is never discarded, even one whose action is to be ignored: it waits for its
+// reader, who would take it for a request to end. So a signal ignored from the start is left out.
 sigset_t TerminationSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal : kTerminationSignals) sigaddset(&set, signal);
+  for (const int signal : kTerminationSignals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&set, signal);
+  }
   return set;
 }
 
