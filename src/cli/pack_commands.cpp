@@ -81,7 +81,7 @@ int List(const Options& options) {
     const PackListItem item = LoadPackListItem(index, kind, n, programDir, fetch);
     items.push_back({{"n", item.n},
                      {"name", Utf8(item.name)},
-                     {"preview", ToHostPath(item.previewPath).string()},
+                     {"preview", ShownPath(item.previewPath)},
                      {"previewBytes", item.previewBytes.size()}});
   }
   if (options.Has("--json")) {
@@ -101,11 +101,9 @@ int Install(const Options& options) {
   const auto source = options.Last("--config");
   if (!source) return UsageError("packs install", "give the configuration with --config SOURCE");
   const std::string programDir = ProgramDirOf(options);
-  const std::string gameRoot = GameRootOf(options, programDir);
-  if (gameRoot.empty()) {
-    std::fprintf(stderr, "talvane-cli packs install: no game folder found (give --game-root DIR)\n");
-    return 1;
-  }
+  const std::optional<std::string> foundRoot = ExistingGameRootOf("packs install", options, programDir);
+  if (!foundRoot) return 1;
+  const std::string& gameRoot = *foundRoot;
   const ResourceKind& kind = *target.kind;
   const RemoteConfig config = ConfigOf(*source);
 
@@ -159,12 +157,9 @@ int Install(const Options& options) {
 int Remove(const Options& options) {
   PackTarget target;
   if (auto problem = ReadTarget(options, true, target)) return UsageError("packs remove", *problem);
-  const std::string gameRoot = GameRootOf(options, ProgramDirOf(options));
-  if (gameRoot.empty()) {
-    std::fprintf(stderr, "talvane-cli packs remove: no game folder found (give --game-root DIR)\n");
-    return 1;
-  }
-  switch (RemovePackFile(gameRoot, *target.kind, target.n)) {
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("packs remove", options, ProgramDirOf(options));
+  if (!gameRoot) return 1;
+  switch (RemovePackFile(*gameRoot, *target.kind, target.n)) {
     case PackRemoval::Removed:
       PrintText(JoinText("removed ", PackFileName(*target.kind, target.n), "\n"));
       return 0;
@@ -186,10 +181,11 @@ int Import(const Options& options) {
     PrintError(JoinText(GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), "\n"));
     return 1;
   }
-  const std::string gameRoot = GameRootOf(options, ProgramDirOf(options));
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("packs import", options, ProgramDirOf(options));
+  if (!gameRoot) return 1;
   std::error_code error;
   const fs::path absolute = fs::absolute(fs::path(p[1]), error);
-  const Status imported = ImportPackFile(FromHostPath(error ? fs::path(p[1]) : absolute), gameRoot);
+  const Status imported = ImportPackFile(FromHostPath(error ? fs::path(p[1]) : absolute), *gameRoot);
   if (!imported) {
     PrintError(GBK("导入失败："));
     std::fprintf(stderr, "%s\n", imported.reason().c_str());

@@ -78,8 +78,8 @@ int Skins(const Args& args) {
     const std::string thumbnail = SkinThumbnailPath(programDir, key, skin);
     const std::string splash = SkinSplashPath(programDir, key, skin);
     pictures.push_back({{"skin", skin},
-                        {"thumbnail", Utf8(thumbnail)},
-                        {"splash", Utf8(splash)},
+                        {"thumbnail", ShownPath(thumbnail)},
+                        {"splash", ShownPath(splash)},
                         {"thumbnailBytes", FileSize(thumbnail)},
                         {"splashBytes", FileSize(splash)}});
   }
@@ -107,6 +107,8 @@ int Apply(const Args& args) {
   const std::string key = ArgText(options.positional()[0]);
   const std::string& skinText = options.positional()[1];
   const std::string programDir = ProgramDirOf(options);
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("apply", options, programDir);
+  if (!gameRoot) return 1;
 
   HeroTable table;
   OpenProgramHeroTable(programDir, table);
@@ -125,8 +127,7 @@ int Apply(const Args& args) {
     table.Close(HeroDatabasePath(programDir));
     return UsageError("apply", refusal);
   }
-  const std::string gameRoot = GameRootOf(options, programDir);
-  ApplySkinChoice(table, programDir, gameRoot, hero.record, key, skin);
+  ApplySkinChoice(table, programDir, *gameRoot, hero.record, key, skin);
   table.Close(HeroDatabasePath(programDir));
   PrintText(
       JoinText(key, ": skin ", std::to_string(skin), " ", hero.skinNames[static_cast<size_t>(skin - 1)], " applied\n"));
@@ -141,13 +142,17 @@ int ClearSkins(const Args& args) {
   }
   if (!options.positional().empty()) return UsageError("clear-skins", "takes no arguments");
   const std::string programDir = ProgramDirOf(options);
+  // The game folder goes back to stock with every pack in it deleted: a folder that is not there
+  // stops the command before the table is touched.
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("clear-skins", options, programDir);
+  if (!gameRoot) return 1;
   const std::string stockSource = options.Last("--stock-source").value_or(LoadSettings(programDir).stockListPage);
 
   HeroTable table;
   const bool opened = OpenProgramHeroTable(programDir, table);
   ResetAllAppliedSkins(table);
   table.Close(HeroDatabasePath(programDir));
-  ClearSkinFiles(programDir, GameRootOf(options, programDir), [&] {
+  ClearSkinFiles(programDir, *gameRoot, [&] {
     return stockSource.empty() ? std::string() : StockTextFromPage(PageTextFromBytes(ReadSourceBytes(stockSource)));
   });
   std::printf("every skin cleared\n");
