@@ -60,7 +60,13 @@ std::optional<std::string> ReadTarget(const Options& options, bool withNumber, P
   return std::nullopt;
 }
 
-RemoteConfig ConfigOf(const std::string& source) { return CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(source))); }
+// The remote configuration of a page address or file; nothing (the reason on standard error) when
+// the page cannot be had.
+std::optional<RemoteConfig> ConfigOf(const std::string& source) {
+  const std::optional<std::string> page = ReadSource(source);
+  if (!page) return std::nullopt;
+  return CutRemoteConfig(PageTextFromBytes(*page));
+}
 
 int List(const Options& options) {
   PackTarget target;
@@ -70,7 +76,9 @@ int List(const Options& options) {
   const std::string programDir = ProgramDirOf(options);
   const ResourceKind& kind = *target.kind;
 
-  const std::string section = CatalogueSectionOf(ConfigOf(*source).CatalogueText, kind);
+  const std::optional<RemoteConfig> config = ConfigOf(*source);
+  if (!config) return 1;
+  const std::string section = CatalogueSectionOf(config->CatalogueText, kind);
   const CatalogueIndex index(section);
   EnsurePreviewFolder(programDir, kind);
   const PreviewFetch fetch = [](std::string_view url, std::stop_token stop) {
@@ -105,7 +113,9 @@ int Install(const Options& options) {
   if (!foundRoot) return 1;
   const std::string& gameRoot = *foundRoot;
   const ResourceKind& kind = *target.kind;
-  const RemoteConfig config = ConfigOf(*source);
+  const std::optional<RemoteConfig> configRead = ConfigOf(*source);
+  if (!configRead) return 1;
+  const RemoteConfig& config = *configRead;
 
   if (kind.hasHeroKey) {
     // As a click on the custom hero skin list: the first skin is put in place even when the
@@ -159,19 +169,17 @@ int Remove(const Options& options) {
   if (auto problem = ReadTarget(options, true, target)) return UsageError("packs remove", *problem);
   const std::optional<std::string> gameRoot = ExistingGameRootOf("packs remove", options, ProgramDirOf(options));
   if (!gameRoot) return 1;
-  switch (RemovePackFile(*gameRoot, *target.kind, target.n)) {
-    case PackRemoval::Removed:
-      PrintText(JoinText("removed ", PackFileName(*target.kind, target.n), "\n"));
-      return 0;
-    case PackRemoval::Absent:
-      PrintError(JoinText(GBK("此资源未下载，请左键单击进行下载安装！"), "\n"));
-      return 1;
-    case PackRemoval::Failed:
-      break;
+  const Result<PackRemoval> removal = RemovePackFile(*gameRoot, *target.kind, target.n);
+  if (!removal) {
+    std::fprintf(stderr, "talvane-cli packs remove: %s\n", removal.reason().c_str());
+    return 1;
   }
-  std::fprintf(stderr, "talvane-cli packs remove: %s could not be deleted (see the log)\n",
-               Utf8(PackFileName(*target.kind, target.n)).c_str());
-  return 1;
+  if (*removal == PackRemoval::Absent) {
+    PrintError(JoinText(GBK("此资源未下载，请左键单击进行下载安装！"), "\n"));
+    return 1;
+  }
+  PrintText(JoinText("removed ", PackFileName(*target.kind, target.n), "\n"));
+  return 0;
 }
 
 int Import(const Options& options) {
@@ -215,7 +223,7 @@ int CatalogueCheck(const Args& args) {
   const Options options(args, {});
   if (auto unknown = options.Unknown({"--json"})) return UsageError("catalogue check", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("catalogue check", "give one page address or file");
-  const std::string catalogue = ConfigOf(options.positional()[0]).CatalogueText;
+  const std::string catalogue = ConfigOf(options.positional()[0]).value_or(RemoteConfig{}).CatalogueText;
   // A page that could not be had, or that holds no catalogue, would otherwise pass with 0 records.
   if (catalogue.empty()) {
     std::fprintf(stderr, "talvane-cli catalogue check: %s holds no catalogue ([mmmm] … [/mmmm])\n",
