@@ -73,11 +73,13 @@ constexpr std::array kCommands{
         "a program line, such as Logz\\ditu for the maps), or appends a line\n  remove MATCH    removes the first line "
         "that holds MATCH\n  stock     DELETES the Logz folder with every pack in it and the stash, and writes the "
         "stock\n            list from --stock-source (without it, only the program's lines are taken out)"},
-    Command{"watch", "[--once] [--pack-switch VALUE] --game-root DIR",
+    Command{"watch", "[--once] [--pack-switch VALUE | --config SOURCE] [--program-dir DIR] --game-root DIR",
             "the game watcher's check, every 9000 ms (or once)", Watch,
             "Checks every 9000 ms whether the match client runs; the fifth sighting moves the program's lines\ninto "
-            "the stash and ends the watch. --pack-switch is the configuration's pack switch: unless it\nis 1, every "
-            "tick also cuts the program's lines from the list (so without it, the lines are cut)."},
+            "the stash and ends the watch. Unless the pack switch is 1, every tick also cuts the program's\nlines "
+            "from the list. The switch is --pack-switch VALUE, else the remote configuration's, as the\nwindow reads "
+            "it: from --config SOURCE, else from the page the program folder's settings name. A\nconfiguration that "
+            "cannot be had counts as the switch off, as in the window (standard error says so)."},
     Command{"heroes", "[find TEXT | role ROLE] [--json] [--program-dir DIR]",
             "list every record of the hero table, or the records a search or a role shows", HeroesCommand,
             "Reads the hero table (cc.edb) of the program folder."},

@@ -1,5 +1,6 @@
-// talvane-cli's game folder commands on a sandbox game folder: a game folder put back to stock
-// whose stock list cannot be had, or whose list must be left as it is.
+// talvane-cli's game folder commands on a sandbox game folder: the watch's pack switch taken from
+// the remote configuration as the window takes it, and a game folder put back to stock whose stock
+// list cannot be had.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,63 @@ struct GameCommands : ::testing::Test {
   }
   std::string List() const { return ReadFileBytes(MountListPath(game.program)); }
 };
+
+TEST_F(GameCommands, WatchTakesThePackSwitchOfTheConfigurationAsTheWindowDoes) {
+  const fs::path savedOn = program.host / "on.html";
+  std::ofstream(savedOn) << ConfigPage("[nnnn]<<1>>[/nnnn]");
+  const std::string offNote =
+      "as in the window, the pack switch counts as off, and every tick cuts the program's lines";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string settingsPage;  // the settings' RemotePage
+    bool cut;
+    std::vector<std::string> err;  // what standard error holds; none: it is empty
+  } cases[] = {
+      {"--pack-switch 1", {"--pack-switch", "1"}, "", false, {}},
+      {"--pack-switch 0", {"--pack-switch", "0"}, "", true, {}},
+      {"--pack-switch before --config", {"--pack-switch", "1", "--config", site.url("/config/gone")}, "", false, {}},
+      {"a configuration page whose switch is 1", {"--config", site.url("/config/on")}, "", false, {}},
+      {"a saved configuration whose switch is 1", {"--config", savedOn.string()}, "", false, {}},
+      {"a configuration whose switch is 0", {"--config", site.url("/config/off")}, "", true, {}},
+      {"a configuration without a switch", {"--config", site.url("/config/none")}, "", true, {}},
+      {"the settings' page, switch 1", {}, site.url("/config/on"), false, {}},
+      {"the settings' page, switch 0", {}, site.url("/config/off"), true, {}},
+      {"a configuration page that cannot be had",
+       {"--config", site.url("/config/gone")},
+       site.url("/config/on"),
+       true,
+       {"talvane-cli: " + site.url("/config/gone") + ": ",
+        "talvane-cli watch: the configuration could not be had; " + offNote}},
+      {"the settings' page that cannot be had",
+       {},
+       site.url("/config/gone"),
+       true,
+       {"talvane-cli watch: the configuration could not be had; " + offNote}},
+      {"a saved configuration that is not there",
+       {"--config", (program.host / "gone.html").string()},
+       "",
+       true,
+       {"talvane-cli watch: the configuration could not be had; " + offNote}},
+      {"no configuration page in the settings", {}, "", true, {"the settings name no configuration page", offNote}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), kList));
+    ASSERT_TRUE(WriteIniValue(program.File("talvane.ini"), "addresses", "RemotePage", c.settingsPage));
+    std::vector<std::string> argv = {
+        TALVANE_CLI, "watch", "--once", "--game-root", game.host.string(), "--program-dir", program.host.string()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProgramResult run = testing::RunProgramWithErrors(argv);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Holds(run.out, c.cut ? "lines cut (pack switch off)\n" : "lines left alone\n")) << run.out;
+    EXPECT_EQ(List(), c.cut ? kCutList : kList);
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    }
+    for (const std::string& part : c.err) EXPECT_TRUE(Holds(run.err, part)) << run.err;
+  }
+}
 
 // A stock list that cannot be had leaves the game lines in place of the stock list: the game
 // folder is not back to stock, and the command says why.
