@@ -31,13 +31,16 @@ constexpr std::array kCommands{
             "[--json]",
             "make one HTTP request and print the body (or every result as JSON)", Fetch,
             "Makes the request the program makes for its pages: --method 0 is GET, 1 POST (with --post\nas the body). "
-            "Prints the body; --json prints the status, the headers and the body. Exits 1 when\nno answer came."},
+            "Prints the body; --json prints the status, the headers and the body. Exits 1 when\nno answer came, and, "
+            "without --json, when the answer's status is an error (400 or above)."},
     Command{"resolve", "URL [--json]", "find a pack page's download link and store its cookies", Resolve,
             "For a file host's download page: reads the page, prints the download link found in it and stores\nthe "
-            "page's two cookies for this process. A URL holding \".zip\" is printed as it is."},
+            "page's two cookies for this process. A URL holding \".zip\" is printed as it is. Exits 1 when\nthe page "
+            "cannot be had or holds no download link (what was found is printed all the same)."},
     Command{"download", "URL TARGET", "download a pack into a file, with progress", Download,
-            "Streams URL into TARGET (replaced only once the whole body has arrived) with a progress line.\nExits 1, "
-            "leaving no partial file, when the download fails."},
+            "Streams URL into TARGET (replaced only once the whole body has arrived) with a progress line.\nA URL "
+            "without \".zip\" is a file host's page: its link is found as resolve finds it and downloaded\nwith the "
+            "page's cookies. Exits 1, leaving no partial file, when the page holds no link or the\ndownload fails."},
     Command{"config", "SOURCE [--exe NAME] [--hero KEY] [--json]",
             "the remote configuration's values from a page address or file", Config,
             "SOURCE is the configuration page's address or a saved copy. Prints its values as the program\nreads them; "
@@ -70,11 +73,13 @@ constexpr std::array kCommands{
         "a program line, such as Logz\\ditu for the maps), or appends a line\n  remove MATCH    removes the first line "
         "that holds MATCH\n  stock     DELETES the Logz folder with every pack in it and the stash, and writes the "
         "stock\n            list from --stock-source (without it, only the program's lines are taken out)"},
-    Command{"watch", "[--once] [--pack-switch VALUE] --game-root DIR",
+    Command{"watch", "[--once] [--pack-switch VALUE | --config SOURCE] [--program-dir DIR] --game-root DIR",
             "the game watcher's check, every 9000 ms (or once)", Watch,
             "Checks every 9000 ms whether the match client runs; the fifth sighting moves the program's lines\ninto "
-            "the stash and ends the watch. --pack-switch is the configuration's pack switch: unless it\nis 1, every "
-            "tick also cuts the program's lines from the list (so without it, the lines are cut)."},
+            "the stash and ends the watch. Unless the pack switch is 1, every tick also cuts the program's\nlines "
+            "from the list. The switch is --pack-switch VALUE, else the remote configuration's, as the\nwindow reads "
+            "it: from --config SOURCE, else from the page the program folder's settings name. A\nconfiguration that "
+            "cannot be had counts as the switch off, as in the window (standard error says so)."},
     Command{"heroes", "[find TEXT | role ROLE] [--json] [--program-dir DIR]",
             "list every record of the hero table, or the records a search or a role shows", HeroesCommand,
             "Reads the hero table (cc.edb) of the program folder."},

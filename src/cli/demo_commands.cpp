@@ -60,7 +60,7 @@ int Settings(const Args& args) {
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   for (const Address& a : kAddresses) {
     if (!WriteIniValue(settingsFile, "addresses", a.key, base + std::string(a.path))) {
-      PrintError(JoinText("talvane-cli demo settings: cannot write ", settingsFile, "\n"));
+      std::fprintf(stderr, "talvane-cli demo settings: cannot write %s\n", ShownPath(settingsFile).c_str());
       return 1;
     }
   }
@@ -69,13 +69,14 @@ int Settings(const Args& args) {
   const fs::path parent =
       options.Last("--game-folder") ? fs::path(*options.Last("--game-folder")) : ToHostPath(programDir) / "demo-game";
   const fs::path root = demo::MakeSandboxGameFolder(parent);
-  if (root.empty() || !WriteIniValue(JoinText(programDir, "\\lj.ini"), "lujin", "lujin",
-                                     FromHostPath(fs::absolute(root).lexically_normal()))) {
-    PrintError(
-        JoinText("talvane-cli demo settings: cannot name the sandbox game folder in ", programDir, "\\lj.ini\n"));
+  const std::string gameSetting = JoinText(programDir, "\\lj.ini");
+  if (root.empty() ||
+      !WriteIniValue(gameSetting, "lujin", "lujin", FromHostPath(fs::absolute(root).lexically_normal()))) {
+    std::fprintf(stderr, "talvane-cli demo settings: cannot name the sandbox game folder in %s\n",
+                 ShownPath(gameSetting).c_str());
     return 1;
   }
-  PrintText(JoinText(settingsFile, "\n", programDir, "\\lj.ini\n"));
+  std::printf("%s\n%s\n", ShownPath(settingsFile).c_str(), ShownPath(gameSetting).c_str());
   return 0;
 }
 

@@ -2,7 +2,9 @@
 // The folders a command works in: the ones named with --program-dir and --game-root, else the
 // ones the program finds itself.
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/options.h"
 
@@ -14,5 +16,15 @@ std::string ProgramDirOf(const Options& options);
 // --game-root DIR, else the game folder found from the program folder's settings and the system;
 // empty when there is none.
 std::string GameRootOf(const Options& options, const std::string& programDir);
+
+// Whether `gameRoot` is an existing folder. When it is not, standard error says so, naming the
+// path ("talvane-cli COMMAND: the game folder /x/y does not exist"): a command then stops before
+// it changes anything, since every file it would touch lies under that folder.
+bool IsGameFolder(std::string_view command, const std::string& gameRoot);
+
+// GameRootOf, when that is an existing folder; nothing (and the reason on standard error) when no
+// game folder is found or the one named does not exist.
+std::optional<std::string> ExistingGameRootOf(std::string_view command, const Options& options,
+                                              const std::string& programDir);
 
 }  // namespace talvane::cli

@@ -26,6 +26,24 @@ namespace talvane::cli {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+namespace {
+
+// The status code of a response's headers, which begin with the status line ("HTTP/1.1 404 Not
+// Found"); nothing when no status line came.
+std::optional<int> StatusOfHeaders(std::string_view rawHeaders) {
+  if (!rawHeaders.starts_with("HTTP/")) return std::nullopt;
+  const size_t space = rawHeaders.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  return WholeNumber(rawHeaders.substr(space + 1, 3));
+}
+
+// A file host's page that holds no download link resolves to the bare scheme.
+bool HoldsNoLink(const Result<std::string>& resolved) { return resolved && *resolved == "http://"; }
+
+std::string NoLinkReason(const std::string& url) { return "the page " + url + " holds no download link"; }
+
+}  // namespace
+
 int Fetch(const Args& args) {
   const Options options(args, {"--method", "--post", "--cookie", "--header", "--proxy"});
   if (!options.error().empty()) return UsageError("fetch", options.error());
@@ -52,8 +70,10 @@ int Fetch(const Args& args) {
 
   const Result<std::string> fetched = HttpRequest(url, call);
   const std::string& body = fetched ? *fetched : std::string();
+  const std::optional<int> status = StatusOfHeaders(call.rawHeaders);
   if (options.Has("--json")) {
-    json out = {{"body", Utf8(body)},
+    json out = {{"status", status ? json(*status) : json(nullptr)},
+                {"body", Utf8(body)},
                 {"receivedCookies", Utf8(call.receivedCookies)},
                 {"headerText", Utf8(call.headerText)},
                 {"location", Utf8(call.location)},
@@ -65,6 +85,12 @@ int Fetch(const Args& args) {
   }
   if (!fetched) {
     std::fprintf(stderr, "talvane-cli fetch: %s\n", fetched.reason().c_str());
+    return 1;
+  }
+  // The JSON carries the status for the caller to judge; the plain body does not.
+  if (status && *status >= 400 && !options.Has("--json")) {
+    std::fprintf(stderr, "talvane-cli fetch: %s answered with HTTP status %d\n", options.positional()[0].c_str(),
+                 *status);
     return 1;
   }
   return 0;
@@ -94,6 +120,10 @@ int Resolve(const Args& args) {
     std::fprintf(stderr, "talvane-cli resolve: %s\n", resolved.reason().c_str());
     return 1;
   }
+  if (HoldsNoLink(resolved)) {
+    std::fprintf(stderr, "talvane-cli resolve: %s\n", NoLinkReason(options.positional()[0]).c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -101,6 +131,17 @@ int Download(const Args& args) {
   const Options options(args, {});
   if (auto unknown = options.Unknown({})) return UsageError("download", "unknown option " + *unknown);
   if (options.positional().size() != 2) return UsageError("download", "give a URL and a target file");
+
+  const auto failed = [](const std::string& reason) {
+    PrintError(JoinText(DownloadFailedMessage(), "\n"));
+    std::fprintf(stderr, "talvane-cli download: %s\n", reason.c_str());
+    return 1;
+  };
+  // A file host's page is resolved here, in the process that downloads: the cookies its page sets
+  // live in this process's store, and the host accepts the download only with them.
+  const Result<std::string> link = ResolveDownloadLink(ArgText(options.positional()[0]));
+  if (!link) return failed(options.positional()[0] + ": " + link.reason());
+  if (HoldsNoLink(link)) return failed(NoLinkReason(options.positional()[0]));
 
   const std::string target = ArgText(options.positional()[1]);
   // What a killed download left beside the target goes before this one begins.
@@ -110,16 +151,13 @@ int Download(const Args& args) {
     LogLine("download: removed the leftover of a stopped process: " + removed);
   }
 
+  // Until here a signal ends the process where it lands: nothing has been written yet.
   const SignalStop signals;
   ProgressLine line;
   const auto progress = [&line](std::int64_t total, std::int64_t received) { line.Show(total, received); };
-  const Status result = DownloadToFile(ArgText(options.positional()[0]), target, progress, signals.token());
+  const Status result = DownloadToFile(*link, target, progress, signals.token());
   line.Finish();
-  if (!result) {
-    PrintError(JoinText(DownloadFailedMessage(), "\n"));
-    std::fprintf(stderr, "talvane-cli download: %s\n", result.reason().c_str());
-    return 1;
-  }
+  if (!result) return failed(result.reason());
   return 0;
 }
 

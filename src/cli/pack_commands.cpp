@@ -62,7 +62,13 @@ std::optional<std::string> ReadTarget(const Options& options, bool withNumber, P
   return std::nullopt;
 }
 
-RemoteConfig ConfigOf(const std::string& source) { return CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(source))); }
+// The remote configuration of a page address or file; nothing (the reason on standard error) when
+// the page cannot be had.
+std::optional<RemoteConfig> ConfigOf(const std::string& source) {
+  const std::optional<std::string> page = ReadSource(source);
+  if (!page) return std::nullopt;
+  return CutRemoteConfig(PageTextFromBytes(*page));
+}
 
 int List(const Options& options) {
   PackTarget target;
@@ -72,7 +78,9 @@ int List(const Options& options) {
   const std::string programDir = ProgramDirOf(options);
   const ResourceKind& kind = *target.kind;
 
-  const std::string section = CatalogueSectionOf(ConfigOf(*source).CatalogueText, kind);
+  const std::optional<RemoteConfig> config = ConfigOf(*source);
+  if (!config) return 1;
+  const std::string section = CatalogueSectionOf(config->CatalogueText, kind);
   const CatalogueIndex index(section);
   EnsurePreviewFolder(programDir, kind);
   const PreviewFetch fetch = [](std::string_view url, std::stop_token stop) {
@@ -83,7 +91,7 @@ int List(const Options& options) {
     const PackListItem item = LoadPackListItem(index, kind, n, programDir, fetch);
     items.push_back({{"n", item.n},
                      {"name", Utf8(item.name)},
-                     {"preview", ToHostPath(item.previewPath).string()},
+                     {"preview", ShownPath(item.previewPath)},
                      {"previewBytes", item.previewBytes.size()}});
   }
   if (options.Has("--json")) {
@@ -103,13 +111,13 @@ int Install(const Options& options) {
   const auto source = options.Last("--config");
   if (!source) return UsageError("packs install", "give the configuration with --config SOURCE");
   const std::string programDir = ProgramDirOf(options);
-  const std::string gameRoot = GameRootOf(options, programDir);
-  if (gameRoot.empty()) {
-    std::fprintf(stderr, "talvane-cli packs install: no game folder found (give --game-root DIR)\n");
-    return 1;
-  }
+  const std::optional<std::string> foundRoot = ExistingGameRootOf("packs install", options, programDir);
+  if (!foundRoot) return 1;
+  const std::string& gameRoot = *foundRoot;
   const ResourceKind& kind = *target.kind;
-  const RemoteConfig config = ConfigOf(*source);
+  const std::optional<RemoteConfig> configRead = ConfigOf(*source);
+  if (!configRead) return 1;
+  const RemoteConfig& config = *configRead;
 
   if (kind.hasHeroKey) {
     // As a click on the custom hero skin list: the first skin is put in place even when the
@@ -164,24 +172,19 @@ int Install(const Options& options) {
 int Remove(const Options& options) {
   PackTarget target;
   if (auto problem = ReadTarget(options, true, target)) return UsageError("packs remove", *problem);
-  const std::string gameRoot = GameRootOf(options, ProgramDirOf(options));
-  if (gameRoot.empty()) {
-    std::fprintf(stderr, "talvane-cli packs remove: no game folder found (give --game-root DIR)\n");
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("packs remove", options, ProgramDirOf(options));
+  if (!gameRoot) return 1;
+  const Result<PackRemoval> removal = RemovePackFile(*gameRoot, *target.kind, target.n);
+  if (!removal) {
+    std::fprintf(stderr, "talvane-cli packs remove: %s\n", removal.reason().c_str());
     return 1;
   }
-  switch (RemovePackFile(gameRoot, *target.kind, target.n)) {
-    case PackRemoval::Removed:
-      PrintText(JoinText("removed ", PackFileName(*target.kind, target.n), "\n"));
-      return 0;
-    case PackRemoval::Absent:
-      PrintError(JoinText(GBK("此资源未下载，请左键单击进行下载安装！"), "\n"));
-      return 1;
-    case PackRemoval::Failed:
-      break;
+  if (*removal == PackRemoval::Absent) {
+    PrintError(JoinText(GBK("此资源未下载，请左键单击进行下载安装！"), "\n"));
+    return 1;
   }
-  std::fprintf(stderr, "talvane-cli packs remove: %s could not be deleted (see the log)\n",
-               Utf8(PackFileName(*target.kind, target.n)).c_str());
-  return 1;
+  PrintText(JoinText("removed ", PackFileName(*target.kind, target.n), "\n"));
+  return 0;
 }
 
 int Import(const Options& options) {
@@ -191,10 +194,11 @@ int Import(const Options& options) {
     PrintError(JoinText(GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), "\n"));
     return 1;
   }
-  const std::string gameRoot = GameRootOf(options, ProgramDirOf(options));
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("packs import", options, ProgramDirOf(options));
+  if (!gameRoot) return 1;
   std::error_code error;
   const fs::path absolute = fs::absolute(fs::path(p[1]), error);
-  const Status imported = ImportPackFile(FromHostPath(error ? fs::path(p[1]) : absolute), gameRoot);
+  const Status imported = ImportPackFile(FromHostPath(error ? fs::path(p[1]) : absolute), *gameRoot);
   if (!imported) {
     PrintError(GBK("导入失败："));
     std::fprintf(stderr, "%s\n", imported.reason().c_str());
@@ -224,7 +228,7 @@ int CatalogueCheck(const Args& args) {
   const Options options(args, {});
   if (auto unknown = options.Unknown({"--json"})) return UsageError("catalogue check", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("catalogue check", "give one page address or file");
-  const std::string catalogue = ConfigOf(options.positional()[0]).CatalogueText;
+  const std::string catalogue = ConfigOf(options.positional()[0]).value_or(RemoteConfig{}).CatalogueText;
   // A page that could not be had, or that holds no catalogue, would otherwise pass with 0 records.
   if (catalogue.empty()) {
     std::fprintf(stderr, "talvane-cli catalogue check: %s holds no catalogue ([mmmm] … [/mmmm])\n",

@@ -19,11 +19,14 @@
 namespace talvane::cli {
 namespace {
 
-// The remote configuration's ConfigSection from a page address or file; empty without one.
-std::string ConfigSectionOf(const Options& options) {
+// The remote configuration's ConfigSection from a page address or file; empty without one, and
+// nothing (the reason on standard error) when the page named cannot be had.
+std::optional<std::string> ConfigSectionOf(const Options& options) {
   const auto source = options.Last("--config");
-  if (!source) return {};
-  return CutRemoteConfig(PageTextFromBytes(ReadSourceBytes(*source))).ConfigSection;
+  if (!source) return std::string();
+  const std::optional<std::string> page = ReadSource(*source);
+  if (!page) return std::nullopt;
+  return CutRemoteConfig(PageTextFromBytes(*page)).ConfigSection;
 }
 
 // A hero of the table with what the skin panel reads of it.
@@ -55,10 +58,12 @@ int Skins(const Args& args) {
   if (options.positional().size() != 1) return UsageError("skins", "give one hero key");
   const std::string key = ArgText(options.positional()[0]);
   const std::string programDir = ProgramDirOf(options);
+  const std::optional<std::string> configSection = ConfigSectionOf(options);
+  if (!configSection) return 1;
 
   HeroTable table;
   OpenProgramHeroTable(programDir, table);
-  const Hero hero = ReadHero(table, key, ConfigSectionOf(options));
+  const Hero hero = ReadHero(table, key, *configSection);
   table.Close(HeroDatabasePath(programDir));
   if (hero.record == 0) return UsageError("skins", "no hero with the key " + options.positional()[0]);
 
@@ -78,8 +83,8 @@ int Skins(const Args& args) {
     const std::string thumbnail = SkinThumbnailPath(programDir, key, skin);
     const std::string splash = SkinSplashPath(programDir, key, skin);
     pictures.push_back({{"skin", skin},
-                        {"thumbnail", Utf8(thumbnail)},
-                        {"splash", Utf8(splash)},
+                        {"thumbnail", ShownPath(thumbnail)},
+                        {"splash", ShownPath(splash)},
                         {"thumbnailBytes", FileSize(thumbnail)},
                         {"splashBytes", FileSize(splash)}});
   }
@@ -107,10 +112,14 @@ int Apply(const Args& args) {
   const std::string key = ArgText(options.positional()[0]);
   const std::string& skinText = options.positional()[1];
   const std::string programDir = ProgramDirOf(options);
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("apply", options, programDir);
+  if (!gameRoot) return 1;
+  const std::optional<std::string> configSection = ConfigSectionOf(options);
+  if (!configSection) return 1;
 
   HeroTable table;
   OpenProgramHeroTable(programDir, table);
-  const Hero hero = ReadHero(table, key, ConfigSectionOf(options));
+  const Hero hero = ReadHero(table, key, *configSection);
   int skin = 0;
   const bool isNumber =
       !skinText.empty() && skinText.find_first_not_of("0123456789") == std::string::npos && skinText.size() < 6;
@@ -125,8 +134,7 @@ int Apply(const Args& args) {
     table.Close(HeroDatabasePath(programDir));
     return UsageError("apply", refusal);
   }
-  const std::string gameRoot = GameRootOf(options, programDir);
-  ApplySkinChoice(table, programDir, gameRoot, hero.record, key, skin);
+  ApplySkinChoice(table, programDir, *gameRoot, hero.record, key, skin);
   table.Close(HeroDatabasePath(programDir));
   PrintText(
       JoinText(key, ": skin ", std::to_string(skin), " ", hero.skinNames[static_cast<size_t>(skin - 1)], " applied\n"));
@@ -141,15 +149,22 @@ int ClearSkins(const Args& args) {
   }
   if (!options.positional().empty()) return UsageError("clear-skins", "takes no arguments");
   const std::string programDir = ProgramDirOf(options);
-  const std::string stockSource = options.Last("--stock-source").value_or(LoadSettings(programDir).stockListPage);
+  // The game folder goes back to stock with every pack in it deleted: a folder that is not there
+  // stops the command before the table is touched.
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("clear-skins", options, programDir);
+  if (!gameRoot) return 1;
+  StockSource stock(options.Last("--stock-source").value_or(Utf8(LoadSettings(programDir).stockListPage)));
 
   HeroTable table;
   const bool opened = OpenProgramHeroTable(programDir, table);
   ResetAllAppliedSkins(table);
   table.Close(HeroDatabasePath(programDir));
-  ClearSkinFiles(programDir, GameRootOf(options, programDir), [&] {
-    return stockSource.empty() ? std::string() : StockTextFromPage(PageTextFromBytes(ReadSourceBytes(stockSource)));
-  });
+  Status cleared = ClearSkinFiles(programDir, *gameRoot, [&stock] { return stock(); });
+  if (cleared && stock.failed()) cleared = Failure{kNoStockList};
+  if (!cleared) {
+    std::fprintf(stderr, "talvane-cli clear-skins: %s\n", cleared.reason().c_str());
+    return 1;
+  }
   std::printf("every skin cleared\n");
   return opened ? 0 : 1;
 }

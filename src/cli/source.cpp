@@ -5,6 +5,7 @@
 #include "cli/terminal.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
+#include "remote/remote_config.h"
 
 namespace talvane::cli {
 
@@ -25,6 +26,14 @@ std::optional<std::string> ReadSource(const std::string& source) {
   return ReadFileBytes(path);
 }
 
-std::string ReadSourceBytes(const std::string& source) { return ReadSource(source).value_or(std::string()); }
+std::string StockSource::operator()() {
+  if (source_.empty()) return {};
+  const std::optional<std::string> page = ReadSource(source_);
+  if (!page) {
+    failed_ = true;
+    return {};
+  }
+  return StockTextFromPage(PageTextFromBytes(*page));
+}
 
 }  // namespace talvane::cli

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/host_path.h"
 #include "text/encoding.h"
 
 namespace talvane::cli {
@@ -17,5 +18,7 @@ void PrintError(std::string_view gbk) {
 }
 
 std::string ArgText(std::string_view utf8) { return Utf8ToGbk(utf8); }
+
+std::string ShownPath(std::string_view programPath) { return ToHostPath(programPath).string(); }
 
 }  // namespace talvane::cli

@@ -4,6 +4,7 @@
 
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/host_path.h"
 #include "platform/log.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
@@ -63,6 +64,8 @@ size_t LineCount(std::string_view lines) { return SplitText(lines, kLineBreak).s
 // A line in quotes, and a path, as the log shows them (UTF-8).
 std::string Quoted(std::string_view gbk) { return JoinText("\"", GbkToUtf8(gbk), "\""); }
 std::string Shown(std::string_view gbk) { return GbkToUtf8(gbk); }
+// A path as a reason names it: the Linux path, as the file operations' own reasons name theirs.
+std::string HostShown(std::string_view gbk) { return ToHostPath(gbk).string(); }
 
 // A list file as the operations see it: its lines each ended by "\r\n", whatever the file uses
 // (a line may end at a bare "\n", as editors and scripts on Linux write them), how the file
@@ -78,10 +81,10 @@ ListFile ReadList(std::string_view path) {
   const std::string bytes = ReadFileBytes(path);
   // A zero byte would end the text there, and a rewrite would drop every line behind it.
   if (bytes.find('\0') != std::string::npos) {
-    file.refusal = JoinText(Shown(path), " holds a zero byte; it is left as it is");
+    file.refusal = JoinText(HostShown(path), " holds a zero byte; it is left as it is");
     return file;
   }
-  if (IsReadOnlyFile(path)) file.refusal = JoinText(Shown(path), " is read-only; it is left as it is");
+  if (IsReadOnlyFile(path)) file.refusal = JoinText(HostShown(path), " is read-only; it is left as it is");
   const size_t firstBreak = bytes.find('\n');
   file.bareLineFeeds = firstBreak != std::string::npos && (firstBreak == 0 || bytes[firstBreak - 1] != '\r');
   file.text.reserve(bytes.size());

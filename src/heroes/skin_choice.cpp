@@ -5,6 +5,7 @@
 
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
+#include "platform/host_path.h"
 #include "text/marker_text.h"
 
 namespace talvane {
@@ -58,10 +59,13 @@ void ResetAllAppliedSkins(HeroTable& table) {
   }
 }
 
-void ClearSkinFiles(std::string_view programDir, std::string_view gameRoot,
-                    const std::function<std::string()>& fetchStockText) {
-  DeleteAppliedSkins(programDir);
-  RestoreStockMountList(gameRoot, fetchStockText);
+Status ClearSkinFiles(std::string_view programDir, std::string_view gameRoot,
+                      const std::function<std::string()>& fetchStockText) {
+  const bool deleted = DeleteAppliedSkins(programDir);
+  const Status restored = RestoreStockMountList(gameRoot, fetchStockText);
+  if (!restored) return restored;
+  if (!deleted) return Failure{"cannot delete " + ToHostPath(AppliedSkinsPath(programDir)).string()};
+  return {};
 }
 
 }  // namespace talvane

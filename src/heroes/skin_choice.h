@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "heroes/hero_table.h"
 
 namespace talvane {
@@ -30,8 +31,9 @@ SkinApplied ApplySkinChoice(HeroTable& table, std::string_view programDir, std::
 void ResetAllAppliedSkins(HeroTable& table);
 
 // What clearing every skin writes besides the table: pz.ini deleted, and the game folder back to
-// stock (ModFolder deleted, MountList the stock package list, MountStash deleted).
-void ClearSkinFiles(std::string_view programDir, std::string_view gameRoot,
-                    const std::function<std::string()>& fetchStockText);
+// stock (ModFolder deleted, MountList the stock package list, MountStash deleted). Each is tried
+// whatever became of the other; fails with the reason when either could not be done.
+Status ClearSkinFiles(std::string_view programDir, std::string_view gameRoot,
+                      const std::function<std::string()>& fetchStockText);
 
 }  // namespace talvane

@@ -35,12 +35,12 @@ PackCheck CheckDownloadedPack(std::string_view path) {
   return PackCheck::NotZip;
 }
 
-PackRemoval RemovePackFile(std::string_view gameRoot, const ResourceKind& kind, int n) {
+Result<PackRemoval> RemovePackFile(std::string_view gameRoot, const ResourceKind& kind, int n) {
   const std::string path = PackPath(gameRoot, kind, n);
   if (!FileExists(path)) return PackRemoval::Absent;
   if (Status deleted = DeleteFile(path); !deleted) {
     LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": ", deleted.reason()));
-    return PackRemoval::Failed;
+    return deleted.failure();
   }
   LogLine(JoinText("packs: removed ", GbkToUtf8(path)));
   return PackRemoval::Removed;

@@ -34,11 +34,12 @@ enum class PackCheck {
 // signature ("PK\3\4", or "PK\5\6" for an empty archive).
 PackCheck CheckDownloadedPack(std::string_view path);
 
-enum class PackRemoval { Removed, Absent, Failed };
+enum class PackRemoval { Removed, Absent };
 
 // Deletes the pack file of record n; nothing else changes (its MountList line stays until another
-// pack of its kind takes its place).
-PackRemoval RemovePackFile(std::string_view gameRoot, const ResourceKind& kind, int n);
+// pack of its kind takes its place). Fails, with the reason (also logged), when the file is there
+// but cannot be deleted.
+Result<PackRemoval> RemovePackFile(std::string_view gameRoot, const ResourceKind& kind, int n);
 
 // Whether the import takes this path: it holds ".zip" somewhere, letter case counting.
 bool IsImportablePath(std::string_view source);

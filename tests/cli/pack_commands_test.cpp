@@ -244,6 +244,19 @@ TEST_F(PackCommands, RemoveDeletesOnlyAPresentPack) {
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\yan3.zip\r\n");
 }
 
+TEST_F(PackCommands, ARemovalThatFailsSaysWhy) {
+  // A folder where the pack file should be: it is there, and it cannot be deleted as a file.
+  const fs::path inTheWay = game.host / "Game" / "Logz" / "ditu3.zip";
+  fs::create_directories(inTheWay / "inside");
+  const ProgramResult failed = Cli({"packs", "remove", "ditu", "3"});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("talvane-cli packs remove: cannot delete " + inTheWay.string() + ": Is a directory"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(failed.out, "");
+  EXPECT_TRUE(fs::exists(inTheWay / "inside"));
+}
+
 TEST_F(PackCommands, ImportCopiesAZipAndRefusesWhatIsNone) {
   TempFolder downloads;
   const fs::path zip = downloads.host / "我的.zip";

@@ -82,7 +82,8 @@ TEST_F(StoppedDownload, ATerminationSignalRemovesTheTemporaryFileAndEndsTheProce
 
 TEST_F(StoppedDownload, ASignalIgnoredFromTheStartStaysIgnored) {
   // As `nohup talvane-cli download …` starts it.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGHUP, &ignore, &before);
   const pid_t child = StartDownload();

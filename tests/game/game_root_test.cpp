@@ -161,13 +161,15 @@ TEST(FindGameRoot, RunningLaunchers) {
   }
 }
 
-// talvane-cli game-root against the launchers running: the folder found and by what, or that none
-// was found (exit 1), also when a launcher runs from a path that names no game folder.
+// talvane-cli game-root against the launchers running: the folder found (as its Linux path) and by
+// what, or that none was found (exit 1), also when a launcher runs from a path that names no game
+// folder, or when the folder found is not there.
 TEST(FindGameRoot, GameRootCommand) {
   Machine m;
   const fs::path game = m.home.host / ".wine" / "drive_c" / "英雄联盟";
   fs::create_directories(game / "TCLS");
   fs::create_directory_symlink("../drive_c", m.home.host / ".wine" / "dosdevices" / "c:");
+  const std::string shown = (m.home.host / ".wine" / "dosdevices" / "c:" / "英雄联盟").string();
   struct Case {
     const char* what;
     std::string launcher;  // argv[0] of a running Client.exe; empty for none
@@ -177,8 +179,8 @@ TEST(FindGameRoot, GameRootCommand) {
       {"nothing", "", 1, "no game folder found\n"},
       {"a launcher outside TCLS", "C:\\Client.exe", 1,
        "no game folder found (Client.exe runs, but its path names no game folder)\n"},
-      {"started by its Windows path", "C:\\英雄联盟\\TCLS\\Client.exe", 0, "C:\\英雄联盟\nfound by: Client.exe\n"},
-      {"started by its Linux path", (game / "TCLS" / "Client.exe").string(), 0, "C:\\英雄联盟\nfound by: Client.exe\n"},
+      {"started by its Windows path", "C:\\英雄联盟\\TCLS\\Client.exe", 0, shown + "\nfound by: Client.exe\n"},
+      {"started by its Linux path", (game / "TCLS" / "Client.exe").string(), 0, shown + "\nfound by: Client.exe\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,12 +190,21 @@ TEST(FindGameRoot, GameRootCommand) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, c.out);
   }
-  // Another program folder's saved setting, named as the other commands name it.
-  ASSERT_TRUE(WriteIniValue(m.programDir.program + "\\lj.ini", "lujin", "lujin", "E:\\saved"));
-  const testing::ProgramResult saved =
+  // Another program folder's saved setting, named as the other commands name it: a folder that is
+  // not there is no game folder, and one that is there is shown.
+  ASSERT_TRUE(WriteIniValue(m.programDir.program + "\\lj.ini", "lujin", "lujin", "C:\\saved"));
+  const std::string saved = (m.home.host / ".wine" / "dosdevices" / "c:" / "saved").string();
+  const testing::ProgramResult missing =
+      testing::RunProgramWithErrors({TALVANE_CLI, "game-root", "--program-dir", m.programDir.host.string()});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("the game folder " + saved + " (found by: lj.ini) does not exist"), std::string::npos)
+      << missing.err;
+  fs::create_directories(m.home.host / ".wine" / "drive_c" / "saved");
+  const testing::ProgramResult there =
       testing::RunProgram({TALVANE_CLI, "game-root", "--program-dir", m.programDir.host.string()});
-  EXPECT_EQ(saved.exitCode, 0);
-  EXPECT_EQ(saved.out, "E:\\saved\nfound by: lj.ini\n");
+  EXPECT_EQ(there.exitCode, 0);
+  EXPECT_EQ(there.out, saved + "\nfound by: lj.ini\n");
   EXPECT_EQ(testing::RunProgram({TALVANE_CLI, "game-root", "--program-dri", "x"}).exitCode, 2);
 }
 

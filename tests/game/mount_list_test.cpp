@@ -462,7 +462,8 @@ TEST(MountList, TheCommandRefusesWhatWouldDamageTheList) {
   const testing::ProgramResult run = testing::RunProgramWithErrors(
       {TALVANE_CLI, "mount", "add", "ditu3.zip", "Logz\\ditu", "--game-root", game.host.string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("holds a zero byte"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find((game.host / "Game" / "ClientZips.txt").string() + " holds a zero byte"), std::string::npos)
+      << run.err;
   EXPECT_EQ(game.List(), zero);
 }
 
