@@ -35,7 +35,8 @@ game="$WINEPREFIX/drive_c/英雄联盟"
 mkdir -p "$game/Game" "$game/TCLS" "$game/Cross"
 printf 'Game\\a.zip\r\n' >"$game/Game/ClientZips.txt"
 cp "$build/tests/win32_test_window.exe" "$game/TCLS/Client.exe"
-backslashed() { printf '%s' "${1//\//\\}"; }
+# game-root prints the Linux path of the folder: a drive's through the prefix's dosdevices.
+cdrive="$WINEPREFIX/dosdevices/c:"
 
 # Checks talvane-cli game-root: expect_root WHAT EXIT OUTPUT [VAR=VALUE…]
 expect_root() {
@@ -55,28 +56,28 @@ end_wine() { wineserver -k || true; wineserver -w; }
 
 expect_root "nothing running" 1 "no game folder found"
 start_wine 'C:\英雄联盟\TCLS\Client.exe' LauncherWindow Launcher
-expect_root "launcher started by its Windows path" 0 $'C:\\英雄联盟\nfound by: Client.exe'
+expect_root "launcher started by its Windows path" 0 "$cdrive/英雄联盟"$'\nfound by: Client.exe'
 end_wine
 start_wine "$game/TCLS/Client.exe" LauncherWindow Launcher
-expect_root "launcher started by its Linux path" 0 $'C:\\英雄联盟\nfound by: Client.exe'
-# Seen from another prefix than the game's, the folder is the Linux one.
-expect_root "launcher of another prefix" 0 "$(backslashed "$game")"$'\nfound by: Client.exe' WINEPREFIX=
+expect_root "launcher started by its Linux path" 0 "$cdrive/英雄联盟"$'\nfound by: Client.exe'
+# Seen from another prefix than the game's, the folder is reached by its Linux path, not a drive.
+expect_root "launcher of another prefix" 0 "$game"$'\nfound by: Client.exe' WINEPREFIX=
 (cd "$game" && wine TCLS/Client.exe LauncherWindow Relative >"$work/wine-relative.log" 2>&1 &)
 wait_for 600 grep -q ready "$work/wine-relative.log" || fail "wine TCLS/Client.exe: no window"
-expect_root "launcher started by a relative Linux path" 0 $'C:\\英雄联盟\nfound by: Client.exe'
+expect_root "launcher started by a relative Linux path" 0 "$cdrive/英雄联盟"$'\nfound by: Client.exe'
 end_wine
 
 # The registry, as reg.exe writes it: the 64-bit view alone, then the 32-bit view as well, on a
 # drive that dosdevices/ names.
-mkdir -p "$work/d-drive/英雄 联盟"
+mkdir -p "$work/d-drive/英雄 联盟" "$WINEPREFIX/drive_c/sixty-four"
 ln -s "$work/d-drive" "$WINEPREFIX/dosdevices/d:"
 wine reg add 'HKLM\Software\Tencent\LOL' /v InstallPath /d 'C:\sixty-four' /f /reg:64 >/dev/null
 wineserver -w
-expect_root "registry, 64-bit view" 0 $'C:\\sixty-four\nfound by: registry'
+expect_root "registry, 64-bit view" 0 "$cdrive/sixty-four"$'\nfound by: registry'
 wine reg add 'HKLM\Software\Tencent\LOL' /v InstallPath /d 'D:\英雄 联盟' /f /reg:32 >/dev/null
 wineserver -w
-expect_root "registry, both views" 0 $'D:\\英雄 联盟\nfound by: registry'
-expect_root "registry of another prefix" 0 "$(backslashed "$work/d-drive/英雄 联盟")"$'\nfound by: registry' WINEPREFIX=
+expect_root "registry, both views" 0 "$WINEPREFIX/dosdevices/d:/英雄 联盟"$'\nfound by: registry'
+expect_root "registry of another prefix" 0 "$work/d-drive/英雄 联盟"$'\nfound by: registry' WINEPREFIX=
 wine reg delete 'HKLM\Software\Tencent\LOL' /f /reg:32 >/dev/null
 wine reg delete 'HKLM\Software\Tencent\LOL' /f /reg:64 >/dev/null
 wineserver -w
