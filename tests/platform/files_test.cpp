@@ -52,6 +52,12 @@ TEST(HostPath, MapsDriveLettersThroughTheWinePrefix) {
   EXPECT_TRUE(IsDirectory(Utf8ToGbk("C:\\games\\英雄联盟")));
   EXPECT_EQ(ToHostPath(Utf8ToGbk("c:\\Games\\英雄联盟\\Game")),
             prefix.host / "dosdevices" / "c:" / "Games" / "英雄联盟" / "Game");
+  // A drive's folder stays on the drive even where the Linux root has a folder of that name.
+  for (const char* path : {"C:\\tmp", "C:\\\\tmp", "C:/tmp"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ToHostPath(path), prefix.host / "dosdevices" / "c:" / "tmp");
+  }
+  EXPECT_FALSE(IsDirectory("C:\\tmp"));
 }
 
 TEST(Files, ReadWriteCopyDeleteAndSizes) {

@@ -61,6 +61,8 @@ fs::path ToHostPath(std::string_view programPath) {
   } else if (!p.empty() && p[0] == '/') {
     current = "/";
   }
+  // Joined to an absolute rest, the drive or root would be dropped: "C:\tmp" is no "/tmp".
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
 
   std::error_code ec;
   // A path that exists as written needs no folder-by-folder look: every file the program made
