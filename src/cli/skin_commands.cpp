@@ -134,8 +134,13 @@ int Apply(const Args& args) {
     table.Close(HeroDatabasePath(programDir));
     return UsageError("apply", refusal);
   }
-  ApplySkinChoice(table, programDir, *gameRoot, hero.record, key, skin);
+  const SkinApplied applied = ApplySkinChoice(table, programDir, *gameRoot, hero.record, key, skin);
   table.Close(HeroDatabasePath(programDir));
+  if (!applied.written) {
+    std::fprintf(stderr, "talvane-cli apply: skin %d is in the hero table, but %s\n", skin,
+                 applied.written.reason().c_str());
+    return 1;
+  }
   PrintText(
       JoinText(key, ": skin ", std::to_string(skin), " ", hero.skinNames[static_cast<size_t>(skin - 1)], " applied\n"));
   return 0;

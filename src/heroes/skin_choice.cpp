@@ -44,8 +44,10 @@ SkinApplied ApplySkinChoice(HeroTable& table, std::string_view programDir, std::
     cursor.GoTo(record);
     cursor.SetAppliedSkin(applied.skin);
   }
-  WriteAppliedSkinValue(programDir, key, applied.skin);
-  RemoveModLine("Logz\\he", gameRoot);
+  if (!WriteAppliedSkinValue(programDir, key, applied.skin)) {
+    applied.written = Failure{"cannot write the hero's line in " + ToHostPath(AppliedSkinsPath(programDir)).string()};
+  }
+  if (Status removed = RemoveModLine("Logz\\he", gameRoot); !removed && applied.written) applied.written = removed;
   return applied;
 }
 

@@ -18,6 +18,7 @@ int FindHeroRecord(HeroTable& table, std::string_view key);
 struct SkinApplied {
   int skin = 0;          // the skin recorded
   int previousMark = 0;  // the hero's pz.ini value before, whose mark the list drops; 0 when none
+  Status written;        // the first failure to write pz.ini or the package list
 };
 
 // Records `pickedSkin` for the hero at `record` with `key` (0: none picked, and then the hero's

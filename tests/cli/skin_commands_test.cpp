@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
 #include "platform/files.h"
+#include "platform/host_path.h"
 #include "platform/ini.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_run.h"
@@ -104,6 +106,33 @@ TEST_F(SkinCommands, ApplyAndClearWriteWhatTheButtonsWrite) {
   EXPECT_FALSE(FileExists(ModFolderPath(game.program)));
   EXPECT_FALSE(FileExists(MountStashPath(game.program)));
   EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nGame\\b.zip\r\n");
+}
+
+TEST_F(SkinCommands, AnApplyWhoseFilesCannotBeWrittenExitsOneWithTheCause) {
+  const std::string list = MountListPath(game.program);
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* cause;
+  };
+  const std::vector<Case> cases = {
+      {"pz.ini is a folder", [&] { fs::create_directory(ToHostPath(AppliedSkinsPath(program.program))); },
+       "cannot write the hero's line in "},
+      {"the package list holds a zero byte",
+       [&] { ASSERT_TRUE(WriteFileWhole(list, std::string("Game\\a.zip\r\nLogz\\he1.zip") + '\0' + "\r\n")); },
+       "holds a zero byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\n"));
+    fs::remove_all(ToHostPath(AppliedSkinsPath(program.program)));
+    c.spoil();
+    const testing::ProgramResult run =
+        testing::RunProgramWithErrors({TALVANE_CLI, "apply", "Annie", "2", "--program-dir", program.host.string(),
+                                       "--game-root", game.host.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+  }
 }
 
 TEST_F(SkinCommands, AnApplyWhileTheLinesAreParkedIsNotUndoneByTheNextRestore) {
