@@ -137,6 +137,44 @@ TEST(Startup, RunsItsStepsInOrder) {
   EXPECT_EQ(ui.WindowRect(p.app.NewsWindow), (Rect{1920 - 300, 1080 - 348, 300, 308}));
 }
 
+// A configuration page of any shape: the start goes through, what the page does not give stays
+// empty, and the game's list loses nothing.
+TEST(Startup, ABrokenConfigurationPageLeavesEmptyValuesAndLosesNothing) {
+  const std::string page = ConfigPage(kDocument);
+  std::string huge;
+  for (int i = 0; huge.size() < (10u << 20); ++i) huge += "<p>&lt;wbb&gt;" + std::to_string(i) + "段落文字</p>";
+  struct Case {
+    const char* what;
+    std::string page;
+    std::string edition;  // what the edition label shows
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", ""},
+      {"cut off inside a tag", page.substr(0, page.find("&lt;/wb") + 5), ""},
+      {"cut off before the block's end", page.substr(0, page.find("&lt;ggck")), ""},
+      {"every tag twice", ConfigPage(kDocument + kDocument), GBK("正式版") + "V8"},
+      {"a tag inside its own tag",
+       ConfigPage(
+           "<p>[jjjj]&lt;wbb&gt;&lt;wbb&gt;V9&lt;/wb&gt;&lt;/wb&gt;&lt;talvane&gt;正式版&lt;/talvane&gt;[/jjjj]</p>"),
+       GBK("正式版") + "<wbb>V9"},  // the text up to the first end tag, as for any tag
+      {"10 MiB of text without an end", "<div class=\"txtcont\">" + huge, ""},
+      {"bytes that are no UTF-8",
+       ConfigPage(
+           "<p>[jjjj]\xff\xfe\xc0&lt;wbb&gt;\x80\xffV8&lt;/wb&gt;&lt;talvane&gt;正式版&lt;/talvane&gt;[/jjjj]</p>"),
+       GBK("正式版") + "??V8"},  // each byte that is no character becomes "?"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program p;
+    p.pages["http://remote/"] = c.page;
+    ASSERT_TRUE(p.Start());
+    EXPECT_EQ(p.app.GameRoot.Get(), p.game.program);
+    EXPECT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
+    EXPECT_FALSE(FileExists(MountStashPath(p.game.program)));
+    EXPECT_EQ(p.ui.Text(p.app.main.editionLabel), c.edition);
+  }
+}
+
 TEST(Startup, OpensTheHeroTableAndClosesItAtTheEnd) {
   Program p;
   p.Start();
