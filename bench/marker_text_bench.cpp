@@ -2,6 +2,7 @@
 // Every search here looks for a marker that is absent, so each one reads the whole 8 MiB.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -43,6 +44,15 @@ const std::string& ChineseText() {
   return text;
 }
 
+// glibc's memmem over the same bytes: the anchor of every scan here.
+size_t Memmem(std::string_view text, std::string_view pattern, size_t from = 0) {
+  const void* hit = memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+  return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+}
+
+// An absent marker whose first byte is frequent on the page.
+constexpr std::string_view kFrequentFirst = "<br /><br /></x>";
+
 void Report(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize); }
 
 void Html_FindText(benchmark::State& state) {
@@ -52,6 +62,31 @@ void Html_FindText(benchmark::State& state) {
 void Html_StdFind(benchmark::State& state) {
   const std::string_view page = HtmlPage();
   for (auto _ : state) benchmark::DoNotOptimize(page.find("[/nnnn]"));
+  Report(state);
+}
+void Html_Memmem(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Memmem(HtmlPage(), "[/nnnn]"));
+  Report(state);
+}
+void Html_FindTextNoCase(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(HtmlPage(), "[/nnnn]", 1, true));
+  Report(state);
+}
+void Html_FindFrequent(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(HtmlPage(), kFrequentFirst));
+  Report(state);
+}
+void Html_FindFrequentNoCase(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(HtmlPage(), kFrequentFirst, 1, true));
+  Report(state);
+}
+void Html_MemmemFrequent(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Memmem(HtmlPage(), kFrequentFirst));
+  Report(state);
+}
+void Html_MemmemClosing(benchmark::State& state) {
+  const std::string_view page = HtmlPage();
+  for (auto _ : state) benchmark::DoNotOptimize(Memmem(page, "<br /><br /></p>", page.find("<div") + 4));
   Report(state);
 }
 // TextBetween ignores case by default; the closing marker never comes.
@@ -100,6 +135,12 @@ void Chinese_StdFindClosing(benchmark::State& state) {
 
 BENCHMARK(Html_FindText)->Unit(benchmark::kMillisecond);
 BENCHMARK(Html_StdFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_Memmem)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_FindTextNoCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_FindFrequent)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_FindFrequentNoCase)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_MemmemFrequent)->Unit(benchmark::kMillisecond);
+BENCHMARK(Html_MemmemClosing)->Unit(benchmark::kMillisecond);
 BENCHMARK(Html_TextBetween)->Unit(benchmark::kMillisecond);
 BENCHMARK(Html_StdFindClosing)->Unit(benchmark::kMillisecond);
 BENCHMARK(Html_TextBetweenLetters)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/gbk_literal.h"
 
 namespace talvane {
@@ -29,6 +33,33 @@ bool EqualFolded(const char* text, const char* pattern, Size n) {
     ++i;
   }
   return true;
+}
+
+// The first offset at or after `from` where `pattern` occurs. The pattern's first byte is looked for
+// with memchr, which reads a page at memory speed while that byte is rare; once the candidates it
+// gives come close together (a "<" on a web page), the rest is left to the C library's memmem,
+// whose speed does not depend on how common any byte is.
+Size FindBytes(std::string_view text, std::string_view pattern, Size from) {
+  if (from > text.size() || pattern.size() > text.size() - from) return kNone;
+  const char* const data = text.data();
+  const Size last = text.size() - pattern.size();  // the last offset where the pattern fits
+  constexpr Size kMissesPerLook = 32, kDenseBytes = 32 * 32;
+  Size pos = from, misses = 0, lookFrom = from;
+  while (pos <= last) {
+    const void* p = std::memchr(data + pos, pattern[0], last - pos + 1);
+    if (!p) return kNone;
+    const Size at = static_cast<Size>(static_cast<const char*>(p) - data);
+    if (std::memcmp(data + at, pattern.data(), pattern.size()) == 0) return at;
+    pos = at + 1;
+    if (++misses < kMissesPerLook) continue;
+    if (pos - lookFrom < kDenseBytes) {
+      const void* hit = ::memmem(data + pos, text.size() - pos, pattern.data(), pattern.size());
+      return hit ? static_cast<Size>(static_cast<const char*>(hit) - data) : kNone;
+    }
+    misses = 0;
+    lookFrom = pos;
+  }
+  return kNone;
 }
 
 bool HasAsciiLetter(std::string_view s) {
@@ -84,7 +115,7 @@ class BoundarySearch {
 
   Size RawNext() {
     if (next_ >= text_.size() || pattern_.size() > text_.size() - next_) return kNone;
-    if (!ignoreCase_) return text_.find(pattern_, next_);
+    if (!ignoreCase_) return FindBytes(text_, pattern_, next_);
     return FoldedNext();
   }
 
@@ -126,11 +157,19 @@ class BoundarySearch {
 
   Size FoldedNext() {
     const Size last = text_.size() - pattern_.size();  // last offset where the pattern fits
+    if (pattern_.size() >= 2) {
+      for (Size from = next_;;) {
+        const Size candidate = PairCandidate(from, last);
+        if (candidate == kNone) return kNone;
+        if (EqualFolded(text_.data() + candidate, pattern_.data(), pattern_.size())) return candidate;
+        from = candidate + 1;
+      }
+    }
     Size from = next_ + anchorOffset_;
     for (;;) {
       Size hit;
       if (!anchor_.empty()) {
-        hit = text_.find(anchor_, from);
+        hit = FindBytes(text_, anchor_, from);
       } else {
         hit = NextLetter(from);
       }
@@ -139,6 +178,33 @@ class BoundarySearch {
       if (EqualFolded(text_.data() + candidate, pattern_.data(), pattern_.size())) return candidate;
       from = hit + 1;
     }
+  }
+
+  // The next offset from `from` to `last` whose byte and the byte a pattern's length further on
+  // equal the pattern's first and last bytes (letters in either case): a filter that lets through
+  // few offsets of a web page however common its bytes are, sixteen offsets at a time.
+  Size PairCandidate(Size from, Size last) const {
+    const Size n = pattern_.size();
+    const char* d = text_.data();
+    const auto folded = [](char c) { return IsAsciiLetter(static_cast<unsigned char>(c)); };
+    const char first = folded(pattern_[0]) ? static_cast<char>(pattern_[0] | 0x20) : pattern_[0];
+    const char end = folded(pattern_[n - 1]) ? static_cast<char>(pattern_[n - 1] | 0x20) : pattern_[n - 1];
+    const char firstFold = folded(pattern_[0]) ? 0x20 : 0, endFold = folded(pattern_[n - 1]) ? 0x20 : 0;
+    Size i = from;
+#if defined(__SSE2__)
+    const __m128i firstBytes = _mm_set1_epi8(first), endBytes = _mm_set1_epi8(end);
+    const __m128i firstOr = _mm_set1_epi8(firstFold), endOr = _mm_set1_epi8(endFold);
+    for (; i + 15 <= last; i += 16) {
+      const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), firstOr);
+      const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + n - 1)), endOr);
+      const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstBytes), _mm_cmpeq_epi8(b, endBytes)));
+      if (mask != 0) return i + static_cast<Size>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i <= last; ++i) {
+      if (static_cast<char>(d[i] | firstFold) == first && static_cast<char>(d[i + n - 1] | endFold) == end) return i;
+    }
+    return kNone;
   }
 
   // The next offset holding the anchor letter in either case, from two leapfrogging memchr scans.
