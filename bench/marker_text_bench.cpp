@@ -53,6 +53,9 @@ size_t Memmem(std::string_view text, std::string_view pattern, size_t from = 0) 
 // An absent marker whose first byte is frequent on the page.
 constexpr std::string_view kFrequentFirst = "<br /><br /></x>";
 
+// The texts are made before the first measure, so that no measure pays for them.
+const bool kTextsMade = !HtmlPage().empty() && !ChineseText().empty();
+
 void Report(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize); }
 
 void Html_FindText(benchmark::State& state) {
