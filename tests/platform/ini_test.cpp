@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
@@ -45,6 +48,40 @@ TEST(Ini, KeepsEverythingElseOfAUsersFile) {
   const std::string saved = ReadFileText(file);
   EXPECT_NE(saved.find("; applied skins"), std::string::npos);
   EXPECT_LT(saved.find("[s]"), saved.find("[other]"));
+}
+
+// Files a player or another program left in odd shapes: each is read as the profile rules read it,
+// and a write of one key keeps every other line the file had.
+TEST(Ini, OddFilesAreReadAndKeptWhole) {
+  TempFolder root;
+  const std::string file = root.program + "\\pz.ini";
+  const std::string longValue(1 << 20, 'v');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string annie;              // what [s] Annie reads
+    std::vector<std::string> kept;  // texts the file still holds after Garen is written
+  };
+  const std::vector<Case> cases = {
+      {"the section twice", "[s]\r\nAnnie=2\r\n[t]\r\nx=1\r\n[s]\r\nAnnie=7\r\nAhri=3\r\n", "2", {"x=1", "Ahri=3"}},
+      {"a line of a megabyte", "[s]\r\nlong=" + longValue + "\r\nAnnie=4\r\n", "4", {longValue}},
+      {"LF line ends and no last one", "[s]\nAhri=1\nAnnie=5", "5", {"Ahri=1"}},
+      {"a byte-order mark", "\xEF\xBB\xBF[s]\r\nAnnie=6\r\n", "6", {}},
+      {"bytes that are no GBK", "[s]\r\n\xFF\xFE=\x80\r\nAnnie=\x81\r\n", "\x81", {"\xFF\xFE=\x80"}},
+      {"a key without a section", "Annie=9\r\n[s]\r\nAnnie=8\r\n", "8", {"Annie=9"}},
+      // (a write drops the broken line itself)
+      {"a section never closed", "[s\r\nAnnie=1\r\n[s]\r\nAnnie=3\r\n", "3", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileWhole(file, c.bytes));
+    EXPECT_EQ(ReadIniValue(file, "s", "Annie"), c.annie);
+    ASSERT_TRUE(WriteIniValue(file, "s", "Garen", "5"));
+    EXPECT_EQ(ReadIniValue(file, "s", "Garen"), "5");
+    EXPECT_EQ(ReadIniValue(file, "s", "Annie"), c.annie);
+    const std::string saved = ReadFileBytes(file);
+    for (const std::string& text : c.kept) EXPECT_NE(saved.find(text), std::string::npos) << text.substr(0, 40);
+  }
 }
 
 TEST(Ini, WriteNeedsTheFolder) {
