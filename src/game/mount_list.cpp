@@ -1,6 +1,8 @@
 #include "game/mount_list.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -56,6 +58,20 @@ SortedLines SortLines(std::string_view text) {
     to += kLineBreak;
   }
   return out;
+}
+
+// The lines of `stash` that `list` does not hold already, each followed by "\r\n". A process ended
+// between its two writes (the list written, the stash not yet deleted, or the other way round)
+// leaves the same lines in both files; they come back once.
+std::string LinesNotIn(std::string_view stash, std::string_view list) {
+  const std::vector<std::string> present = SplitText(list, kLineBreak);
+  std::string missing;
+  for (const std::string& line : SplitText(stash, kLineBreak)) {
+    if (line.empty() || std::find(present.begin(), present.end(), line) != present.end()) continue;
+    missing += line;
+    missing += kLineBreak;
+  }
+  return missing;
 }
 
 // The lines of a text, each ended by "\r\n" but perhaps the last.
@@ -189,11 +205,14 @@ Status RestoreModLines(std::string_view gameRoot) {
   if (Status refused = Refusal({&list, &stash}); !refused) return refused;
   Changes changes;
   std::string dropped = JoinText("deleted the stash ", Shown(stashPath));
-  if (!Contains(list.text, "Logz\\he")) {
+  const std::string missing = LinesNotIn(stash.text, list.text);
+  if (missing.empty()) {
+    dropped += JoinText(" unused: ", Shown(listPath), " holds every line of it");
+  } else if (!Contains(list.text, "Logz\\he")) {
     const std::string_view between = list.text.empty() || EndsWithLineBreak(list.text) ? "" : kLineBreak;
     const bool put = changes.Write(
-        listPath, AsWritten(list, JoinText(list.text, between, stash.text)),
-        JoinText("put ", std::to_string(LineCount(stash.text)), " stashed program lines back into ", Shown(listPath)));
+        listPath, AsWritten(list, JoinText(list.text, between, missing)),
+        JoinText("put ", std::to_string(LineCount(missing)), " stashed program lines back into ", Shown(listPath)));
     // A list that could not take the lines back keeps the stash, the lines' only copy.
     if (!put) return changes.result();
   } else {

@@ -247,6 +247,32 @@ TEST(MountList, AnAddWhileTheLinesWaitInTheStashComesBackOnce) {
 
 // With a "Logz\he" line in MountList the next restore drops the stash, so a line added then must go
 // into MountList.
+// A process ended between the two writes of a withdraw or a restore leaves lines in both files: a
+// restore then puts back only what the list lacks, so no line comes back twice.
+TEST(MountList, ARestoreBringsBackOnlyTheLinesTheListLacks) {
+  struct Case {
+    const char* what;
+    std::string list, stash, after;
+  };
+  const std::vector<Case> cases = {
+      {"every stashed line still listed", "Game\r\nLogz\\ditu1.zip\r\n", "Logz\\ditu1.zip\r\n",
+       "Game\r\nLogz\\ditu1.zip\r\n"},
+      {"some of them listed", "Game\r\nLogz\\ditu1.zip\r\n", "Logz\\ditu1.zip\r\nLogz\\jm2.zip\r\n",
+       "Game\r\nLogz\\ditu1.zip\r\nLogz\\jm2.zip\r\n"},
+      {"none of them listed", "Game\r\n", "Logz\\ditu1.zip\r\nLogz\\jm2.zip\r\n",
+       "Game\r\nLogz\\ditu1.zip\r\nLogz\\jm2.zip\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder game;
+    game.SetList(c.list);
+    game.SetStash(c.stash);
+    ASSERT_TRUE(RestoreModLines(game.program));
+    EXPECT_EQ(game.List(), c.after);
+    EXPECT_EQ(game.Stash(), kNone);
+  }
+}
+
 TEST(MountList, AnAddBesideAHeLineGoesIntoTheList) {
   GameFolder game;
   game.SetList("A\r\nLogz\\he1.zip\r\n");
