@@ -576,7 +576,7 @@ TEST_F(PackDownloads, AnyInstallPutsTheLatestCustomSkinsHeroBack) {
 
 // Each fault of the network ends the window's job within the short waits, tells the player its
 // message, and leaves the package folder and the list as they were; the answers that are sound
-// despite their form (encoded, over HTTPS) install.
+// despite their form (encoded, chunked, redirected, over HTTPS) install.
 TEST_F(PackDownloads, NetworkFaultsAreToldInTimeAndLeaveNothing) {
   TempFolder certificates;
   testing::NetFaultSite site(certificates.host);

@@ -235,7 +235,7 @@ TEST_F(PackCommands, InstallFailuresExitWithTheWindowsMessage) {
 
 // Each fault of the network ends `packs install` within the short waits with the window's message
 // and exit 1, and leaves the package folder and the list as they were; the answers that are sound
-// despite their form (encoded, over HTTPS) install.
+// despite their form (encoded, chunked, redirected, over HTTPS) install.
 TEST_F(PackCommands, InstallEndsEachNetworkFaultInTimeAndLeavesNothing) {
   TempFolder certificates;
   testing::NetFaultSite faultSite(certificates.host);

@@ -262,6 +262,8 @@ class NetFaultSite {
         {"reset in the headers", scripted("/reset-headers.zip"), FaultEnd::Failed},
         {"reset midway through the body", scripted("/reset-body.zip"), FaultEnd::Failed},
         {"closed midway through the body", scripted("/closed-body.zip"), FaultEnd::Failed},
+        // With neither a length nor chunks the close ends the body: the cut is seen only in the file.
+        {"no length, closed after half the pack", scripted("/unframed-closed.zip"), FaultEnd::Rejected},
         {"chunked, closed before the last chunk", scripted("/chunked-closed.zip"), FaultEnd::Failed},
         {"chunked, whole", scripted("/chunked-whole.zip"), FaultEnd::Installed},
         {"a stall past the wait", scripted("/stall.zip"), FaultEnd::Failed},
@@ -320,6 +322,9 @@ class NetFaultSite {
         a.Send(size + piece + "\r\n");
       }
       if (path == "/chunked-whole.zip") a.Send("0\r\n\r\n");
+    } else if (path == "/unframed-closed.zip") {
+      a.Send("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n\r\n" +
+             pack.substr(0, pack.size() / 2));
     } else if (path == "/reset-headers.zip") {
       a.Send("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Len");
       a.Pause(std::chrono::milliseconds(100));
