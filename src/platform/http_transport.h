@@ -2,7 +2,8 @@
 // The program's HTTP transport: one exchange with a server, and the process-wide cookie store that
 // every exchange consults unless told not to. The net core speaks only to this interface; the
 // system back-end is libcurl (linux/http_transport_curl.cpp); tests may put a fake in its place
-// (testing/http_transport.h).
+// (testing/http_transport.h). HTTPS servers must show a certificate the system's authorities vouch
+// for, or those of the PEM bundle the environment variable SSL_CERT_FILE names.
 
 #include <chrono>
 #include <cstdint>

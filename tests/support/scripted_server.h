@@ -45,7 +45,21 @@ class ScriptedServer {
       }
       return !server_.stopping_;
     }
+    // Ends the connection with a reset (RST) instead of the orderly close, as a server that
+    // crashed or a middlebox that gave up would; the script returns right after.
+    void Reset() {
+      const linger abort{1, 0};
+      ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      reset_ = true;
+    }
     const std::string& request() const { return request_; }
+    // The request line's path ("/a.zip" of "GET /a.zip HTTP/1.1").
+    std::string path() const {
+      const size_t start = request_.find(' ');
+      if (start == std::string::npos) return {};
+      const size_t end = request_.find(' ', start + 1);
+      return request_.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    }
 
    private:
     friend class ScriptedServer;
@@ -54,6 +68,7 @@ class ScriptedServer {
     ScriptedServer& server_;
     int fd_;
     std::string request_;
+    bool reset_ = false;
   };
   using Script = std::function<void(Answer&)>;
 
@@ -113,13 +128,16 @@ class ScriptedServer {
       if (n <= 0) break;
       request.append(buffer, static_cast<size_t>(n));
     }
+    bool reset = false;
     if (request.find("\r\n\r\n") != std::string::npos) {
       Answer answer(*this, fd, std::move(request));
       script_(answer);
+      reset = answer.reset_;
     }
     std::lock_guard lock(mutex_);
     std::erase(open_, fd);
-    ::shutdown(fd, SHUT_RDWR);
+    // A shutdown would send the orderly FIN ahead of the reset.
+    if (!reset) ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
   }
 

@@ -123,8 +123,16 @@ HttpWaits WaitsFromEnvironment() {
   return waits;
 }
 
+// The bundle of certificate authorities SSL_CERT_FILE names, as other OpenSSL programs read it;
+// empty for the system's own bundle. Certificates are verified either way.
+std::string AuthoritiesFromEnvironment() {
+  const char* variable = std::getenv("SSL_CERT_FILE");
+  return variable ? variable : "";
+}
+
 std::mutex gSettingsMutex;
 HttpWaits gWaits = WaitsFromEnvironment();
+std::string gAuthorities = AuthoritiesFromEnvironment();
 std::map<std::string, std::string> gPins;
 
 struct EasyHandle {
@@ -304,9 +312,11 @@ class CurlTransport final : public HttpTransport {
     t.stop = x.stop;
     if (!easy.curl || x.stop.stop_requested()) return t.outcome;
     HttpWaits waits;
+    std::string authorities;
     {
       std::lock_guard lock(gSettingsMutex);
       waits = gWaits;
+      authorities = gAuthorities;
       for (const auto& [host, address] : gPins) {
         easy.connectTo = curl_slist_append(easy.connectTo, (host + "::" + address + ":").c_str());
       }
@@ -324,6 +334,7 @@ class CurlTransport final : public HttpTransport {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     if (!x.agent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, x.agent.c_str());
     if (easy.connectTo) curl_easy_setopt(c, CURLOPT_CONNECT_TO, easy.connectTo);
+    if (!authorities.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, authorities.c_str());  // curl copies the text
 
     for (const std::string& line : x.headerLines) easy.headers = curl_slist_append(easy.headers, line.c_str());
     // A large body is sent at once, as the request's own length says, without a 100-continue round.
@@ -531,6 +542,16 @@ HttpWaits CurrentHttpWaits() {
 void SetHttpWaits(const HttpWaits& waits) {
   std::lock_guard lock(gSettingsMutex);
   gWaits = waits;
+}
+
+std::string CurrentCertificateAuthorities() {
+  std::lock_guard lock(gSettingsMutex);
+  return gAuthorities;
+}
+
+void SetCertificateAuthorities(std::string_view bundle) {
+  std::lock_guard lock(gSettingsMutex);
+  gAuthorities = std::string(bundle);
 }
 
 void PinHostAddress(std::string_view host, std::string_view address) {
