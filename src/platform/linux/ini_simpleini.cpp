@@ -6,15 +6,16 @@
 #include <SimpleIni.h>
 
 #include "platform/files.h"
+#include "text/marker_text.h"
 
 namespace talvane {
 namespace {
 
-// Reads keep every copy of a key, so that the first can win; writes fold the copies into one entry
-// that keeps the first one's place and spelling.
-bool Load(std::string_view path, CSimpleIniA& ini, bool keepCopies) {
+// Every copy of a key is kept, so that the first can win when read, and so that a write leaves the
+// copies of the other keys as they are.
+bool Load(std::string_view path, CSimpleIniA& ini) {
   ini.SetUnicode(false);
-  ini.SetMultiKey(keepCopies);
+  ini.SetMultiKey(true);
   ini.SetSpaces(false);
   const std::string bytes = ReadFileText(path);
   if (bytes.empty()) return true;
@@ -33,15 +34,27 @@ std::string Unquote(std::string value) {
 
 std::string ReadIniValue(std::string_view path, std::string_view section, std::string_view key) {
   CSimpleIniA ini;
-  if (!Load(path, ini, true)) return {};
+  if (!Load(path, ini)) return {};
   const char* value = ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
   return value ? Unquote(value) : std::string();
 }
 
 bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key, std::string_view value) {
   CSimpleIniA ini;
-  if (!Load(path, ini, false)) return false;
-  if (ini.SetValue(std::string(section).c_str(), std::string(key).c_str(), std::string(value).c_str()) < 0) {
+  if (!Load(path, ini)) return false;
+  const std::string sectionName(section);
+  // The written key folds its copies into one entry that keeps the first copy's place; it keeps the
+  // first copy's spelling too, as the file's own names stay as they are.
+  std::string keyName(key);
+  CSimpleIniA::TNamesDepend stored;
+  ini.GetAllKeys(sectionName.c_str(), stored);
+  for (const CSimpleIniA::Entry& entry : stored) {
+    if (SameTextIgnoringCase(entry.pItem, key)) {
+      keyName = entry.pItem;
+      break;
+    }
+  }
+  if (ini.SetValue(sectionName.c_str(), keyName.c_str(), std::string(value).c_str(), nullptr, true) < 0) {
     return false;
   }
   std::string saved;
