@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(right.size() <= text.size() && text.substr(text.size() - right.size()) == right);
   Check(JoinText(left, right).size() == left.size() + right.size());
   Check((SameText(text, pattern) == 0) == (text == pattern));
+  Check(SameTextIgnoringCase(text, text) && SameTextIgnoringCase(pattern, pattern));
+  if (SameTextIgnoringCase(text, pattern)) Check(text.size() == pattern.size() && SameTextIgnoringCase(pattern, text));
   (void)GbkToUtf8(text);
   (void)Utf8ToGbk(text);
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/file_lock.h"
@@ -37,13 +38,30 @@ class MountListLock {
   FileLock file_;
 };
 
-// The first line of the list that contains `part`, or the empty text.
-std::string FirstLineContaining(std::string_view text, std::string_view part) {
-  for (const std::string& line : SplitText(text, kLineBreak)) {
+// The lines of a list: the bytes between its "\r\n" pairs (the bytes after the last pair are a line
+// when there are any). Line ends are found byte by byte, not a character at a time: a line whose
+// last byte begins a character (half a character, as a name in another encoding can leave) must
+// not swallow the line end and join the next line to it.
+std::vector<std::string_view> ListLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t begin = 0;
+  for (size_t end; (end = text.find(kLineBreak, begin)) != std::string_view::npos; begin = end + kLineBreak.size()) {
+    lines.push_back(text.substr(begin, end - begin));
+  }
+  if (begin < text.size()) lines.push_back(text.substr(begin));
+  return lines;
+}
+
+// The first line of the list that contains `part` (a view into `text`), or nothing.
+std::optional<std::string_view> FirstLineContaining(std::string_view text, std::string_view part) {
+  for (const std::string_view line : ListLines(text)) {
     if (Contains(line, part)) return line;
   }
-  return {};
+  return std::nullopt;
 }
+
+// Where a line of FirstLineContaining begins in its text.
+size_t OffsetIn(std::string_view text, std::string_view line) { return static_cast<size_t>(line.data() - text.data()); }
 
 // The game lines, each followed by "\r\n", and the program lines likewise.
 struct SortedLines {
@@ -52,7 +70,7 @@ struct SortedLines {
 
 SortedLines SortLines(std::string_view text) {
   SortedLines out;
-  for (const std::string& line : SplitText(text, kLineBreak)) {
+  for (const std::string_view line : ListLines(text)) {
     std::string& to = Contains(line, kProgramMark) ? out.program : out.game;
     to += line;
     to += kLineBreak;
@@ -75,7 +93,7 @@ std::string LinesNotIn(std::string_view stash, std::string_view list) {
 }
 
 // The lines of a text, each ended by "\r\n" but perhaps the last.
-size_t LineCount(std::string_view lines) { return SplitText(lines, kLineBreak).size(); }
+size_t LineCount(std::string_view lines) { return ListLines(lines).size(); }
 
 // A line in quotes, and a path, as the log shows them (UTF-8).
 std::string Quoted(std::string_view gbk) { return JoinText("\"", GbkToUtf8(gbk), "\""); }
@@ -228,8 +246,9 @@ Status CutModLines(std::string_view gameRoot) {
   const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
-  if (!Contains(list.text, kProgramMark)) return {};
-  const std::string kept = TextLeftOf(list.text, FirstLineContaining(list.text, kProgramMark));
+  const std::optional<std::string_view> first = FirstLineContaining(list.text, kProgramMark);
+  if (!first) return {};
+  const std::string kept = list.text.substr(0, OffsetIn(list.text, *first));
   const std::string cut = std::to_string(LineCount(std::string_view(list.text).substr(kept.size())));
   Changes changes;
   changes.Write(listPath, AsWritten(list, kept), JoinText("cut ", cut, " lines off the end of ", Shown(listPath)));
@@ -243,24 +262,24 @@ namespace {
 // appended one, as the game's lists begin; the stash holds only program lines and gets none.
 std::string WithModLine(const std::string& text, std::string_view added, std::string_view matchText,
                         const std::string& shownPath, bool isStash, std::string& change) {
-  if (!Contains(text, matchText)) {
+  const std::optional<std::string_view> found = FirstLineContaining(text, matchText);
+  if (!found) {
     change = JoinText("added ", Quoted(added), " to ", shownPath);
     const bool breakFirst = isStash ? !text.empty() && !EndsWithLineBreak(text) : !EndsWithLineBreak(text);
     return JoinText(text, breakFirst ? kLineBreak : "", added, kLineBreak);
   }
   // Only the first copy of the line is replaced, so that what stands between two equal lines stays.
-  const std::string line = FirstLineContaining(text, matchText);
-  const auto at = static_cast<size_t>(FindText(text, line) - 1);
+  const std::string_view line = *found;
+  const size_t at = OffsetIn(text, line);
   change = JoinText("replaced ", Quoted(line), " with ", Quoted(added), " in ", shownPath);
   return JoinText(std::string_view(text).substr(0, at), added, std::string_view(text).substr(at + line.size()));
 }
 
-// `text` without the first line holding the match text; in a list the line goes with the line break
+// `text` without its line `found` (a view into it); in a list the line goes with the line break
 // before it (the first line has none, and keeps the one after), in the stash with the one after.
-std::string WithoutModLine(const std::string& text, std::string_view matchText, bool isStash, std::string& line) {
-  line = FirstLineContaining(text, matchText);
-  size_t begin = static_cast<size_t>(FindText(text, line) - 1);
-  size_t end = begin + line.size();
+std::string WithoutModLine(const std::string& text, std::string_view found, bool isStash) {
+  size_t begin = OffsetIn(text, found);
+  size_t end = begin + found.size();
   if (isStash) {
     if (std::string_view(text).substr(end, 2) == kLineBreak) end += 2;
   } else if (begin >= 2 && std::string_view(text).substr(begin - 2, 2) == kLineBreak) {
@@ -303,10 +322,9 @@ Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
   Changes changes;
-  std::string line;
-  if (Contains(list.text, matchText)) {
-    const std::string updated = WithoutModLine(list.text, matchText, false, line);
-    changes.Write(listPath, AsWritten(list, updated), JoinText("removed ", Quoted(line), " from ", Shown(listPath)));
+  if (const std::optional<std::string_view> line = FirstLineContaining(list.text, matchText)) {
+    const std::string updated = WithoutModLine(list.text, *line, false);
+    changes.Write(listPath, AsWritten(list, updated), JoinText("removed ", Quoted(*line), " from ", Shown(listPath)));
     return changes.result();
   }
   // While the program's lines wait in the stash (the program closed, or a match running), the line
@@ -314,10 +332,11 @@ Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
   const std::string stashPath = MountStashPath(gameRoot);
   if (!FileExists(stashPath)) return {};
   const ListFile stash = ReadList(stashPath);
-  if (!Contains(stash.text, matchText)) return {};
+  const std::optional<std::string_view> line = FirstLineContaining(stash.text, matchText);
+  if (!line) return {};
   if (Status refused = Refusal({&stash}); !refused) return refused;
-  const std::string updated = WithoutModLine(stash.text, matchText, true, line);
-  changes.Write(stashPath, updated, JoinText("removed ", Quoted(line), " from ", Shown(stashPath)));
+  const std::string updated = WithoutModLine(stash.text, *line, true);
+  changes.Write(stashPath, updated, JoinText("removed ", Quoted(*line), " from ", Shown(stashPath)));
   return changes.result();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "net/cookie_jar.h"
+#include "net/download_page.h"
 #include "net/http_request.h"
 #include "net/url.h"
 #include "platform/files.h"
@@ -33,26 +34,6 @@ std::string DiskShortage(std::string_view targetPath, std::int64_t coming) {
   return "the disk is nearly full: " + std::to_string(free / 1048576) + " MiB free, " +
          std::to_string(reserve / 1048576) + " MiB are kept";
 }
-
-struct Mirror {
-  std::string_view tag;
-  std::string_view opening;
-  const std::string& closing;
-};
-
-struct Cookies {
-  std::string vid, vid1;
-};
-
-// The two values the block's onclick script puts into its cookies: setCookie("vid", "…", …) first,
-// setCookie("vid1", "…", …) second.
-void ReadCookieValues(std::string_view block, Cookies& cookies) {
-  const std::string script = TextBetween(block, "onclick='setCookie(", ">");
-  cookies.vid = TextBetween(TextLeftOf(script, "setCookie"), "\"vid\", \"", "\", 1*60*60*1000");
-  cookies.vid1 = TextBetween(TextRightOf(script, "setCookie"), "\"vid1\", \"", "\", 1*60*60*1000");
-}
-
-std::string LinkPart(std::string_view block) { return TextBetween(block, "href=", "onclick"); }
 
 std::string FormatMegabytes(std::int64_t bytes) {
   const double rounded = std::floor(static_cast<double>(bytes) / 1048576.0 * 100.0 + 0.5) / 100.0;
@@ -82,41 +63,12 @@ Result<std::string> ResolveDownloadLink(std::string_view packUrl) {
   if (FindText(packUrl, ".zip") != -1) return std::string(packUrl);
 
   const Result<std::string> fetched = HttpRequest(packUrl, 0);
-  const std::string page = fetched.value_or(std::string());
-  Cookies cookies;
-  std::string w = TextBetween(page, "id=\"downTb\"", "Click here to download ( Recommend )");
-  if (!w.empty()) ReadCookieValues(w, cookies);
-  w = LinkPart(w);
-
-  if (w.empty()) {
-    const Mirror mirrors[] = {
-        {"aImg2", "class=\"Dother aImg2\"", GBK("电信高速下载地址")},
-        {"aImg3", "class=\"Dother aImg3\"", GBK("联通高速下载地址")},
-        {"aImg4", "class=\"Dother aImg4\"", GBK("高速多线下载地址")},
-    };
-    w = page;
-    for (const Mirror& mirror : mirrors) {
-      if (FindText(page, mirror.tag) == -1) continue;
-      w = TextBetween(w, mirror.opening, mirror.closing);
-      ReadCookieValues(w, cookies);
-      w = LinkPart(w);
-      break;
-    }
-  }
-
-  const std::string& secondLayout = GBK("下載地址一");
-  if (FindText(w, secondLayout) != -1) {
-    w = TextBetween(w, "id=\"downTb\"", secondLayout);
-    ReadCookieValues(w, cookies);
-    w = LinkPart(w);
-  }
-
-  const std::string link = RemoveSpaces(JoinText("http://", TextBetween(w, "http://", "\"")));
+  const DownloadPageCut cut = CutDownloadPage(fetched.value_or(std::string()));
   const DateTime tomorrow = NowDateTime() + 1;
-  StoreCookie(packUrl, "vid", cookies.vid, tomorrow);
-  StoreCookie(packUrl, "vid1", cookies.vid1, tomorrow);
+  StoreCookie(packUrl, "vid", cut.vid, tomorrow);
+  StoreCookie(packUrl, "vid1", cut.vid1, tomorrow);
   if (!fetched) return Failure{"no download page: " + fetched.reason()};
-  return link;
+  return cut.link;
 }
 
 Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress,

@@ -341,7 +341,20 @@ int SameText(std::string_view a, std::string_view b) {
 }
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || FindText(a, b, 1, true) == 1);
+  // Compared directly rather than as a search, which finds no match for a text that is half a
+  // character: such a text is still the same as itself.
+  if (a.size() != b.size()) return false;
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+  for (Size i = 0; i < a.size(); ++i) {
+    if (static_cast<unsigned char>(a[i]) >= 0x80) {
+      // A two-byte character compares exactly, its second byte too.
+      if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+      ++i;
+      continue;
+    }
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace talvane

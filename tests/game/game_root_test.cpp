@@ -52,6 +52,8 @@ TEST(Registry, ReadsWineRegistryFiles) {
       {"[A] 1\n@=\"default\"\n", "A", "", "default"},
       {"[A] 1\n\"v\"=\"\\x{4e2d}1\"\n", "A", "v", "中1"},
       {"[A] 1\n\"v\"=\"\\x4e2d1\"\n", "A", "v", "中1"},  // at most four hex digits
+      // Braces hold any number of digits, but no character lies past U+10FFFF.
+      {"[A] 1\n\"v\"=\"\\x{110000}\\x{d83d82}\\x{1000000000041}!\"\n", "A", "v", "\uFFFD\uFFFD\uFFFD!"},
   };
   for (const auto& c : cases) EXPECT_EQ(RegistryFileValue(c.text, c.key, c.value), c.expected) << c.key;
 }

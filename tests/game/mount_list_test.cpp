@@ -157,6 +157,14 @@ TEST(MountList, NoOperationLosesAGameLine) {
        kNone, false},
       {"withdraw from a list of mixed ends keeps the lines beside a bare LF", "A\r\nB\nLogz\\he1.zip\r\nC\n", kNone,
        WithdrawModLines, "A\r\nB\r\nC\r\n", "Logz\\he1.zip\r\n", false},
+      // "中" in UTF-8 ends the line with a byte that would begin a GBK character: the line end after
+      // it is still a line end.
+      {"withdraw after a line ending in half a character", "A\xe4\xb8\xad\r\nLogz\\he1.zip\r\n", kNone,
+       WithdrawModLines, "A\xe4\xb8\xad\r\n", "Logz\\he1.zip\r\n", false},
+      {"cut after a line ending in half a character", "A\xad\r\nLogz\\he1.zip\r\nB\r\n", kNone, CutModLines,
+       "A\xad\r\n", kNone, false},
+      {"remove after a line ending in half a character", "A\xad\r\nLogz\\he2.zip\r\nB\r\n", kNone,
+       [](const std::string& g) { return RemoveModLine("Logz\\he", g); }, "A\xad\r\nB\r\n", kNone, false},
       {"a zero byte in the list: withdraw leaves it", zero, kNone, WithdrawModLines, zero, kNone, true},
       {"a zero byte in the list: add leaves it", zero, kNone,
        [](const std::string& g) { return AddModLine("ditu3.zip", "Logz\\ditu", g); }, zero, kNone, true},

@@ -84,6 +84,36 @@ TEST(Ini, OddFilesAreReadAndKeptWhole) {
   }
 }
 
+// A user's file may hold a key twice; the first copy is the one read, before a write and after
+// it, whichever key the write was for. (The saved file spells every copy as the first.)
+TEST(Ini, AWriteKeepsTheFirstOfTwoEqualKeys) {
+  const std::string text = "[s]\r\nAhri=3\r\nahri=9\r\n[t]\r\nk=1\r\nK=2\r\n";
+  struct Case {
+    const char* what;
+    std::string section, key, value;
+    std::string ahri, k;  // what [s] Ahri and [t] k read after the write
+    std::string saved;
+  } cases[] = {
+      {"another key of the section", "s", "Garen", "5", "3", "1",
+       "[s]\r\nAhri=3\r\nAhri=9\r\nGaren=5\r\n\r\n\r\n[t]\r\nk=1\r\nk=2\r\n"},
+      {"a key of another section", "u", "x", "5", "3", "1",
+       "[s]\r\nAhri=3\r\nAhri=9\r\n\r\n\r\n[t]\r\nk=1\r\nk=2\r\n\r\n\r\n[u]\r\nx=5\r\n"},
+      {"the key itself: one entry, in the first copy's place and spelling", "S", "AHRI", "7", "7", "1",
+       "[s]\r\nAhri=7\r\n\r\n\r\n[t]\r\nk=1\r\nk=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder root;
+    const std::string file = root.program + "\\pz.ini";
+    ASSERT_TRUE(WriteFileWhole(file, text));
+    ASSERT_TRUE(WriteIniValue(file, c.section, c.key, c.value));
+    EXPECT_EQ(ReadIniValue(file, c.section, c.key), c.value);
+    EXPECT_EQ(ReadIniValue(file, "s", "ahri"), c.ahri);
+    EXPECT_EQ(ReadIniValue(file, "t", "K"), c.k);
+    EXPECT_EQ(ReadFileText(file), c.saved);
+  }
+}
+
 TEST(Ini, WriteNeedsTheFolder) {
   TempFolder root;
   EXPECT_FALSE(WriteIniValue(root.program + "\\missing\\pz.ini", "s", "Ahri", "2"));

@@ -154,6 +154,24 @@ TEST(SameTextAndJoinText, Cases) {
   EXPECT_EQ(JoinText(""), "");
 }
 
+TEST(SameTextIgnoringCase, Cases) {
+  struct Case {
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"", "", true},
+      {"Talvane", "tALVANE", true},
+      {"ab", "abc", false},
+      {"a[", "A{", false},              // only letters fold
+      {"\x81\x41", "\x81\x61", false},  // "\x81" "A" against "\x81" "a": a character's second byte is no letter
+      {"\x81\x41\x62", "\x81\x41\x42", true},
+      {"x\xbd", "X\xbd", true},  // a text ending in half a character
+      {"\xbd", "\xbd", true},    // and a text that is nothing else
+      {"\xbd", "\xbe", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST(GbkLiterals, MatchGbkPages) {
   // A marker written in the source matches the same characters in a page that arrived as GBK.
   const std::string page = Utf8ToGbk("<p>电信高速下载地址：<a href=\"http://x/1.zip\">");

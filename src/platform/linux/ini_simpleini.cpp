@@ -4,15 +4,15 @@
 #define SI_IMPLEMENTATION
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
-#include <strings.h>
 
 #include "platform/files.h"
+#include "text/marker_text.h"
 
 namespace talvane {
 namespace {
 
-// Every copy of a key is kept, so that the first can win, also after a write of another key; a
-// write folds the copies of its own key into one entry that keeps the first one's place and spelling.
+// Every copy of a key is kept, so that the first can win when read, and so that a write leaves the
+// copies of the other keys as they are.
 bool Load(std::string_view path, CSimpleIniA& ini) {
   ini.SetUnicode(false);
   ini.SetMultiKey(true);
@@ -43,20 +43,19 @@ bool WriteIniValue(std::string_view path, std::string_view section, std::string_
   CSimpleIniA ini;
   if (!Load(path, ini)) return false;
   const std::string sectionName(section);
-  // A key already there keeps the spelling it has in the file.
+  // The written key folds its copies into one entry that keeps the first copy's place; it keeps the
+  // first copy's spelling too, as the file's own names stay as they are.
   std::string keyName(key);
-  CSimpleIniA::TNamesDepend keys;
-  if (ini.GetAllKeys(sectionName.c_str(), keys)) {
-    keys.sort(CSimpleIniA::Entry::LoadOrder());
-    for (const CSimpleIniA::Entry& entry : keys) {
-      if (strcasecmp(entry.pItem, keyName.c_str()) == 0) {
-        keyName = entry.pItem;
-        break;
-      }
+  CSimpleIniA::TNamesDepend stored;
+  ini.GetAllKeys(sectionName.c_str(), stored);
+  stored.sort(CSimpleIniA::Entry::LoadOrder());
+  for (const CSimpleIniA::Entry& entry : stored) {
+    if (SameTextIgnoringCase(entry.pItem, key)) {
+      keyName = entry.pItem;
+      break;
     }
   }
-  if (ini.SetValue(sectionName.c_str(), keyName.c_str(), std::string(value).c_str(), nullptr,
-                   /*bForceReplace=*/true) < 0) {
+  if (ini.SetValue(sectionName.c_str(), keyName.c_str(), std::string(value).c_str(), nullptr, true) < 0) {
     return false;
   }
   std::string saved;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -26,7 +27,8 @@ char32_t ReadHexEscape(std::string_view s, size_t& i) {
   char32_t cp = 0;
   int digits = 0;
   while (i + 1 < s.size() && (braced || digits < 4) && HexDigit(s[i + 1]) >= 0) {
-    cp = cp * 16 + static_cast<char32_t>(HexDigit(s[++i]));
+    // Past U+10FFFF the number stands for no character; it stops growing there.
+    cp = std::min<char32_t>(cp * 16 + static_cast<char32_t>(HexDigit(s[++i])), 0x110000);
     ++digits;
   }
   if (braced && i + 1 < s.size() && s[i + 1] == '}') ++i;
@@ -84,7 +86,8 @@ std::optional<std::string> ReadQuoted(std::string_view s, size_t& i) {
             i = next;
           }
         }
-        if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // half a character stands for nothing
+        // Half a character, or a number past the last character, stands for none.
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
         AppendUtf8(out, cp);
         break;
       }
