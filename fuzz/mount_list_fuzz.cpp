@@ -1,7 +1,7 @@
 // Runs the package-list operations on arbitrary ClientZips.txt and Teni.txt bytes in a real game
 // folder, and holds each to what it keeps of the game's lines:
 //   withdraw  the game lines stay, in order; the program lines move to the stash, in order
-//   restore   the list's lines stay and the stash's follow them
+//   restore   the list's lines stay and the stash's lines the list lacks follow them
 //   cut       the lines before the first program line stay, and nothing else (by design)
 //   add       the game lines stay (an empty list gets an empty first line); while the stash takes
 //             the line, the list is not touched
@@ -166,7 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(listAfter == list);
       } else {
         std::vector<std::string> joined = lines;
-        for (const std::string& line : Lines(stash)) joined.push_back(line);
+        for (const std::string& line : Lines(stash)) {
+          if (std::find(lines.begin(), lines.end(), line) == lines.end()) joined.push_back(line);
+        }
         Check(linesAfter == joined);
         Check(!stashAfter);
       }

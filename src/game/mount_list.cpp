@@ -82,10 +82,16 @@ SortedLines SortLines(std::string_view text) {
 // between its two writes (the list written, the stash not yet deleted, or the other way round)
 // leaves the same lines in both files; they come back once.
 std::string LinesNotIn(std::string_view stash, std::string_view list) {
-  const std::vector<std::string> present = SplitText(list, kLineBreak);
+  // A CR before the line end is part of the end, as the game reads it.
+  const auto bare = [](std::string_view line) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  };
+  std::vector<std::string_view> present;
+  for (const std::string_view line : ListLines(list)) present.push_back(bare(line));
   std::string missing;
-  for (const std::string& line : SplitText(stash, kLineBreak)) {
-    if (line.empty() || std::find(present.begin(), present.end(), line) != present.end()) continue;
+  for (const std::string_view line : ListLines(stash)) {
+    if (std::find(present.begin(), present.end(), bare(line)) != present.end()) continue;
     missing += line;
     missing += kLineBreak;
   }
