@@ -533,11 +533,7 @@ TEST_F(PackDownloads, TheCloseButtonRefusesWhileTheJobRuns) {
 TEST_F(PackDownloads, AnEndBySignalDuringADownloadLeavesNoFileInTheModFolder) {
   Catalogue("qita", {"/slow.zip"});
   const auto logz = game.host / "Game" / "Logz";
-  const auto entries = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(logz)) names.push_back(entry.path().filename().string());
-    return names;
-  };
+  const auto entries = [&] { return FolderEntries(logz); };
   ui.QueueAnswer(MessageAnswer::Yes);
   bool downloading = false;
   ui.onModal = [&](ControlId) {
@@ -588,12 +584,7 @@ TEST_F(PackDownloads, NetworkFaultsAreToldInTimeAndLeaveNothing) {
   app.config.CatalogueText = Section("ditu", std::to_string(bodies.size()), bodies);
   Load(kDitu);
   const fs::path logz = game.host / "Game" / "Logz";
-  const auto entries = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(logz)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
+  const auto entries = [&] { return FolderEntries(logz); };
   const std::string list = MountList();
   const std::vector<std::string> before = entries();
 

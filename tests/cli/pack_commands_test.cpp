@@ -250,12 +250,7 @@ TEST_F(PackCommands, InstallEndsEachNetworkFaultInTimeAndLeavesNothing) {
   }
   const std::string config = Config(maps, CustomSkins());
   const fs::path logz = game.host / "Game" / "Logz";
-  const auto entries = [&] {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(logz)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
+  const auto entries = [&] { return FolderEntries(logz); };
   const std::string list = List();
   const std::vector<std::string> before = entries();
 

@@ -34,12 +34,7 @@ void SlowPack(ScriptedServer::Answer& a) {
 
 class StoppedDownload : public ::testing::Test {
  protected:
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.host))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
+  std::vector<std::string> Entries() const { return FolderEntries(folder_.host); }
   // Starts `talvane-cli download` of the slow pack and waits until its temporary file is there. Its
   // standard output is closed at once, as when the reader of a pipe has gone.
   pid_t StartDownload() {

@@ -102,13 +102,7 @@ class HttpBoundsTest : public ::testing::Test {
     SetDownloadDiskReserve(100 << 20);
   }
 
-  // The names of whatever the folder holds, hidden files included.
-  std::vector<std::string> FolderEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.host))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
+  std::vector<std::string> FolderEntries() const { return talvane::FolderEntries(folder_.host); }
 
   TempFolder folder_;
 };

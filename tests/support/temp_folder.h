@@ -4,10 +4,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host_path.h"
 
@@ -32,6 +34,15 @@ struct TempFolder {
   // The program path of a file or folder directly inside.
   std::string File(std::string_view name) const { return program + "\\" + std::string(name); }
 };
+
+// The names of what a folder holds, hidden files included, in name order: what a test expects to
+// find left (or not) after an operation.
+inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class ScopedEnv {
  public:
