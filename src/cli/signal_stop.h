@@ -31,6 +31,8 @@ class SignalStop {
   struct sigaction pipeBefore_ {};
   std::atomic<int> received_{0};
   std::atomic<bool> done_{false};
+  int signals_ = -1;  // the termination signals, read as a descriptor
+  int wake_ = -1;     // written when the command ends
   std::thread reader_;
 };
 
