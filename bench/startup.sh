@@ -37,10 +37,19 @@ time_start() {
   local title=$1; shift
   local before; before=$(grep -c 'vip/zixun/z.php' "$work/site.log" || true)
   local t0; t0=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 &
+  "$@" >"$work/last-start.log" 2>&1 &
   local pid=$!
+  local deadline=$((SECONDS + 60))
   until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 &&
-        [ "$(grep -c 'vip/zixun/z.php' "$work/site.log" || true)" -gt "$before" ]; do sleep 0.02; done
+        [ "$(grep -c 'vip/zixun/z.php' "$work/site.log" || true)" -gt "$before" ]; do
+    if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "$title did not show its window with the page within 60 s; its output:" >&2
+      cat "$work/last-start.log" >&2
+      kill "$pid" 2>/dev/null || true
+      return 1
+    fi
+    sleep 0.05
+  done
   local t1; t1=$(date +%s.%N)
   kill "$pid"; wait "$pid" 2>/dev/null || true
   python3 -c "print($t1 - $t0)"
