@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "game/game_root.h"
+#include "platform/environment.h"
 #include "platform/http_get.h"
 #include "platform/processes.h"
 #include "platform/program_dir.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   // Before any thread starts, so that every thread inherits the block: the signals wait for the
   // UI thread, which ends the program as a close does (BuildMainWindow hands them to it).
   BlockTerminationSignals();
+  // No thread may read the environment while it is written: it is written here, before any starts,
+  // and the program's own reads are of a copy from then on.
+  PrepareToolkitEnvironment();
+  FreezeEnvironment();
   auto app = std::make_unique<AppState>();
   app->ProgramDir = FindProgramDir();
   app->settings = LoadSettings(app->ProgramDir);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/environment.h"
 #include "text/encoding.h"
 
 namespace talvane {
@@ -42,9 +43,9 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 fs::path WinePrefix() {
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return prefix;
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/root") / ".wine";
+  if (const std::string prefix = EnvironmentValue("WINEPREFIX"); !prefix.empty()) return prefix;
+  const std::string home = EnvironmentValue("HOME");
+  return fs::path(!home.empty() ? home : "/root") / ".wine";
 }
 
 fs::path ToHostPath(std::string_view programPath) {

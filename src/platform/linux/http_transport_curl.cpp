@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/environment.h"
 #include "platform/http_transport.h"
 #include "platform/linux/content_decoder.h"
 #include "platform/testing/http_transport.h"
@@ -100,8 +101,8 @@ std::chrono::milliseconds SecondsValue(std::string_view text, std::chrono::milli
 // The waits with the entries of TALVANE_HTTP_WAITS applied.
 HttpWaits WaitsFromEnvironment() {
   HttpWaits waits;
-  const char* variable = std::getenv("TALVANE_HTTP_WAITS");
-  std::string_view rest = variable ? variable : "";
+  const std::string variable = EnvironmentValue("TALVANE_HTTP_WAITS");
+  std::string_view rest = variable;
   while (!rest.empty()) {
     const size_t comma = rest.find(',');
     const std::string_view entry = rest.substr(0, comma);
@@ -125,10 +126,7 @@ HttpWaits WaitsFromEnvironment() {
 
 // The bundle of certificate authorities SSL_CERT_FILE names, as other OpenSSL programs read it;
 // empty for the system's own bundle. Certificates are verified either way.
-std::string AuthoritiesFromEnvironment() {
-  const char* variable = std::getenv("SSL_CERT_FILE");
-  return variable ? variable : "";
-}
+std::string AuthoritiesFromEnvironment() { return EnvironmentValue("SSL_CERT_FILE"); }
 
 std::mutex gSettingsMutex;
 HttpWaits gWaits = WaitsFromEnvironment();

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/environment.h"
 #include "platform/log.h"
 #include "platform/testing/log.h"
 #include "text/encoding.h"
@@ -29,11 +30,11 @@ namespace {
 std::atomic<std::int64_t> gSizeLimit{std::int64_t{1} << 20};
 
 fs::path LogFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
+  const std::string state = EnvironmentValue("XDG_STATE_HOME");
   // A relative XDG_STATE_HOME is not used: the folder would move with the working directory.
-  if (state && state[0] == '/') return fs::path(state) / "talvane";
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') return {};
+  if (!state.empty() && state[0] == '/') return fs::path(state) / "talvane";
+  const std::string home = EnvironmentValue("HOME");
+  if (home.empty() || home[0] != '/') return {};
   return fs::path(home) / ".local" / "state" / "talvane";
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/environment.h"
 #include "platform/host_path.h"
 
 namespace talvane {
@@ -18,9 +19,9 @@ bool HoldsSettings(const fs::path& folder) {
 }
 
 fs::path UserDataFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "talvane";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/root") / ".local" / "share" / "talvane";
+  if (const std::string xdg = EnvironmentValue("XDG_DATA_HOME"); !xdg.empty()) return fs::path(xdg) / "talvane";
+  const std::string home = EnvironmentValue("HOME");
+  return fs::path(!home.empty() ? home : "/root") / ".local" / "share" / "talvane";
 }
 
 // Copies what the installation holds into the user's folder, keeping whatever is there already.

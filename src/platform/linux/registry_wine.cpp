@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/environment.h"
 #include "platform/host_path.h"
 #include "platform/registry.h"
 #include "text/encoding.h"
@@ -166,8 +167,8 @@ std::vector<fs::path> WinePrefixesToSearch() {
     out.push_back(p);
   };
   add(WinePrefix());
-  const char* home = std::getenv("HOME");
-  const fs::path h = home && *home ? home : "/root";
+  const std::string home = EnvironmentValue("HOME");
+  const fs::path h = !home.empty() ? home : "/root";
   add(h / ".wine");
   std::error_code ec;
   for (const fs::path& parent :

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/environment.h"
 #include "platform/host_path.h"
 #include "platform/termination_signals.h"
 #include "text/encoding.h"
@@ -264,7 +265,7 @@ std::vector<WindowRecord> WindowRecordsOfWine(const std::vector<WineWindow>& win
 
 fs::path WindowHelperPath() {
   std::error_code ec;
-  if (const char* named = std::getenv("TALVANE_WINDOW_HELPER"); named && *named) {
+  if (const std::string named = EnvironmentValue("TALVANE_WINDOW_HELPER"); !named.empty()) {
     return fs::is_regular_file(named, ec) ? fs::path(named) : fs::path();
   }
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);

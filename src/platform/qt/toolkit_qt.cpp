@@ -21,15 +21,7 @@ namespace talvane {
 namespace qt {
 
 QtToolkit::QtToolkit(int& argc, char** argv) {
-  // The web views' Chromium refuses to run as root with its sandbox, and has no GPU to use there.
-  if (geteuid() == 0) {
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
-    if (flags.find("--disable-gpu") == std::string::npos) {
-      flags += flags.empty() ? "--disable-gpu" : " --disable-gpu";
-      setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
-    }
-  }
+  PrepareToolkitEnvironment();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // WebEngine needs it before the app
   app_ = std::make_unique<QApplication>(argc, argv);
   app_->setQuitOnLastWindowClosed(false);
@@ -230,6 +222,19 @@ void QtToolkit::Quit() {
 }  // namespace qt
 
 std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv) { return std::make_unique<qt::QtToolkit>(argc, argv); }
+
+void PrepareToolkitEnvironment() {
+  // The web views' Chromium refuses to run as root with its sandbox, and has no GPU to use there.
+  if (geteuid() != 0) return;
+  const char* sandbox = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+  if (!sandbox || std::string_view(sandbox) != "1") setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  std::string flags = given ? given : "";
+  if (flags.find("--disable-gpu") == std::string::npos) {
+    flags += flags.empty() ? "--disable-gpu" : " --disable-gpu";
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+  }
+}
 
 QWidget* QtWidgetOf(Toolkit& toolkit, ControlId id) {
   auto* qt = dynamic_cast<qt::QtToolkit*>(&toolkit);

@@ -27,6 +27,11 @@ namespace talvane {
 // web views is switched off and their GPU use disabled; otherwise WebEngine keeps its defaults.
 std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv);
 
+// The environment variables the web views read, as CreateQtToolkit sets them. The window program
+// calls it first in main, before any thread exists: a setenv beside another thread's getenv can
+// crash that thread. CreateQtToolkit calls it too; once they are set it changes nothing.
+void PrepareToolkitEnvironment();
+
 // The widget behind a window or control of a toolkit made by CreateQtToolkit, or nullptr; for
 // tests that drive the widgets with Qt's own input. Call it on the UI thread.
 QWidget* QtWidgetOf(Toolkit& toolkit, ControlId id);
