@@ -22,10 +22,10 @@ geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
 hints=$(xprop -id "$main" _MOTIF_WM_HINTS)
 [[ "$hints" == *"= 0x2, 0x1, 0x0"* ]] || fail "main window has a frame: $hints"
 wait_for 900 grep -q '^200 /vip/zixun/z.php' "$work/site.log" || fail "the home panel did not load the news page"
-sleep 1
+settle 1
 "$build/tests/x_screenshot" "$main" "$build/e2e_main_window.png"
 
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; settle 0.5; }
 click 80 452    # page 8, the message board
 wait_for 100 grep -q '^200 /vip/liuyan/aliuyan.php?s=' "$work/site.log" || fail "page 8 did not load the board"
 click 80 227    # page 3, home

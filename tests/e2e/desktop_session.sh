@@ -29,9 +29,13 @@ fail() {
   if pgrep -x talvane >/dev/null; then echo "--- processes named talvane:" >&2; pgrep -a -x talvane >&2; fi
   exit 1
 }
-# Waits up to $1 tenths of a second for the command after it to succeed.
+# A slower build (the sanitizers' one) sets TALVANE_E2E_PATIENCE: every wait and every pause for
+# the window to settle lasts that many times as long.
+patience=${TALVANE_E2E_PATIENCE:-1}
+settle() { sleep "$(awk -v s="$1" -v p="$patience" 'BEGIN { print s * p }')"; }
+# Waits up to $1 tenths of a second (times the patience) for the command after it to succeed.
 wait_for() {
-  local tries=$1; shift
+  local tries=$(($1 * patience)); shift
   for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
@@ -73,6 +77,6 @@ start_window_program() {
   wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
   main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
   wait_for 900 more_matches "$fetched" '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
-  sleep 1
+  settle 1
 }
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.5; }
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; settle 0.5; }

@@ -17,21 +17,21 @@ start_window_program
 
 click 80 137    # page 1, the heroes
 click 291 80    # 英雄类型按钮3, the mages
-sleep 0.5
+settle 0.5
 "$build/tests/x_screenshot" "$main" "$build/e2e_hero_grid.png"
 
 click 580 80    # the search box empties on a click
 xdotool type --delay 50 '安妮'
 xdotool key Return
-sleep 0.5
+settle 0.5
 click 218 178   # the first item of the result: Annie
 wait_for 50 grep -q "^200 /html/yxpic/Annie_0.jpg" "$work/site.log" || fail "the panel did not fetch Annie's pictures"
-sleep 1         # the panel slides in
+settle 1         # the panel slides in
 click 390 274   # her third skin
-sleep 0.5
+settle 0.5
 "$build/tests/x_screenshot" "$main" "$build/e2e_skin_panel.png"
 click 320 580   # 应用皮肤
-sleep 0.5
+settle 0.5
 
 applied=$(cli heroes --json | python3 -c "import json,sys; print(json.load(sys.stdin)[$annie-1]['appliedSkin'])")
 [ "$applied" = "3.0" ] || [ "$applied" = "3" ] || fail "Annie's applied skin is $applied"

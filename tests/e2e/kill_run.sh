@@ -102,7 +102,7 @@ if [ "$window_rounds" -gt 0 ]; then
     start_window_program
     click 80 $((137 + 45 * 3))
     wait_for 300 test "$(ls "$program/ditu" 2>/dev/null | wc -l)" -ge 7 || fail "window round $round: no map list"
-    sleep 1
+    settle 1
     click 373 486
     answer 询问
     sleep "$(printf "%d.%03d" $((RANDOM % 3)) $((RANDOM % 1000)))"

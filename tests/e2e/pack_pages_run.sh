@@ -19,7 +19,7 @@ answer() {
   box=$(xdotool search --onlyvisible --name "^$1\$" | tail -n 1)
   xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
   xdotool key Return
-  sleep 0.5
+  settle 0.5
 }
 
 # Every pack page: its list loads with all seven previews, then the label goes.
@@ -29,18 +29,18 @@ for entry in "2 zzpf he" "4 ditu ditu" "5 jiem jm" "6 qita qt" "7 yanp yan"; do
   click 80 $((137 + 45 * (page - 1)))
   [ "$page" = 2 ] && answer 提示  # the custom skins' notice
   wait_for 300 test "$(ls "$program/$folder" 2>/dev/null | wc -l)" -ge 7 || fail "page $page: the previews were not cached"
-  sleep 1.5
+  settle 1.5
   "$build/tests/x_screenshot" "$main" "$build/e2e_pack_list_$tag.png"
 done
 
 # Map 3: the question, the download window, the install.
 click 80 $((137 + 45 * 3))
-sleep 1
+settle 1
 click 373 486
 answer 询问
 wait_for 300 grep -q 'Logz\\ditu3.zip' "$game/Game/ClientZips.txt" || fail "map 3 was not listed: $(cat "$game/Game/ClientZips.txt")"
 [ -s "$game/Game/Logz/ditu3.zip" ] || fail "no ditu3.zip"
-sleep 1
+settle 1
 window=
 for w in $(xdotool search --onlyvisible --class talvane); do
   [ "$(xdotool getwindowgeometry "$w" | sed -nE 's/.*Geometry: ([0-9]+)x.*/\1/p')" = 534 ] && window=$w
@@ -57,7 +57,7 @@ click 840 81
 wait_for 100 xdotool search --onlyvisible --name '^选择已经下载好的地图或音效文件$' || fail "no file chooser"
 chooser=$(xdotool search --onlyvisible --name '^选择已经下载好的地图或音效文件$' | head -n 1)
 xdotool windowactivate --sync "$chooser" 2>/dev/null || xdotool windowfocus --sync "$chooser" 2>/dev/null || true
-sleep 0.5
+settle 0.5
 xdotool type --delay 20 "$work/downloads/my.zip"
 xdotool key Return
 answer 提示
