@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 
@@ -209,6 +210,49 @@ TEST(Startup, ADamagedHeroTableIsToldOnceAndTheStartGoesOn) {
   EXPECT_EQ(told, 1);
   EXPECT_FALSE(fs::exists(p.programDir.host / "cc.edb"));
   EXPECT_NE(p.app.HomePanel, kNoControl);
+}
+
+// A hero table that cannot be read is told once, the start goes on with an empty grid, and the
+// file is left byte for byte as it was: it may be the player's only copy.
+TEST(Startup, AnUnreadableHeroTableIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(Program&)> spoil;
+  };
+  const auto rewrite = [](Program& p, const std::function<void(std::string&)>& change) {
+    std::string bytes = ReadFileBytes(p.programDir.program + "\\cc.edb");
+    change(bytes);
+    ASSERT_TRUE(WriteFileWhole(p.programDir.program + "\\cc.edb", bytes));
+  };
+  const Case cases[] = {
+      {"cut to half its length", [&](Program& p) { rewrite(p, [](std::string& b) { b.resize(b.size() / 2); }); }},
+      {"cut to 100 bytes", [&](Program& p) { rewrite(p, [](std::string& b) { b.resize(100); }); }},
+      {"a page in the middle zeroed",
+       [&](Program& p) { rewrite(p, [](std::string& b) { std::fill(b.begin() + 4096, b.begin() + 8192, '\0'); }); }},
+      {"empty", [&](Program& p) { rewrite(p, [](std::string& b) { b.clear(); }); }},
+      {"another password", [](Program& p) { p.app.settings.heroDbPassword = SecretText("another1"); }},
+      {"no password", [](Program& p) { p.app.settings.heroDbPassword = SecretText(""); }},
+  };
+  {
+    Program intact;
+    ASSERT_TRUE(intact.Start());
+    ASSERT_FALSE(intact.ui.widget(intact.app.main.heroGrid).items.empty());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program p;
+    c.spoil(p);
+    const std::string before = ReadFileBytes(p.programDir.program + "\\cc.edb");
+    ASSERT_TRUE(p.Start());
+    int told = 0;
+    for (const auto& m : p.ui.messages()) told += m.text == HeroDatabaseDamagedText();
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(p.app.heroes.IsOpen());
+    EXPECT_TRUE(p.ui.widget(p.app.main.heroGrid).items.empty());
+    EXPECT_NE(p.app.HomePanel, kNoControl);
+    EXPECT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
+    EXPECT_EQ(ReadFileBytes(p.programDir.program + "\\cc.edb"), before);
+  }
 }
 
 TEST(Startup, VersionQuestionYesOpensTheUpdatePage) {

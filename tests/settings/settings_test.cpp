@@ -26,6 +26,47 @@ TEST(Settings, ReadsAddressesAndPassword) {
   EXPECT_EQ(s.heroDbPassword.Reveal(), "abcd1234");
 }
 
+// Odd settings files are read for what they hold, and reading never changes them.
+TEST(Settings, OddFilesAreReadAndLeftAsTheyAre) {
+  const std::string longLine = "; " + std::string(1 << 20, 'x') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* remotePage;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"the section twice: its first key counts",
+       "[database]\r\nHeroDbPassword=first111\r\n[addresses]\r\nRemotePage=http://a/\r\n"
+       "[database]\r\nHeroDbPassword=second22\r\n",
+       "http://a/", "first111"},
+      {"a line of a MiB before the values", longLine + "[addresses]\r\nRemotePage=http://a/\r\n", "http://a/", ""},
+      {"a value of a MiB", "[database]\r\nHeroDbPassword=" + std::string(1 << 20, 'p') + "\r\n", "", nullptr},
+      {"bytes of no encoding beside the values",
+       "[addresses]\r\n\xff\xfe\x80=\xc3\r\nRemotePage=http://a/\r\n[\xa1]\r\nx=\xff\r\n", "http://a/", ""},
+      {"LF ends and no end on the last line", "[addresses]\nRemotePage=http://a/\n[database]\nHeroDbPassword=abcd1234",
+       "http://a/", "abcd1234"},
+      {"no section at all", "RemotePage=http://a/\r\nHeroDbPassword=abcd1234\r\n", "", ""},
+      {"an unclosed section name", "[addresses\r\nRemotePage=http://a/\r\n", "", ""},
+      {"empty", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const std::string path = dir.program + "\\talvane.ini";
+    ASSERT_TRUE(WriteFileWhole(path, c.file));
+    const Settings s = LoadSettings(dir.program);
+    EXPECT_EQ(s.remotePage, c.remotePage);
+    if (c.password) {
+      EXPECT_EQ(s.heroDbPassword.Reveal(), c.password);
+    } else {
+      EXPECT_EQ(s.heroDbPassword.Reveal(), std::string(1 << 20, 'p'));
+    }
+    EXPECT_EQ(s.updatePage, "");
+    EXPECT_EQ(ReadFileBytes(path), c.file);
+  }
+}
+
 TEST(Settings, TheStagedDefaultsCarryAnEightCharacterPassword) {
   const Settings s = LoadSettings(FromHostPath(fs::path(TALVANE_SOURCE_DIR) / "data"));
   EXPECT_EQ(s.heroDbPassword.Reveal().size(), 8u);
