@@ -17,7 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # The server picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 3>"$work/display" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 3>"$work/display" &
 pids+=($!)
 for _ in $(seq 100); do grep -q '^[0-9]' "$work/display" 2>/dev/null && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"

@@ -136,7 +136,7 @@ window)
   }
   trap cleanup EXIT
   # The server picks a free display itself and writes its number once it is ready.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 </dev/null >/dev/null 2>&1 3>"$work/window-home/display" &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x800x24 </dev/null >/dev/null 2>&1 3>"$work/window-home/display" &
   pids+=($!)
   wait_for 100 grep -q '^[0-9]' "$work/window-home/display" || fail "the X server did not start"
   export DISPLAY=":$(head -n 1 "$work/window-home/display")"

@@ -31,7 +31,7 @@ class XvfbServer {
       for (int fd = 0; fd <= 2; ++fd) dup2(devnull, fd);
       close(report[0]);
       const std::string fd = std::to_string(report[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", screen,
             static_cast<char*>(nullptr));
       _exit(127);
     }
