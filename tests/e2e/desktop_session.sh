@@ -80,4 +80,12 @@ start_window_program() {
   wait_for 900 more_matches "$fetched" '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
   settle 1
 }
+# Answers the newest visible message box titled $1 with Return (its default button).
+answer() {
+  wait_for 100 xdotool search --onlyvisible --name "^$1\$" || fail "no message box \"$1\""
+  local box
+  box=$(xdotool search --onlyvisible --name "^$1\$" | tail -n 1)
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+}
 click() { xdotool mousemove --window "$main" "$1" "$2" click 1; settle 0.5; }

@@ -90,13 +90,6 @@ done
 # install (the download, the pause after it, the test of the file, the list's new line).
 if [ "$window_rounds" -gt 0 ]; then
   start_x_server
-  answer() {
-    wait_for 100 xdotool search --onlyvisible --name "^$1\$" || fail "no message box \"$1\""
-    local box
-    box=$(xdotool search --onlyvisible --name "^$1\$" | tail -n 1)
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Return
-  }
   for round in $(seq "$window_rounds"); do
     "$cli" packs remove ditu 3 --game-root "$game" >/dev/null 2>&1 || true
     start_window_program

@@ -12,22 +12,13 @@ start_x_server
 start_demo_program
 
 start_window_program
-# Answers the newest visible message box titled $1 with Return (its default button).
-answer() {
-  wait_for 100 xdotool search --onlyvisible --name "^$1\$" || fail "no message box \"$1\""
-  local box
-  box=$(xdotool search --onlyvisible --name "^$1\$" | tail -n 1)
-  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
-  xdotool key Return
-  settle 0.5
-}
 
 # Every pack page: its list loads with all seven previews, then the label goes.
 for entry in "2 zzpf he" "4 ditu ditu" "5 jiem jm" "6 qita qt" "7 yanp yan"; do
   set -- $entry
   page=$1 tag=$2 folder=$3
   click 80 $((137 + 45 * (page - 1)))
-  [ "$page" = 2 ] && answer 提示  # the custom skins' notice
+  [ "$page" = 2 ] && { answer 提示; settle 0.5; }  # the custom skins' notice
   wait_for 300 test "$(ls "$program/$folder" 2>/dev/null | wc -l)" -ge 7 || fail "page $page: the previews were not cached"
   settle 1.5
   "$build/tests/x_screenshot" "$main" "$build/e2e_pack_list_$tag.png"
@@ -38,6 +29,7 @@ click 80 $((137 + 45 * 3))
 settle 1
 click 373 486
 answer 询问
+settle 0.5
 wait_for 300 grep -q 'Logz\\ditu3.zip' "$game/Game/ClientZips.txt" || fail "map 3 was not listed: $(cat "$game/Game/ClientZips.txt")"
 [ -s "$game/Game/Logz/ditu3.zip" ] || fail "no ditu3.zip"
 settle 1
@@ -61,6 +53,7 @@ settle 0.5
 xdotool type --delay 20 "$work/downloads/my.zip"
 xdotool key Return
 answer 提示
+settle 0.5
 cmp -s "$work/downloads/my.zip" "$game/Game/Logz/my.zip" || fail "my.zip was not copied"
 list=$(tr -d '\r' <"$game/Game/ClientZips.txt")
 grep -qx 'Logz\\ditu3.zip' <<<"$list" || fail "the list lost map 3: $list"

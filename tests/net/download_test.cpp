@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/http_transport.h"
 #include "platform/testing/http_transport.h"
+#include "tests/support/compressed.h"
 #include "tests/support/file_host_page.h"
 #include "tests/support/loopback_server.h"
 #include "text/encoding.h"
@@ -32,21 +33,6 @@ std::string RandomBytes(size_t n, unsigned seed) {
   std::string bytes(n, '\0');
   for (char& b : bytes) b = static_cast<char>(gen() & 0xFF);
   return bytes;
-}
-
-// gzip (windowBits 31), zlib-wrapped deflate (15) or bare deflate data (−15), as servers send them.
-std::string Compress(const std::string& data, int windowBits) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 class TempFolder {
@@ -122,7 +108,7 @@ class DownloadTest : public ::testing::Test {
   std::string encoding_ = "gzip";  // or "deflate", or "bare deflate"
   size_t cutOff_ = 0;              // bytes left off the end of the encoded body
   std::string Encoded() const {
-    return Compress(payload_, encoding_ == "gzip" ? 31 : encoding_ == "deflate" ? 15 : -15);
+    return testing::Compressed(payload_, encoding_ == "gzip" ? 31 : encoding_ == "deflate" ? 15 : -15, Z_BEST_SPEED);
   }
   std::string lastHeaders_;
   std::atomic<bool> release_{false};

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/testing/http_transport.h"
+#include "tests/support/compressed.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/pack_bytes.h"
 #include "tests/support/scripted_server.h"
@@ -129,21 +130,6 @@ struct SelfSignedCertificate {
            PEM_write_PrivateKey(keyOut.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
   }
 };
-
-// `bytes` compressed as a whole stream: windowBits 15 + 16 for gzip, 15 for zlib, −15 for raw deflate.
-inline std::string Compressed(const std::string& bytes, int windowBits) {
-  z_stream z{};
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 class NetFaultSite {
  public:
