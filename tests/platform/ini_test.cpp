@@ -1,8 +1,11 @@
 #include "platform/ini.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -117,6 +120,47 @@ TEST(Ini, AWriteKeepsTheFirstOfTwoEqualKeys) {
 TEST(Ini, WriteNeedsTheFolder) {
   TempFolder root;
   EXPECT_FALSE(WriteIniValue(root.program + "\\missing\\pz.ini", "s", "Ahri", "2"));
+}
+
+// Writers of one file in two processes, two threads each, every writer on keys of its own: a write
+// reads the file, changes one value and replaces the file, and no writer's last value may be lost to
+// another's replacement.
+TEST(Ini, WritersAtOnceLoseNoValue) {
+  TempFolder root;
+  const std::string file = root.program + "\\pz.ini";
+  constexpr int kTurns = 60;
+  const auto writer = [&](const std::string& name) {
+    bool ok = true;
+    for (int i = 1; i <= kTurns; ++i) {
+      ok = WriteIniValue(file, "s", name + "a", std::to_string(i)) && ok;
+      ok = WriteIniValue(file, "s", name + "b", std::to_string(i)) && ok;
+    }
+    return ok;
+  };
+  const auto threads = [&](int process) {
+    bool ok[2] = {false, false};
+    std::thread other([&] { ok[1] = writer("p" + std::to_string(process) + "t1"); });
+    ok[0] = writer("p" + std::to_string(process) + "t0");
+    other.join();
+    return ok[0] && ok[1];
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(threads(1) ? 0 : 1);
+  EXPECT_TRUE(threads(0));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  for (const std::string process : {"p0", "p1"}) {
+    for (const std::string thread : {"t0", "t1"}) {
+      for (const std::string key : {"a", "b"}) {
+        EXPECT_EQ(ReadIniValue(file, "s", process + thread + key), std::to_string(kTurns)) << process + thread + key;
+      }
+    }
+  }
+  // Nothing but the file is left beside it.
+  EXPECT_EQ(FolderEntries(root.host), std::vector<std::string>{"pz.ini"});
 }
 
 }  // namespace

@@ -11,14 +11,21 @@
 namespace talvane {
 
 FileLock::FileLock(std::string_view lockFilePath) {
-  fd_ = ::open(ToHostPath(lockFilePath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0) {
+  Take(::open(ToHostPath(lockFilePath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+}
+
+FileLock::FileLock(FolderOf file) {
+  Take(::open(ToHostPath(file.filePath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void FileLock::Take(int fd) {
+  if (fd < 0) return;
+  while (::flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
-    ::close(fd_);
-    fd_ = -1;
+    ::close(fd);
     return;
   }
+  fd_ = fd;
 }
 
 FileLock::~FileLock() {

@@ -5,6 +5,9 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <mutex>
+
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "text/marker_text.h"
 
@@ -40,6 +43,12 @@ std::string ReadIniValue(std::string_view path, std::string_view section, std::s
 }
 
 bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key, std::string_view value) {
+  // A write reads the whole file and replaces it: writers of one file, in this process or another,
+  // take turns, or one would put back what it read over another's value. Threads queue on the
+  // mutex, processes on the lock of the file's folder.
+  static std::mutex writers;
+  const std::lock_guard<std::mutex> turn(writers);
+  const FileLock folder(FileLock::FolderOf{path});
   CSimpleIniA ini;
   if (!Load(path, ini)) return false;
   const std::string sectionName(section);
