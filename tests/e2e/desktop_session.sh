@@ -65,6 +65,8 @@ start_demo_program() {
 
 # True when file $3 holds more than $1 lines matching $2.
 more_matches() { [ "$(grep -c "$2" "$3")" -gt "$1" ]; }
+# Succeeds when folder $2 holds at least $1 entries (a function, so that wait_for counts anew each try).
+holds_at_least() { [ "$(ls "$2" 2>/dev/null | wc -l)" -ge "$1" ]; }
 
 # Starts the window program of start_demo_program and waits until its start-up has fetched the free
 # heroes (its last step; a later start fetches them again); then $app is its process, $main is the

@@ -94,7 +94,7 @@ if [ "$window_rounds" -gt 0 ]; then
     "$cli" packs remove ditu 3 --game-root "$game" >/dev/null 2>&1 || true
     start_window_program
     click 80 $((137 + 45 * 3))
-    wait_for 300 test "$(ls "$program/ditu" 2>/dev/null | wc -l)" -ge 7 || fail "window round $round: no map list"
+    wait_for 300 holds_at_least 7 "$program/ditu" || fail "window round $round: no map list"
     settle 1
     click 373 486
     answer 询问

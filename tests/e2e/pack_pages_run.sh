@@ -19,7 +19,7 @@ for entry in "2 zzpf he" "4 ditu ditu" "5 jiem jm" "6 qita qt" "7 yanp yan"; do
   page=$1 tag=$2 folder=$3
   click 80 $((137 + 45 * (page - 1)))
   [ "$page" = 2 ] && { answer 提示; settle 0.5; }  # the custom skins' notice
-  wait_for 300 test "$(ls "$program/$folder" 2>/dev/null | wc -l)" -ge 7 || fail "page $page: the previews were not cached"
+  wait_for 300 holds_at_least 7 "$program/$folder" || fail "page $page: the previews were not cached"
   settle 1.5
   "$build/tests/x_screenshot" "$main" "$build/e2e_pack_list_$tag.png"
 done
