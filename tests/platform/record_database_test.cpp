@@ -1,6 +1,8 @@
 #include "platform/record_database.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
@@ -53,6 +55,39 @@ TEST(RecordDatabase, ABuildReplacesTheTargetOnlyWhenComplete) {
   OpenedDatabase opened = OpenRecordDatabase(path, "k", "t");
   ASSERT_TRUE(opened.database);
   EXPECT_EQ(opened.database->RecordCount(), 0);
+}
+
+// The window and talvane-cli may hold the same file open: a write that meets the other process's
+// write waits its turn instead of failing.
+TEST(RecordDatabase, TwoProcessesWritingAtOnceLoseNoWrite) {
+  TempFolder folder;
+  const std::string path = folder.File("t.edb");
+  ASSERT_TRUE(CreateRecordDatabase(path, "k", "t", kFields, {{{"a", 0}, {"", 0}}, {{"b", 0}, {"", 0}}}));
+  constexpr int kTurns = 40;
+  const auto writes = [&](int record) {
+    OpenedDatabase opened = OpenRecordDatabase(path, "k", "t");
+    if (!opened.database) return false;
+    bool ok = true;
+    for (int i = 1; i <= kTurns; ++i) {
+      ok = opened.database->WriteNumbers(record, {{2, i}}) && ok;
+      ok = opened.database->WriteText(record, 1, std::to_string(i)) && ok;
+    }
+    return ok;
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(writes(2) ? 0 : 1);
+  EXPECT_TRUE(writes(1));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write of the second process failed";
+
+  OpenedDatabase reopened = OpenRecordDatabase(path, "k", "t");
+  ASSERT_TRUE(reopened.database);
+  for (const int record : {1, 2}) {
+    EXPECT_EQ(reopened.database->ReadNumber(record, 2), kTurns) << record;
+    EXPECT_EQ(reopened.database->ReadText(record, 1), std::to_string(kTurns)) << record;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/record_database.h"
@@ -56,6 +57,8 @@ std::string QuoteName(std::string_view utf8) {
   return quoted;
 }
 
+constexpr int kBusyWaitMilliseconds = 5000;
+
 bool Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool ApplyKey(sqlite3* db, std::string_view key) {
@@ -86,6 +89,7 @@ int BindNumber(sqlite3_stmt* stmt, int index, double value) {
 
 class SqlCipherDatabase final : public RecordDatabase {
  public:
+  explicit SqlCipherDatabase(std::string_view path) : path_(path) {}
   int RecordCount() const override { return static_cast<int>(rows_.size()); }
   const std::vector<FieldSpec>& Fields() const override { return fields_; }
 
@@ -103,11 +107,14 @@ class SqlCipherDatabase final : public RecordDatabase {
     if (!InRange(record, field) || fields_[Index(field)].kind != FieldKind::Text) return false;
     sqlite3_stmt* update = updates_[Index(field)].stmt;
     const std::string utf8 = GbkToUtf8(text);
-    sqlite3_reset(update);
-    sqlite3_bind_text(update, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(update, 2, rowids_[Index(record)]);
-    const bool stored = sqlite3_step(update) == SQLITE_DONE;
-    sqlite3_reset(update);
+    const bool stored = Writing([&] {
+      sqlite3_reset(update);
+      sqlite3_bind_text(update, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(update, 2, rowids_[Index(record)]);
+      const bool done = sqlite3_step(update) == SQLITE_DONE;
+      sqlite3_reset(update);
+      return done;
+    });
     if (stored) rows_[Index(record)][Index(field)].text = std::string(text);
     return stored;
   }
@@ -117,22 +124,18 @@ class SqlCipherDatabase final : public RecordDatabase {
       if (!InRange(record, field) || fields_[Index(field)].kind != FieldKind::Number) return false;
     }
     if (values.empty()) return true;
-    const bool together = values.size() > 1;
-    if (together && !Execute(db_.db, "BEGIN IMMEDIATE")) return false;
-    bool stored = true;
-    for (const auto& [field, value] : values) {
-      sqlite3_stmt* update = updates_[Index(field)].stmt;
-      sqlite3_reset(update);
-      BindNumber(update, 1, value);
-      sqlite3_bind_int64(update, 2, rowids_[Index(record)]);
-      stored = sqlite3_step(update) == SQLITE_DONE;
-      sqlite3_reset(update);
-      if (!stored) break;
-    }
-    if (together) {
-      if (stored) stored = Execute(db_.db, "COMMIT");
-      if (!stored) Execute(db_.db, "ROLLBACK");
-    }
+    const bool stored = Writing([&] {
+      for (const auto& [field, value] : values) {
+        sqlite3_stmt* update = updates_[Index(field)].stmt;
+        sqlite3_reset(update);
+        BindNumber(update, 1, value);
+        sqlite3_bind_int64(update, 2, rowids_[Index(record)]);
+        const bool done = sqlite3_step(update) == SQLITE_DONE;
+        sqlite3_reset(update);
+        if (!done) return false;
+      }
+      return true;
+    });
     if (!stored) return false;
     for (const auto& [field, value] : values) rows_[Index(record)][Index(field)].number = value;
     return true;
@@ -186,11 +189,26 @@ class SqlCipherDatabase final : public RecordDatabase {
 
  private:
   static size_t Index(int number) { return static_cast<size_t>(number - 1); }
+  // Runs the updates of `write` as one transaction. Writers of the file, in this process or another,
+  // queue on the lock of its folder, each woken in turn: left to the database's own locks, a writer
+  // polls, and one that meets a stream of another's writes can miss every gap between them. The
+  // transaction takes the write lock first: a write that began as a read and met another's write
+  // could not wait for it (the database refuses a wait that could deadlock) and would fail.
+  template <typename Write>
+  bool Writing(const Write& write) {
+    const FileLock writers(FileLock::FolderOf{path_});
+    if (!Execute(db_.db, "BEGIN IMMEDIATE")) return false;
+    bool stored = write();
+    if (stored) stored = Execute(db_.db, "COMMIT");
+    if (!stored) Execute(db_.db, "ROLLBACK");
+    return stored;
+  }
   bool InRange(int record, int field) const {
     return record >= 1 && record <= RecordCount() && field >= 1 && field <= static_cast<int>(fields_.size());
   }
 
-  Connection db_;  // declared first, so that it closes after the statements below are finalised
+  std::string path_;
+  Connection db_;  // declared before the statements, so that it closes after they are finalised
   std::vector<FieldSpec> fields_;
   std::vector<sqlite3_int64> rowids_;
   std::vector<std::vector<FieldValue>> rows_;
@@ -201,12 +219,17 @@ class SqlCipherDatabase final : public RecordDatabase {
 
 OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, std::string_view table) {
   if (!FileExists(path) || IsDirectory(path)) return {nullptr, DatabaseOpenError::Missing};
-  auto database = std::make_unique<SqlCipherDatabase>();
+  auto database = std::make_unique<SqlCipherDatabase>(path);
   sqlite3*& db = database->connection().db;
   // No SQLITE_OPEN_CREATE: a file that vanished in between is not made anew.
   if (sqlite3_open_v2(ToHostPath(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     return {nullptr, DatabaseOpenError::Unreadable};
   }
+  // The window and talvane-cli may hold the file open at once. Their reads here and their writes
+  // queue on the lock of the file's folder (see Writing); the database's own wait covers any other
+  // program that has the file open.
+  sqlite3_busy_timeout(db, kBusyWaitMilliseconds);
+  const FileLock readers(FileLock::FolderOf{path});
   // The first read of the file tells whether the key fits.
   if (!ApplyKey(db, key) || !Execute(db, "SELECT count(*) FROM sqlite_master")) {
     return {nullptr, DatabaseOpenError::Unreadable};
