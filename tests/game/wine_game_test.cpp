@@ -70,26 +70,48 @@ class WineProgram {
     close(out[1]);
     std::string said;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
+    bool ended = false;
     while (said.find("ready") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out[0], POLLIN, 0};
       if (poll(&p, 1, 1000) <= 0) continue;
       char buffer[256];
       const ssize_t n = read(out[0], buffer, sizeof buffer);
-      if (n <= 0) break;
+      if (n <= 0) {
+        ended = true;
+        break;
+      }
       said.append(buffer, static_cast<size_t>(n));
     }
     close(out[0]);
     ready_ = said.find("ready") != std::string::npos;
+    if (!ready_) {
+      why_ = ended ? "the program closed its output" : "no \"ready\" within 60 s";
+      int status = 0;
+      pid_t gone = 0;
+      for (int tries = 0; ended && pid_ > 0 && gone == 0 && tries < 50; ++tries) {
+        gone = waitpid(pid_, &status, WNOHANG);
+        if (gone == 0) std::this_thread::sleep_for(100ms);
+      }
+      if (gone == pid_) {
+        why_ += WIFEXITED(status) ? ", exit status " + std::to_string(WEXITSTATUS(status))
+                                  : ", signal " + std::to_string(WTERMSIG(status));
+        pid_ = -1;
+      }
+      why_ += "; it printed: \"" + said + "\"";
+    }
   }
   ~WineProgram() {
     EndPrefix();
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
   bool ready() const { return ready_; }
+  // How the wait for "ready" ended, when it failed.
+  const std::string& why() const { return why_; }
 
  private:
   pid_t pid_ = -1;
   bool ready_ = false;
+  std::string why_;
 };
 
 // The test window copied into the prefix under a name of the game's.
@@ -137,7 +159,7 @@ TEST(GameUnderWine, WithoutTheHelperXShowsTheVirtualDesktopsWindows) {
   unsetenv("TALVANE_WINDOW_HELPER");
   {
     WineProgram program({"explorer", "/desktop=Match,800x600", PlaceTestWindow(kExe), kClass, kTitle});
-    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(program.ready()) << program.why();
     bool listed = false;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!listed && std::chrono::steady_clock::now() < deadline) {
@@ -175,7 +197,7 @@ TEST(GameUnderWine, TheMatchClientAndWindowsThatAreNot) {
     args.insert(args.end(), {PlaceTestWindow(c.exe), c.className, c.title});
     if (c.hidden) args.push_back("hidden");
     WineProgram program(args);
-    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(program.ready()) << program.why();
     ASSERT_TRUE(WineHasAnswered(c.className));
     EXPECT_EQ(FindMatchClient() != -1, c.found);
   }
@@ -192,7 +214,7 @@ TEST(GameUnderWine, FiveSightingsWithdrawTheLinesAndEndTheWatch) {
     if (desktop) args = {"explorer", "/desktop=Match,800x600"};
     args.insert(args.end(), {PlaceTestWindow(kExe), kClass, kTitle});
     WineProgram program(args);
-    ASSERT_TRUE(program.ready());
+    ASSERT_TRUE(program.ready()) << program.why();
     ASSERT_TRUE(WineHasAnswered(kClass));
     int seen = 0, ended = 0;
     for (int tick = 1; tick <= 5; ++tick) {
