@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/testing/processes.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 
@@ -90,6 +92,30 @@ TEST(WineWindows, FindsTheWineProcessesAndTheirPrefixes) {
   EXPECT_EQ(found[1].processId, 41);
   EXPECT_EQ(found[1].source.loader, "/opt/runner/bin/wine64");  // the preloader's loader
   EXPECT_EQ(found[1].source.prefix, home.host / ".wine");       // no WINEPREFIX: the process's own home
+}
+
+// A process can end while its files are read: they then fail to read (the kernel answers "no such
+// process"). Here the files are folders, which fail to read the same way. The listings go on
+// without what could not be read, and the other processes are found as ever.
+TEST(WineWindows, AProcessWhoseFilesFailToReadEndsNoListing) {
+  WineProc p;
+  p.Process(40, "/usr/lib/wine/wine64", "C:\\Game\\League of Legends.exe", Env({"WINEPREFIX=/games/lol"}));
+  std::ofstream(p.proc.host / "40" / "stat") << "40 (wine64) S 1 1 1 0";
+  const fs::path ended = p.proc.host / "41";
+  fs::create_directories(ended);
+  fs::create_symlink("/usr/lib/wine/wine64", ended / "exe");
+  for (const char* file : {"cmdline", "environ", "stat", "comm"}) fs::create_directory(ended / file);
+
+  std::vector<WineProcess> wine;
+  ASSERT_NO_THROW(wine = WineProcessesIn(p.proc.host));
+  ASSERT_FALSE(wine.empty());
+  EXPECT_EQ(wine[0].processId, 40);
+  EXPECT_EQ(wine[0].exeName, "League of Legends.exe");
+  std::vector<ProcessRecord> all;
+  ASSERT_NO_THROW(all = ListProcessesIn(p.proc.host, false));
+  const auto game = std::find_if(all.begin(), all.end(), [](const ProcessRecord& r) { return r.processId == 40; });
+  ASSERT_NE(game, all.end());
+  EXPECT_EQ(game->exeName, "League of Legends.exe");
 }
 
 TEST(WineWindows, RecordsTakeTheLinuxProcessOfTheirImage) {

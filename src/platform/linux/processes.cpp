@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
 #include "platform/host_path.h"
+#include "platform/linux/proc_file.h"
 #include "platform/testing/processes.h"
 #include "text/encoding.h"
 
@@ -16,13 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadSmallFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string FirstArgument(const fs::path& procDir) {
-  const std::string cmdline = ReadSmallFile(procDir / "cmdline");
+  const std::string cmdline = ReadProcFile(procDir / "cmdline");
   return cmdline.substr(0, cmdline.find('\0'));
 }
 
@@ -36,7 +30,7 @@ bool LooksLikeWindowsPath(const std::string& p) {
 }
 
 fs::path PrefixOf(const fs::path& procDir) {
-  const std::string environ = ReadSmallFile(procDir / "environ");
+  const std::string environ = ReadProcFile(procDir / "environ");
   for (size_t at = 0; at < environ.size();) {
     const size_t end = std::min(environ.find('\0', at), environ.size());
     const std::string_view entry(environ.data() + at, end - at);
@@ -143,14 +137,14 @@ std::vector<ProcessRecord> ListProcessesIn(const fs::path& procRoot, bool withPa
     ProcessRecord r;
     r.processId = std::atoi(name.c_str());
     if (r.processId == 0) continue;
-    const std::string stat = ReadSmallFile(it->path() / "stat");
+    const std::string stat = ReadProcFile(it->path() / "stat");
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;  // gone while we looked
     // After ") " come the state and the parent's ID.
     r.parentId = std::atoi(stat.c_str() + std::min(close + 4, stat.size()));
     std::string argument = LastComponent(FirstArgument(it->path()));
     if (argument.empty()) {
-      argument = ReadSmallFile(it->path() / "comm");
+      argument = ReadProcFile(it->path() / "comm");
       while (!argument.empty() && argument.back() == '\n') argument.pop_back();
     }
     r.exeName = Utf8ToGbk(argument);

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -19,6 +17,7 @@
 
 #include "platform/environment.h"
 #include "platform/host_path.h"
+#include "platform/linux/proc_file.h"
 #include "platform/termination_signals.h"
 #include "text/encoding.h"
 
@@ -34,11 +33,6 @@ constexpr size_t kTextLimit = 255;
 std::string Cut(std::string s) {
   if (s.size() > kTextLimit) s.resize(kTextLimit);
   return s;
-}
-
-std::string ReadSmallFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
@@ -149,11 +143,11 @@ std::vector<WineProcess> WineProcessesIn(const fs::path& procRoot) {
     if (linkError || loader.empty()) continue;
     WineProcess p;
     p.processId = std::atoi(name.c_str());
-    const std::string cmdline = ReadSmallFile(it->path() / "cmdline");
+    const std::string cmdline = ReadProcFile(it->path() / "cmdline");
     p.exeName = LastComponent(cmdline.substr(0, cmdline.find('\0')));
     p.source.loader = loader;
     std::string home;
-    for (const std::string& entry : SplitAt(ReadSmallFile(it->path() / "environ"), '\0')) {
+    for (const std::string& entry : SplitAt(ReadProcFile(it->path() / "environ"), '\0')) {
       if (entry.rfind("WINE", 0) == 0 && entry.find('=') != std::string::npos) p.source.environment.push_back(entry);
       if (entry.rfind("WINEPREFIX=", 0) == 0 && entry.size() > 11) p.source.prefix = entry.substr(11);
       if (entry.rfind("HOME=", 0) == 0) home = entry.substr(5);
