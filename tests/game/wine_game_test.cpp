@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 #include "game/game_watcher.h"
@@ -51,21 +53,56 @@ void EndPrefix() {
   RunToEnd({"wineserver", "-w"});
 }
 
-// A Wine program started with `wine ARGS…`, which prints "ready" once its window exists.
+// A Wine program started with `wine ARGS…`, which prints "ready" once its window exists. On a
+// loaded machine Wine has at times ended the program before its window existed; a program that
+// ended so is told, with Wine's errors, on the error output and started once more.
 class WineProgram {
  public:
   explicit WineProgram(const std::vector<std::string>& args) {
+    if (Start(args) || pid_ > 0) return;
+    std::cerr << "the Wine program ended before its window: " << why_ << "; starting it once more\n";
+    EndPrefix();
+    const std::string first = why_;
+    if (!Start(args)) why_ += " (the first start: " + first + ")";
+  }
+  ~WineProgram() {
+    EndPrefix();
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool ready() const { return ready_; }
+  // How the wait for "ready" ended, when it failed.
+  const std::string& why() const { return why_; }
+
+ private:
+  // Starts the program and waits for its "ready"; whether it came. A program that ended before it
+  // leaves pid_ at -1.
+  bool Start(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"wine"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+      why_ = "no pipe";
+      return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawnp(&pid_, "wine", &actions, nullptr, raw.data(), environ);
+    // Wine's own error messages go to a file of their own, told when the program fails to start.
+    const std::string errors = errors_.host / "wine-errors.txt";
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      if (std::string_view(*e).starts_with("WINEDEBUG=")) continue;
+      environment.emplace_back(*e);
+    }
+    environment.emplace_back("WINEDEBUG=-all,err+all");
+    std::vector<char*> rawEnvironment;
+    for (std::string& e : environment) rawEnvironment.push_back(e.data());
+    rawEnvironment.push_back(nullptr);
+    posix_spawnp(&pid_, "wine", &actions, nullptr, raw.data(), rawEnvironment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string said;
@@ -98,17 +135,15 @@ class WineProgram {
         pid_ = -1;
       }
       why_ += "; it printed: \"" + said + "\"";
+      std::ifstream in(errors, std::ios::binary);
+      std::string wine(std::istreambuf_iterator<char>(in), {});
+      if (wine.size() > 4000) wine = "…" + wine.substr(wine.size() - 4000);
+      why_ += "; Wine's errors: \"" + wine + "\"";
     }
+    return ready_;
   }
-  ~WineProgram() {
-    EndPrefix();
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  bool ready() const { return ready_; }
-  // How the wait for "ready" ended, when it failed.
-  const std::string& why() const { return why_; }
 
- private:
+  TempFolder errors_;
   pid_t pid_ = -1;
   bool ready_ = false;
   std::string why_;
