@@ -15,8 +15,7 @@ start_demo_program
 "$program/talvane" >"$work/program.log" 2>&1 &
 app=$!
 pids+=($app)
-wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
-main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
+main=$(window_named 900 '^Talvane$') || fail "no main window"
 geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "1016x678" ] || fail "main window is $geometry"
 hints=$(xprop -id "$main" _MOTIF_WM_HINTS)
@@ -31,15 +30,13 @@ wait_for 100 grep -q '^200 /vip/liuyan/aliuyan.php?s=' "$work/site.log" || fail 
 click 80 227    # page 3, home
 click 948 20    # the menu button
 xdotool mousemove_relative 30 12 click 1   # its first item, "游戏设置"
-wait_for 100 xdotool search --onlyvisible --name '^软件设置$' || fail "no settings window"
-settings=$(xdotool search --onlyvisible --name '^软件设置$' | head -n 1)
+settings=$(window_named 100 '^软件设置$') || fail "no settings window"
 xdotool mousemove --window "$settings" 505 332 click 1   # 取消
 wait_for 50 bash -c '! xdotool search --onlyvisible --name "^软件设置$"' || fail "the settings window stayed"
 
 grep -q 'Logz\\ditu3.zip' "$game/Game/ClientZips.txt" || fail "the program's line is not in the list while it runs"
 click 996 20    # close
-wait_for 100 xdotool search --onlyvisible --name '^是否关闭软件$' || fail "no close question"
-box=$(xdotool search --onlyvisible --name '^是否关闭软件$' | head -n 1)
+box=$(window_named 100 '^是否关闭软件$') || fail "no close question"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Return   # the question's default button, 是
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -63,6 +63,21 @@ start_demo_program() {
   game="$work/game/英雄联盟"
 }
 
+# Waits up to $1 tenths of a second (times the patience) for a visible window whose title matches
+# $2 and prints its id, the newest one's with "last" as $3. xdotool's search ends with an X error
+# when a window goes while it looks at it (a menu, a message box closing), so it is asked again.
+window_named() {
+  local ids
+  for _ in $(seq $(($1 * patience))); do
+    if ids=$(xdotool search --onlyvisible --name "$2" 2>/dev/null) && [ -n "$ids" ]; then
+      if [ "${3:-}" = last ]; then tail -n 1 <<<"$ids"; else head -n 1 <<<"$ids"; fi
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # True when file $3 holds more than $1 lines matching $2.
 more_matches() { [ "$(grep -c "$2" "$3")" -gt "$1" ]; }
 # Succeeds when folder $2 holds at least $1 entries (a function, so that wait_for counts anew each try).
@@ -77,16 +92,14 @@ start_window_program() {
   "$program/talvane" >"$work/program.log" 2>&1 &
   app=$!
   pids+=($app)
-  wait_for 900 xdotool search --onlyvisible --name '^Talvane$' || fail "no main window"
-  main=$(xdotool search --onlyvisible --name '^Talvane$' | head -n 1)
+  main=$(window_named 900 '^Talvane$') || fail "no main window"
   wait_for 900 more_matches "$fetched" '^200 /biz/hero/free.js' "$work/site.log" || fail "the free heroes were not fetched"
   settle 1
 }
 # Answers the newest visible message box titled $1 with Return (its default button).
 answer() {
-  wait_for 100 xdotool search --onlyvisible --name "^$1\$" || fail "no message box \"$1\""
   local box
-  box=$(xdotool search --onlyvisible --name "^$1\$" | tail -n 1)
+  box=$(window_named 100 "^$1\$" last) || fail "no message box \"$1\""
   xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
   xdotool key Return
 }

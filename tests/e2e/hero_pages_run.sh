@@ -38,8 +38,7 @@ applied=$(cli heroes --json | python3 -c "import json,sys; print(json.load(sys.s
 grep -qi '^annie=3' "$program/pz.ini" || fail "pz.ini: $(cat "$program/pz.ini" 2>/dev/null)"
 
 click 740 80    # 清除所有皮肤
-wait_for 100 xdotool search --onlyvisible --name '^提示$' || fail "no message after clearing"
-box=$(xdotool search --onlyvisible --name '^提示$' | head -n 1)
+box=$(window_named 100 '^提示$') || fail "no message after clearing"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Return
 stock=$("$program/talvane-cli" stock "http://127.0.0.1:$port/blog/stock.html" | tr -d '\r')

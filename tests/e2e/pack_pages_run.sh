@@ -46,8 +46,7 @@ wait_for 50 bash -c "! xdotool search --onlyvisible --class talvane | grep -qx '
 mkdir -p "$work/downloads"
 printf 'PK\003\004 a pack of my own' >"$work/downloads/my.zip"
 click 840 81
-wait_for 100 xdotool search --onlyvisible --name '^选择已经下载好的地图或音效文件$' || fail "no file chooser"
-chooser=$(xdotool search --onlyvisible --name '^选择已经下载好的地图或音效文件$' | head -n 1)
+chooser=$(window_named 100 '^选择已经下载好的地图或音效文件$') || fail "no file chooser"
 xdotool windowactivate --sync "$chooser" 2>/dev/null || xdotool windowfocus --sync "$chooser" 2>/dev/null || true
 settle 0.5
 xdotool type --delay 20 "$work/downloads/my.zip"
