@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/host_path.h"
+#include "platform/linux/proc_file.h"
 #include "platform/two_threads.h"
 
 namespace talvane {
@@ -110,20 +111,10 @@ bool ReadHost(const fs::path& path, std::string& out, size_t limit = static_cast
   }
   out.clear();
   out.reserve(std::min(static_cast<size_t>(st.st_size), limit));
-  char buffer[65536];
-  while (out.size() < limit) {
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      out.clear();
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<size_t>(n));
-  }
+  const bool whole = ReadToEnd(fd, out, limit);
   ::close(fd);
-  return true;
+  if (!whole) out.clear();
+  return whole;
 }
 
 }  // namespace
