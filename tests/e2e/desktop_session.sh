@@ -63,20 +63,16 @@ start_demo_program() {
   game="$work/game/英雄联盟"
 }
 
-# Waits up to $1 tenths of a second (times the patience) for a visible window whose title matches
-# $2 and prints its id, the newest one's with "last" as $3. xdotool's search ends with an X error
-# when a window goes while it looks at it (a menu, a message box closing), so it is asked again.
-window_named() {
+# Sets found_window to the id of a visible window whose title matches $1, the newest one's with
+# "last" as $2. xdotool's search ends with an X error when a window goes while it looks at it (a
+# menu, a message box closing): that is one failed try, and the id is taken in the same search.
+find_window() {
   local ids
-  for _ in $(seq $(($1 * patience))); do
-    if ids=$(xdotool search --onlyvisible --name "$2" 2>/dev/null) && [ -n "$ids" ]; then
-      if [ "${3:-}" = last ]; then tail -n 1 <<<"$ids"; else head -n 1 <<<"$ids"; fi
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+  ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) && [ -n "$ids" ] || return 1
+  if [ "${2:-}" = last ]; then found_window=$(tail -n 1 <<<"$ids"); else found_window=$(head -n 1 <<<"$ids"); fi
 }
+# Waits up to $1 tenths of a second (times the patience) for that window and prints its id.
+window_named() { wait_for "$1" find_window "$2" "${3:-}" && echo "$found_window"; }
 
 # True when file $3 holds more than $1 lines matching $2.
 more_matches() { [ "$(grep -c "$2" "$3")" -gt "$1" ]; }
