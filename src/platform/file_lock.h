@@ -1,11 +1,20 @@
 #pragma once
-// An advisory lock shared by every process that opens the same lock file (flock). Taken in the
-// constructor, released in the destructor; when the lock file cannot be opened (its folder is
-// missing) the object holds nothing and held() is false. The lock of a file's folder needs no lock
-// file: it serves files that are replaced whole (a lock on the file itself would stay with the
-// replaced copy), and it leaves nothing beside them.
+// An advisory lock on a file's folder (flock), shared by every process that locks the same folder.
+// Taken in the constructor, released in the destructor. It serves files that are replaced whole (a
+// lock on the file itself would stay with the replaced copy), and needs no lock file, so it
+// leaves nothing beside them.
+//
+// No lock is waited for without end: when another process holds it for the whole patience (about
+// 10 s; TALVANE_LOCK_WAIT=SECONDS in the environment sets another), the object holds nothing,
+// busy() is true and the caller gives up with BusyFailure(). When the lock cannot be opened at
+// all (the folder is missing) the object holds nothing either, but is not busy: the caller goes on
+// and meets the missing folder itself.
 
+#include <chrono>
+#include <string>
 #include <string_view>
+
+#include "base/result.h"
 
 namespace talvane {
 
@@ -14,16 +23,26 @@ class FileLock {
   struct FolderOf {
     std::string_view filePath;
   };
-  explicit FileLock(std::string_view lockFilePath);
   explicit FileLock(FolderOf file);
+  FileLock(FolderOf file, std::chrono::milliseconds patience);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+
   bool held() const { return fd_ >= 0; }
+  // Another process held the lock for the whole wait.
+  bool busy() const { return busy_; }
+  // "/…/Game is busy (held by another process)": the reason of a caller that gives up.
+  Failure BusyFailure() const;
+
+  // How long a lock is waited for: TALVANE_LOCK_WAIT seconds, else 10 s.
+  static std::chrono::milliseconds Patience();
 
  private:
-  void Take(int fd);
+  void Take(int fd, std::chrono::milliseconds patience);
   int fd_ = -1;
+  bool busy_ = false;
+  std::string shown_;  // the locked folder, as a reason names it (UTF-8)
 };
 
 }  // namespace talvane

@@ -20,7 +20,25 @@ namespace talvane {
 
 // True for an existing file or folder.
 bool FileExists(std::string_view path);
+// True when anything at all is at the path, a link to nothing included: for a file whose place
+// must be free before it is made, or whose odd stand-in must be read (and refused) as it is.
+bool PathTaken(std::string_view path);
 bool IsDirectory(std::string_view path);
+
+// How a file that the program reads and then rewrites is read: a regular file gives its exact
+// bytes, a missing one (no entry at the path) the empty text. Anything else fails with the
+// reason, so that the rewrite is never built on bytes that were not there: a file that cannot be
+// read, a folder, a FIFO or a device in the file's place, a link to a missing file, a read error.
+// The file is opened without waiting: a FIFO fails at once instead of blocking the caller.
+Result<std::string> ReadFileWhole(std::string_view path);
+
+// Succeeds when a regular file is at the path and can be opened for reading; fails with the reason
+// otherwise, a missing file included. For files that another library opens: it would wait on a
+// FIFO.
+Status CheckReadableFile(std::string_view path);
+
+// The readers below are for files whose loss costs nothing (pictures, a page's copy): what is not
+// a regular file, or cannot be read, gives the empty text. They never wait on a FIFO either.
 
 // The file's bytes up to its first zero byte; the empty text when it is missing or unreadable.
 std::string ReadFileText(std::string_view path);
@@ -34,11 +52,18 @@ std::vector<std::string> ReadFilesBytes(const std::vector<std::string>& paths);
 std::string ReadFileStart(std::string_view path, std::size_t bytes);
 
 // Replaces (or creates) the file with these bytes, atomically. The folder must exist. A replaced
-// file keeps its permissions and its hidden and system attributes.
+// regular file keeps its permissions and its hidden and system attributes; anything else in its
+// place (a link to a device, say) hands on nothing, and the new file has the program's own mode.
 Status WriteFileWhole(std::string_view path, std::string_view bytes);
 
-// Copies a file over `target` (replacing it), atomically.
+// Copies a file over `target` (replacing it), atomically. The source must be a regular file: a
+// FIFO or a device (/dev/zero) is refused before anything is written.
 Status CopyFileReplacing(std::string_view source, std::string_view target);
+
+// The same for a source the system named itself (a file the player picked, a command's argument),
+// which is no program path: on Linux a '\' in it is part of a file name. The copy also stops, and
+// fails, rather than leave less than `keepFree` bytes free on the target's disk.
+Status CopyHostFileReplacing(const std::filesystem::path& source, std::string_view target, std::int64_t keepFree = 0);
 
 // Deletes one file (not a folder).
 Status DeleteFile(std::string_view path);
@@ -52,8 +77,10 @@ bool IsReadOnlyFile(std::string_view path);
 
 // Removes the temporary files that the writers here (WriteFileWhole, CopyFileReplacing,
 // ChunkedFileWriter) of a process no longer running left in the folder: a killed process leaves
-// its ".NAME.tmp-PID-N" behind, which may hold hundreds of megabytes. Those of a running process
-// are its own business and stay. The host paths of the files removed.
+// its ".NAME.talvane-tmp-PID-N" behind, which may hold hundreds of megabytes. Only that naming is
+// the program's own: another program's temporary files (a browser's or a download tool's
+// ".NAME.tmp-PID-N" in the player's downloads) are never touched, and those of a running process
+// of ours are its own business and stay. The host paths of the files removed.
 std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder);
 
 // The size of a file in bytes, or −1 when it is missing or not a file.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace talvane {
 
 // The name of the program's settings file in ProgramDir.
@@ -17,10 +19,11 @@ std::filesystem::path ExecutableFolder();
 // the settings file and is writable (a portable folder, such as build/bin); otherwise the user's
 // data folder ($XDG_DATA_HOME/talvane, else ~/.local/share/talvane), seeded on first use with the
 // installed files — those beside the executable, else those in ../share/talvane — without
-// replacing anything already there.
-std::string FindProgramDir();
+// replacing anything already there. Fails, naming the folder and the cause, when the user's data
+// folder is needed and cannot be made.
+Result<std::string> FindProgramDir();
 
 // The same choice for a given executable folder; FindProgramDir() uses it.
-std::filesystem::path ChooseProgramDir(const std::filesystem::path& executableFolder);
+Result<std::filesystem::path> ChooseProgramDir(const std::filesystem::path& executableFolder);
 
 }  // namespace talvane

@@ -43,22 +43,34 @@ class RecordDatabase {
   // a field is out of range, a value's kind does not match its field, or the file refused the write.
   virtual bool WriteText(int record, int field, std::string_view text) = 0;
   virtual bool WriteNumbers(int record, const std::vector<std::pair<int, double>>& values) = 0;
+
+  // Stores numbers in several records at once, all of them or none: one change of the file, which
+  // a process killed in the middle leaves either wholly made or not at all.
+  struct RecordNumbers {
+    int record = 0;
+    std::vector<std::pair<int, double>> values;
+  };
+  virtual bool WriteNumbersOfRecords(const std::vector<RecordNumbers>& changes) = 0;
 };
 
 enum class DatabaseOpenError {
   None,
   Missing,     // no file at that path
-  Unreadable,  // the file cannot be opened, is not a database, or the key does not match
+  Unreadable,  // the file is not a database, or the key does not match: damaged, for its user
   NoTable,     // the file opened but holds no table of that name
+  CannotRead,  // the file is there but cannot be read: no permission, not a regular file, a read error
+  Busy,        // another program holds the file (or its folder's lock) past the wait
 };
 
 struct OpenedDatabase {
   std::unique_ptr<RecordDatabase> database;  // null on failure
   DatabaseOpenError error = DatabaseOpenError::None;
+  std::string reason;  // what failed, naming the file (UTF-8); empty on success
 };
 
 // Opens an existing file for reading and writing. A missing file is never created and a file that
-// fails to open is never written.
+// fails to open is never written. A FIFO or a device in the file's place fails at once, as
+// CannotRead; the waits for other programs' locks have an end (see FileLock), and then it is Busy.
 OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, std::string_view table);
 
 // Writes a new database file holding one table with these fields and records (each record one value

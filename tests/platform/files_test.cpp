@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "platform/host_path.h"
 #include "tests/support/dead_process.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 
@@ -186,6 +188,48 @@ TEST(Files, FailuresSayWhyAndWhere) {
   EXPECT_EQ(writer.Commit().reason(), writer.status().reason());
 }
 
+// The one rule for a file that is read and then rewritten: its bytes, or empty when nothing is
+// there, or a failure naming it; never a wait, and never an empty text for what is there.
+TEST(Files, AFileToRewriteIsReadWholeOrRefused) {
+  TempFolder root;
+  ASSERT_TRUE(WriteFileWhole(root.File("list.txt"), std::string("a\0b", 3)));
+  EXPECT_EQ(ReadFileWhole(root.File("list.txt")), std::string("a\0b", 3));
+  EXPECT_EQ(ReadFileWhole(root.File("missing.txt")), "");
+  EXPECT_EQ(ReadFileWhole(root.File("no folder\\missing.txt")), "");
+  int n = 0;
+  for (const testing::OddFile& odd : testing::OddFiles()) {
+    SCOPED_TRACE(odd.what);
+    const fs::path path = root.host / ("odd-" + std::to_string(++n));
+    odd.make(path);
+    const Result<std::string> read = ReadFileWhole(FromHostPath(path));
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.reason().find(path.string()), std::string::npos) << read.reason();
+    // (a file whose first read fails opens as any other: only its read tells)
+    if (odd.what != "a file whose read fails") EXPECT_FALSE(CheckReadableFile(FromHostPath(path)));
+    EXPECT_EQ(ReadFileBytes(FromHostPath(path)), "");  // the pictures' reader gives nothing, and waits for nothing
+    EXPECT_TRUE(PathTaken(FromHostPath(path)));
+  }
+}
+
+// A file that was a link to a device is replaced by a file of the program's own mode, never the
+// device's 0666; a replaced regular file keeps its mode.
+TEST(Files, AReplacedLinkHandsOnNoMode) {
+  TempFolder root;
+  fs::create_symlink("/dev/null", root.host / "pz.ini");
+  ASSERT_TRUE(WriteFileWhole(root.File("pz.ini"), "[s]\r\n"));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::lstat((root.host / "pz.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0644 & ~mask);
+
+  ASSERT_EQ(::chmod((root.host / "pz.ini").c_str(), 0600), 0);
+  ASSERT_TRUE(WriteFileWhole(root.File("pz.ini"), "[s]\r\nAhri=2\r\n"));
+  ASSERT_EQ(::lstat((root.host / "pz.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST(Files, HiddenAndSystemAttributes) {
   TempFolder root;
   const std::string file = root.program + "\\wke.dll";
@@ -269,15 +313,17 @@ TEST(Files, OnlyTheTemporariesOfEndedProcessesAreLeftovers) {
   };
   const std::vector<Entry> entries = {
       {testing::LeftoverName("he3.zip", ended), true},
-      {".ClientZips.txt.tmp-" + endedText + "-17", true},
+      {".ClientZips.txt.talvane-tmp-" + endedText + "-17", true},
       {testing::LeftoverName("he4.zip", running), false},     // its writer still runs
       {testing::LeftoverName("he5.zip", ::getpid()), false},  // this process's own
       {"he3.zip", false},                                     // a pack
-      {"he3.zip.tmp-" + endedText + "-0", false},             // not hidden: no name of ours
-      {".he3.zip.tmp-" + endedText, false},                   // no counter
-      {".he3.zip.tmp-" + endedText + "-x", false},            // not a counter
-      {".he3.zip.tmp--0", false},                             // no process
-      {".tmp-" + endedText + "-0", false},                    // no file name
+      {".he3.zip.tmp-" + endedText + "-0", false},            // another program's naming
+      {".part.tmp-" + endedText + "-3", false},               // another program's naming
+      {"he3.zip.talvane-tmp-" + endedText + "-0", false},     // not hidden: no name of ours
+      {".he3.zip.talvane-tmp-" + endedText, false},           // no counter
+      {".he3.zip.talvane-tmp-" + endedText + "-x", false},    // not a counter
+      {".he3.zip.talvane-tmp--0", false},                     // no process
+      {".talvane-tmp-" + endedText + "-0", false},            // no file name
   };
   for (const Entry& e : entries) ASSERT_TRUE(WriteFileWhole(root.File(e.name), "bytes"));
   ASSERT_TRUE(CreateDirectory(root.File(testing::LeftoverName("folder", ended))));

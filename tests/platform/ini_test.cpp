@@ -4,11 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/file_lock.h"
 #include "platform/files.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
 
@@ -115,6 +119,72 @@ TEST(Ini, AWriteKeepsTheFirstOfTwoEqualKeys) {
     EXPECT_EQ(ReadIniValue(file, "t", "K"), c.k);
     EXPECT_EQ(ReadFileText(file), c.saved);
   }
+}
+
+// What cannot be read whole is no empty file: a read fails with the cause, and a write changes
+// nothing, where an empty file would have been rewritten with the one value alone.
+TEST(Ini, AFileThatCannotBeReadIsNeitherReadNorWritten) {
+  for (const testing::OddFile& odd : testing::OddFiles()) {
+    SCOPED_TRACE(odd.what);
+    TempFolder root;
+    odd.make(root.host / "pz.ini");
+    const mode_t made = testing::EntryType(root.host / "pz.ini");
+    const Result<std::string> read = ReadIniValue(root.File("pz.ini"), "s", "Annie");
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.reason().find((root.host / "pz.ini").string()), std::string::npos) << read.reason();
+    const Status written = WriteIniValue(root.File("pz.ini"), "s", "Annie", "2");
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.reason().find((root.host / "pz.ini").string()), std::string::npos) << written.reason();
+    EXPECT_EQ(testing::EntryType(root.host / "pz.ini"), made);
+  }
+}
+
+// The text ends at a zero byte, as the profile functions read it; written back, the file would lose
+// every value behind it, so a write leaves it as it is.
+TEST(Ini, AFileHoldingAZeroByteIsReadToItAndNeverRewritten) {
+  TempFolder root;
+  const std::string file = root.File("pz.ini");
+  const std::string bytes("[s]\r\nAhri=2\r\n\0[s]\r\nAnnie=3\r\nGaren=4\r\n", 38);
+  ASSERT_TRUE(WriteFileWhole(file, bytes));
+  EXPECT_EQ(ReadIniValue(file, "s", "Ahri"), "2");
+  EXPECT_EQ(ReadIniValue(file, "s", "Annie"), "");
+  const Status written = WriteIniValue(file, "s", "Ahri", "5");
+  EXPECT_FALSE(written);
+  EXPECT_NE(written.reason().find("holds a zero byte"), std::string::npos) << written.reason();
+  EXPECT_EQ(ReadFileBytes(file), bytes);
+}
+
+// A writer that another process keeps waiting past the patience gives up, saying so.
+TEST(Ini, AWriteThatAnotherProcessKeepsWaitingGivesUp) {
+  TempFolder root;
+  const std::string file = root.File("pz.ini");
+  ASSERT_TRUE(WriteFileWhole(file, "[s]\r\nAhri=2\r\n"));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const FileLock held(FileLock::FolderOf{file}, std::chrono::seconds(5));
+    char c = held.held();
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_TRUE(held);
+  setenv("TALVANE_LOCK_WAIT", "0.3", 1);
+  const auto start = std::chrono::steady_clock::now();
+  const Status written = WriteIniValue(file, "s", "Ahri", "5");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  unsetenv("TALVANE_LOCK_WAIT");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_FALSE(written);
+  EXPECT_NE(written.reason().find("is busy (held by another process)"), std::string::npos) << written.reason();
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadIniValue(file, "s", "Ahri"), "2");
 }
 
 TEST(Ini, WriteNeedsTheFolder) {

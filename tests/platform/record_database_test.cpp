@@ -35,6 +35,12 @@ TEST(RecordDatabase, KeepsTextsAndNumbersAcrossReopening) {
     EXPECT_FALSE(db.WriteNumbers(1, {{2, 8}, {1, 1}}));  // one bad field: nothing written
     EXPECT_FALSE(db.WriteNumbers(3, {{2, 8}}));
     EXPECT_EQ(db.ReadNumber(1, 2), 7);
+    // Several records in one change: a bad one anywhere, and none is written.
+    EXPECT_FALSE(db.WriteNumbersOfRecords({{1, {{2, 9}}}, {3, {{2, 9}}}}));
+    EXPECT_EQ(db.ReadNumber(1, 2), 7);
+    EXPECT_TRUE(db.WriteNumbersOfRecords({{1, {{2, 9}}}, {2, {{2, 3}}}}));
+    EXPECT_EQ(db.ReadNumber(1, 2), 9);
+    EXPECT_TRUE(db.WriteNumbersOfRecords({{1, {{2, 7}}}, {2, {{2, 2.5}}}}));
   }
   OpenedDatabase reopened = OpenRecordDatabase(path, "k3y", GBK("表"));
   ASSERT_TRUE(reopened.database);

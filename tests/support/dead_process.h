@@ -19,7 +19,7 @@ inline pid_t EndedProcessId() {
 
 // The name a temporary file of that process would have beside `target`.
 inline std::string LeftoverName(std::string_view target, pid_t owner) {
-  return "." + std::string(target) + ".tmp-" + std::to_string(owner) + "-0";
+  return "." + std::string(target) + ".talvane-tmp-" + std::to_string(owner) + "-0";
 }
 
 }  // namespace talvane::testing

@@ -4,29 +4,59 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <thread>
 
+#include "platform/environment.h"
 #include "platform/host_path.h"
 
 namespace talvane {
 
-FileLock::FileLock(std::string_view lockFilePath) {
-  Take(::open(ToHostPath(lockFilePath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-}
-
-FileLock::FileLock(FolderOf file) {
-  Take(::open(ToHostPath(file.filePath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-void FileLock::Take(int fd) {
-  if (fd < 0) return;
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    ::close(fd);
-    return;
+std::chrono::milliseconds FileLock::Patience() {
+  const std::string text = EnvironmentValue("TALVANE_LOCK_WAIT");
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(seconds >= 0) || seconds > 86400) {
+    return std::chrono::seconds(10);
   }
-  fd_ = fd;
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
+
+FileLock::FileLock(FolderOf file) : FileLock(file, Patience()) {}
+
+FileLock::FileLock(FolderOf file, std::chrono::milliseconds patience) {
+  const std::filesystem::path folder = ToHostPath(file.filePath).parent_path();
+  shown_ = folder.string();
+  Take(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), patience);
+}
+
+void FileLock::Take(int fd, std::chrono::milliseconds patience) {
+  if (fd < 0) return;
+  // The lock is asked for without waiting, again and again with growing pauses, so that the wait
+  // has an end: a blocking flock would wait for as long as the other process holds it.
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  auto pause = std::chrono::milliseconds(2);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      busy_ = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  ::close(fd);
+}
+
+Failure FileLock::BusyFailure() const { return Failure{shown_ + " is busy (held by another process)"}; }
 
 FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);  // closing releases the lock

@@ -28,6 +28,10 @@ namespace {
 constexpr const char* kDosAttribute = "user.DOSATTRIB";
 constexpr int kHidden = 0x2;
 constexpr int kSystem = 0x4;
+// What every temporary file of the writers here holds between its target's name and its owner's
+// process id: ".ClientZips.txt.talvane-tmp-4242-0". No other program names its files so, which is
+// how a leftover is told from another program's temporary file.
+constexpr std::string_view kTemporaryMark = ".talvane-tmp-";
 
 // "cannot write /home/…/x.zip: No space left on device": what failed, on which file, and the
 // system's words for why.
@@ -63,8 +67,8 @@ int OpenTempBeside(const fs::path& target, fs::path& temp) {
   static std::atomic<unsigned> counter{0};
   const fs::path folder = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1));
+    const std::string name = "." + target.filename().string() + std::string(kTemporaryMark) +
+                             std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
     temp = folder.empty() ? fs::path(name) : folder / name;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -73,9 +77,11 @@ int OpenTempBeside(const fs::path& target, fs::path& temp) {
 }
 
 // Gives the temporary file the permissions and DOS attributes of the file it is about to replace.
+// Only a regular file hands them on: a link to a device or a FIFO would give the new file its
+// 0666, which no file of the program should have.
 void CarryOverFrom(const fs::path& target, int tempFd) {
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return;
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   ::fchmod(tempFd, st.st_mode & 07777);
   char value[64];
   const ssize_t n = ::getxattr(target.c_str(), kDosAttribute, value, sizeof value);
@@ -100,20 +106,50 @@ Status FinishTemp(int fd, const fs::path& temp, const fs::path& target, bool flu
 // The reason a temporary file beside `target` could not be made.
 Failure TempFailure(const fs::path& target, int error) { return SystemFailure("cannot write", target, error); }
 
-// Reads the file into `out`, at most `limit` bytes of it.
-bool ReadHost(const fs::path& path, std::string& out, size_t limit = static_cast<size_t>(-1)) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
+// Opens a file for reading without waiting: a FIFO or a device in a file's place would block the
+// open (and then every read) until another program writes, so only a regular file is read. The
+// descriptor, or −1 with errno telling why (EINVAL for what is not a regular file).
+int OpenRegularForReading(const fs::path& path, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;
   }
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+// What a path holds in place of a regular file, for a reason: "is a folder", "is a FIFO", …
+std::string WhatIsThere(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "cannot be read";
+  if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+  if (S_ISFIFO(st.st_mode)) return "is a FIFO, not a file";
+  if (S_ISSOCK(st.st_mode)) return "is a socket, not a file";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a file";
+  return "is not a regular file";
+}
+
+// Reads the file into `out`, at most `limit` bytes of it. On failure `out` is empty and errno
+// tells why (EINVAL: not a regular file).
+bool ReadHost(const fs::path& path, std::string& out, size_t limit = static_cast<size_t>(-1)) {
   out.clear();
+  struct stat st {};
+  const int fd = OpenRegularForReading(path, st);
+  if (fd < 0) return false;
   out.reserve(std::min(static_cast<size_t>(st.st_size), limit));
   const bool whole = ReadToEnd(fd, out, limit);
+  const int error = errno;
   ::close(fd);
-  if (!whole) out.clear();
+  if (!whole) {
+    out.clear();
+    errno = error;
+  }
   return whole;
 }
 
@@ -125,10 +161,47 @@ bool FileExists(std::string_view path) {
   return fs::exists(ToHostPath(path), ec);
 }
 
+bool PathTaken(std::string_view path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  return ::lstat(ToHostPath(path).c_str(), &st) == 0;
+}
+
 bool IsDirectory(std::string_view path) {
   if (path.empty()) return false;
   std::error_code ec;
   return fs::is_directory(ToHostPath(path), ec);
+}
+
+Result<std::string> ReadFileWhole(std::string_view path) {
+  if (path.empty()) return NoPath();
+  const fs::path host = ToHostPath(path);
+  std::string bytes;
+  if (ReadHost(host, bytes)) return bytes;
+  const int error = errno;
+  if (error == ENOENT) {
+    // A link whose target is missing is no missing file: the write would replace the link.
+    struct stat link {};
+    if (::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      return Failure{"cannot read " + host.string() + ": it is a link to a missing file"};
+    }
+    return std::string();
+  }
+  if (error == EINVAL) return Failure{"cannot read " + host.string() + ": it " + WhatIsThere(host)};
+  return SystemFailure("cannot read", host, error);
+}
+
+Status CheckReadableFile(std::string_view path) {
+  if (path.empty()) return NoPath();
+  const fs::path host = ToHostPath(path);
+  struct stat st {};
+  const int fd = OpenRegularForReading(host, st);
+  if (fd >= 0) {
+    ::close(fd);
+    return {};
+  }
+  if (errno == EINVAL) return Failure{"cannot read " + host.string() + ": it " + WhatIsThere(host)};
+  return SystemFailure("cannot read", host, errno);
 }
 
 std::string ReadFileBytes(std::string_view path) {
@@ -172,17 +245,49 @@ Status WriteFileWhole(std::string_view path, std::string_view bytes) {
 
 Status CopyFileReplacing(std::string_view source, std::string_view target) {
   if (source.empty() || target.empty()) return NoPath();
-  const fs::path from = ToHostPath(source);
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  return CopyHostFileReplacing(ToHostPath(source), target);
+}
+
+namespace {
+
+// Why the disk of `target` cannot take `coming` more bytes and keep `keepFree` free; empty while it can.
+std::string DiskShortage(std::string_view target, std::int64_t coming, std::int64_t keepFree) {
+  if (keepFree <= 0) return {};
+  const std::int64_t free = FreeDiskBytes(target);
+  if (free < 0 || free - coming >= keepFree) return {};
+  return "the disk is nearly full: " + std::to_string(free / 1048576) + " MiB free, " +
+         std::to_string(keepFree / 1048576) + " MiB are kept";
+}
+
+}  // namespace
+
+Status CopyHostFileReplacing(const fs::path& from, std::string_view target, std::int64_t keepFree) {
+  if (from.empty() || target.empty()) return NoPath();
+  struct stat st {};
+  const int in = OpenRegularForReading(from, st);
+  if (in < 0 && errno == EINVAL) return Failure{"cannot read " + from.string() + ": it " + WhatIsThere(from)};
   if (in < 0) return SystemFailure("cannot read", from, errno);
+  if (std::string full = DiskShortage(target, st.st_size, keepFree); !full.empty()) {
+    ::close(in);
+    return Failure{"cannot copy " + from.string() + ": " + full};
+  }
   ChunkedFileWriter out(target);
   char buffer[65536];
   Status status = out.status();
+  std::int64_t sinceLook = 0;
   while (status) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) status = SystemFailure("cannot read", from, errno);
     if (n <= 0) break;
+    // The file may grow while it is copied: the disk is looked at again every few megabytes.
+    if ((sinceLook += n) >= (4 << 20)) {
+      sinceLook = 0;
+      if (std::string full = DiskShortage(target, n, keepFree); !full.empty()) {
+        status = Failure{"cannot copy " + from.string() + ": " + full};
+        break;
+      }
+    }
     status = out.Write(std::string_view(buffer, static_cast<size_t>(n)));
   }
   ::close(in);
@@ -201,11 +306,11 @@ Status DeleteFile(std::string_view path) {
 
 namespace {
 
-// The process id in a temporary file's name ".NAME.tmp-PID-N", 0 when the name is not one.
+// The process id in a temporary file's name ".NAME.talvane-tmp-PID-N", 0 when the name is not one.
 pid_t TemporaryOwner(const std::string& name) {
-  const size_t mark = name.rfind(".tmp-");
-  if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark == 0) return 0;
-  const std::string rest = name.substr(mark + 5);
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark <= 1) return 0;
+  const std::string rest = name.substr(mark + kTemporaryMark.size());
   const size_t dash = rest.find('-');
   if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return 0;
   const auto digits = [](std::string_view s) {

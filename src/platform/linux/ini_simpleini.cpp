@@ -9,20 +9,30 @@
 
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/host_path.h"
 #include "text/marker_text.h"
 
 namespace talvane {
 namespace {
 
+// The file's text as it is to be parsed: its bytes up to the first zero byte.
+Result<std::string> IniText(std::string_view path) {
+  Result<std::string> bytes = ReadFileWhole(path);
+  if (!bytes) return bytes;
+  std::string text = std::move(bytes).value();
+  if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
 // Every copy of a key is kept, so that the first can win when read, and so that a write leaves the
 // copies of the other keys as they are.
-bool Load(std::string_view path, CSimpleIniA& ini) {
+Status Load(std::string_view text, CSimpleIniA& ini) {
   ini.SetUnicode(false);
   ini.SetMultiKey(true);
   ini.SetSpaces(false);
-  const std::string bytes = ReadFileText(path);
-  if (bytes.empty()) return true;
-  return ini.LoadData(bytes) >= 0;
+  if (text.empty()) return {};
+  if (ini.LoadData(text.data(), text.size()) < 0) return Failure{"cannot parse the settings text"};
+  return {};
 }
 
 // The profile functions drop one pair of matching quotes around a value.
@@ -33,24 +43,35 @@ std::string Unquote(std::string value) {
   return value;
 }
 
+std::string Shown(std::string_view path) { return ToHostPath(path).string(); }
+
 }  // namespace
 
-std::string ReadIniValue(std::string_view path, std::string_view section, std::string_view key) {
+Result<std::string> ReadIniValue(std::string_view path, std::string_view section, std::string_view key) {
+  const Result<std::string> text = IniText(path);
+  if (!text) return text.failure();
   CSimpleIniA ini;
-  if (!Load(path, ini)) return {};
+  if (Status loaded = Load(*text, ini); !loaded) return Failure{Shown(path) + ": " + loaded.reason()};
   const char* value = ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
   return value ? Unquote(value) : std::string();
 }
 
-bool WriteIniValue(std::string_view path, std::string_view section, std::string_view key, std::string_view value) {
+Status WriteIniValue(std::string_view path, std::string_view section, std::string_view key, std::string_view value) {
   // A write reads the whole file and replaces it: writers of one file, in this process or another,
   // take turns, or one would put back what it read over another's value. Threads queue on the
   // mutex, processes on the lock of the file's folder.
   static std::mutex writers;
   const std::lock_guard<std::mutex> turn(writers);
   const FileLock folder(FileLock::FolderOf{path});
+  if (folder.busy()) return folder.BusyFailure();
+  Result<std::string> bytes = ReadFileWhole(path);
+  if (!bytes) return bytes.failure();
+  // The text ends at a zero byte: written back, the file would lose every value behind it.
+  if (bytes->find('\0') != std::string::npos) {
+    return Failure{Shown(path) + " holds a zero byte; it is left as it is"};
+  }
   CSimpleIniA ini;
-  if (!Load(path, ini)) return false;
+  if (Status loaded = Load(*bytes, ini); !loaded) return Failure{Shown(path) + ": " + loaded.reason()};
   const std::string sectionName(section);
   // The written key folds its copies into one entry that keeps the first copy's place; it keeps the
   // first copy's spelling too, as the file's own names stay as they are.
@@ -65,10 +86,10 @@ bool WriteIniValue(std::string_view path, std::string_view section, std::string_
     }
   }
   if (ini.SetValue(sectionName.c_str(), keyName.c_str(), std::string(value).c_str(), nullptr, true) < 0) {
-    return false;
+    return Failure{"cannot set the value in " + Shown(path)};
   }
   std::string saved;
-  if (ini.Save(saved) < 0) return false;
+  if (ini.Save(saved) < 0) return Failure{"cannot set the value in " + Shown(path)};
   // Profile files keep Windows line ends.
   std::string crlf;
   crlf.reserve(saved.size() + saved.size() / 16);
@@ -76,7 +97,7 @@ bool WriteIniValue(std::string_view path, std::string_view section, std::string_
     if (c == '\n') crlf.push_back('\r');
     crlf.push_back(c);
   }
-  return WriteFileWhole(path, crlf).ok();
+  return WriteFileWhole(path, crlf);
 }
 
 }  // namespace talvane

@@ -12,11 +12,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/environment.h"
 #include "platform/log.h"
@@ -75,13 +77,18 @@ void LogLine(std::string_view utf8) {
   const std::string line = FormatLine(utf8);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  const int lock = ::open((folder / "talvane.log.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Nothing here waits without end: a FIFO in a file's place fails the open, and a lock that some
+  // other program keeps is given up after a while, with the line dropped.
+  const int lock = ::open((folder / "talvane.log.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (lock < 0) return;
-  while (::flock(lock, LOCK_EX) != 0) {
-    if (errno != EINTR) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
       ::close(lock);
       return;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const fs::path log = folder / "talvane.log";
   struct stat st {};
@@ -89,7 +96,7 @@ void LogLine(std::string_view utf8) {
       st.st_size + static_cast<std::int64_t>(line.size()) > gSizeLimit.load()) {
     ::rename(log.c_str(), (folder / "talvane.log.1").c_str());
   }
-  const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd >= 0) {
     WriteWhole(fd, line);
     ::close(fd);

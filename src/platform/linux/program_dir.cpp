@@ -25,9 +25,15 @@ fs::path UserDataFolder() {
 }
 
 // Copies what the installation holds into the user's folder, keeping whatever is there already.
-void Seed(const fs::path& from, const fs::path& to) {
+// Fails when the folder itself cannot be made; a file that cannot be copied is missed, and the
+// program says so where it needs the file.
+Status Seed(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::create_directories(to, ec);
+  if (ec || !fs::is_directory(to)) {
+    const std::string why = ec ? ec.message() : "something else is in its place";
+    return Failure{"cannot make the data folder " + to.string() + ": " + why};
+  }
   for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path target = to / fs::relative(it->path(), from, ec);
     if (it->is_directory(ec)) {
@@ -36,6 +42,7 @@ void Seed(const fs::path& from, const fs::path& to) {
       fs::copy_file(it->path(), target, ec);
     }
   }
+  return {};
 }
 
 }  // namespace
@@ -46,17 +53,21 @@ fs::path ExecutableFolder() {
   return ec ? fs::current_path(ec) : self.parent_path();
 }
 
-fs::path ChooseProgramDir(const fs::path& executableFolder) {
+Result<fs::path> ChooseProgramDir(const fs::path& executableFolder) {
   if (HoldsSettings(executableFolder) && ::access(executableFolder.c_str(), W_OK) == 0) return executableFolder;
   const fs::path user = UserDataFolder();
   if (!HoldsSettings(user)) {
     const fs::path installed =
         HoldsSettings(executableFolder) ? executableFolder : executableFolder.parent_path() / "share" / "talvane";
-    Seed(installed, user);
+    if (Status seeded = Seed(installed, user); !seeded) return seeded.failure();
   }
   return user;
 }
 
-std::string FindProgramDir() { return FromHostPath(ChooseProgramDir(ExecutableFolder())); }
+Result<std::string> FindProgramDir() {
+  const Result<fs::path> chosen = ChooseProgramDir(ExecutableFolder());
+  if (!chosen) return chosen.failure();
+  return FromHostPath(*chosen);
+}
 
 }  // namespace talvane

@@ -120,24 +120,36 @@ class SqlCipherDatabase final : public RecordDatabase {
   }
 
   bool WriteNumbers(int record, const std::vector<std::pair<int, double>>& values) override {
-    for (const auto& [field, value] : values) {
-      if (!InRange(record, field) || fields_[Index(field)].kind != FieldKind::Number) return false;
+    return WriteNumbersOfRecords({{record, values}});
+  }
+
+  bool WriteNumbersOfRecords(const std::vector<RecordNumbers>& changes) override {
+    bool any = false;
+    for (const RecordNumbers& change : changes) {
+      for (const auto& [field, value] : change.values) {
+        if (!InRange(change.record, field) || fields_[Index(field)].kind != FieldKind::Number) return false;
+        any = true;
+      }
     }
-    if (values.empty()) return true;
+    if (!any) return true;
     const bool stored = Writing([&] {
-      for (const auto& [field, value] : values) {
-        sqlite3_stmt* update = updates_[Index(field)].stmt;
-        sqlite3_reset(update);
-        BindNumber(update, 1, value);
-        sqlite3_bind_int64(update, 2, rowids_[Index(record)]);
-        const bool done = sqlite3_step(update) == SQLITE_DONE;
-        sqlite3_reset(update);
-        if (!done) return false;
+      for (const RecordNumbers& change : changes) {
+        for (const auto& [field, value] : change.values) {
+          sqlite3_stmt* update = updates_[Index(field)].stmt;
+          sqlite3_reset(update);
+          BindNumber(update, 1, value);
+          sqlite3_bind_int64(update, 2, rowids_[Index(change.record)]);
+          const bool done = sqlite3_step(update) == SQLITE_DONE;
+          sqlite3_reset(update);
+          if (!done) return false;
+        }
       }
       return true;
     });
     if (!stored) return false;
-    for (const auto& [field, value] : values) rows_[Index(record)][Index(field)].number = value;
+    for (const RecordNumbers& change : changes) {
+      for (const auto& [field, value] : change.values) rows_[Index(change.record)][Index(field)].number = value;
+    }
     return true;
   }
 
@@ -197,6 +209,7 @@ class SqlCipherDatabase final : public RecordDatabase {
   template <typename Write>
   bool Writing(const Write& write) {
     const FileLock writers(FileLock::FolderOf{path_});
+    if (writers.busy()) return false;
     if (!Execute(db_.db, "BEGIN IMMEDIATE")) return false;
     bool stored = write();
     if (stored) stored = Execute(db_.db, "COMMIT");
@@ -218,25 +231,45 @@ class SqlCipherDatabase final : public RecordDatabase {
 }  // namespace
 
 OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, std::string_view table) {
-  if (!FileExists(path) || IsDirectory(path)) return {nullptr, DatabaseOpenError::Missing};
+  const std::string shown = ToHostPath(path).string();
+  if (!FileExists(path)) return {nullptr, DatabaseOpenError::Missing, "there is no file " + shown};
+  // The database library would open a FIFO in the file's place and wait on its first read.
+  if (Status readable = CheckReadableFile(path); !readable) {
+    return {nullptr, DatabaseOpenError::CannotRead, readable.reason()};
+  }
   auto database = std::make_unique<SqlCipherDatabase>(path);
   sqlite3*& db = database->connection().db;
+  const auto failed = [&db, &shown](DatabaseOpenError error) -> OpenedDatabase {
+    // The database's own wait for another program's lock ran out: the file is busy, not damaged.
+    const int code = db ? sqlite3_errcode(db) : SQLITE_ERROR;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+      return {nullptr, DatabaseOpenError::Busy, shown + " is busy (held by another process)"};
+    }
+    if (code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_IOERR || code == SQLITE_READONLY) {
+      return {nullptr, DatabaseOpenError::CannotRead,
+              "cannot read " + shown + ": " + (db ? sqlite3_errmsg(db) : "the file cannot be opened")};
+    }
+    const std::string what = error == DatabaseOpenError::NoTable ? " holds no table of the expected name"
+                                                                 : " is not a database, or its key does not fit";
+    return {nullptr, error, shown + what};
+  };
   // No SQLITE_OPEN_CREATE: a file that vanished in between is not made anew.
-  if (sqlite3_open_v2(ToHostPath(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    return {nullptr, DatabaseOpenError::Unreadable};
+  if (sqlite3_open_v2(shown.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    return failed(DatabaseOpenError::Unreadable);
   }
   // The window and talvane-cli may hold the file open at once. Their reads here and their writes
   // queue on the lock of the file's folder (see Writing); the database's own wait covers any other
   // program that has the file open.
   sqlite3_busy_timeout(db, kBusyWaitMilliseconds);
   const FileLock readers(FileLock::FolderOf{path});
+  if (readers.busy()) return {nullptr, DatabaseOpenError::Busy, readers.BusyFailure().reason};
   // The first read of the file tells whether the key fits.
   if (!ApplyKey(db, key) || !Execute(db, "SELECT count(*) FROM sqlite_master")) {
-    return {nullptr, DatabaseOpenError::Unreadable};
+    return failed(DatabaseOpenError::Unreadable);
   }
   const DatabaseOpenError error = database->Load(table);
-  if (error != DatabaseOpenError::None) return {nullptr, error};
-  return {std::move(database), DatabaseOpenError::None};
+  if (error != DatabaseOpenError::None) return failed(error);
+  return {std::move(database), DatabaseOpenError::None, {}};
 }
 
 bool CreateRecordDatabase(std::string_view path, std::string_view key, std::string_view table,
