@@ -19,20 +19,21 @@ std::string GameRootFromLauncherPath(std::string_view imagePath, std::string_vie
 }
 
 GameRootFound FindGameRoot(std::string_view programDir) {
-  const std::string saved = ReadIniValue(JoinText(programDir, "\\lj.ini"), "lujin", "lujin");
-  if (!saved.empty()) return {saved, GameRootSource::SavedSetting};
+  const Result<std::string> saved = ReadIniValue(JoinText(programDir, "\\lj.ini"), "lujin", "lujin");
+  if (!saved) return {{}, GameRootSource::None, saved.reason()};
+  if (!saved->empty()) return {*saved, GameRootSource::SavedSetting, {}};
 
   if (auto installed = ReadMachineRegistryText("SOFTWARE\\Tencent\\LOL", "InstallPath")) {
     // A path of another Wine prefix than the program's own names its folder through that prefix.
-    return {WindowsPathOfPrefix(installed->value, installed->prefix), GameRootSource::Registry};
+    return {WindowsPathOfPrefix(installed->value, installed->prefix), GameRootSource::Registry, {}};
   }
 
   const std::vector<ProcessRecord> processes = ListProcesses();
   if (const int pid = ProcessIdByNameIn(processes, "Client.exe"); pid != 0) {
-    return {GameRootFromLauncherPath(ProcessImagePath(pid), "\\TCLS"), GameRootSource::Launcher};
+    return {GameRootFromLauncherPath(ProcessImagePath(pid), "\\TCLS"), GameRootSource::Launcher, {}};
   }
   if (const int pid = ProcessIdByNameIn(processes, "LeagueClient.exe"); pid != 0) {
-    return {GameRootFromLauncherPath(ProcessImagePath(pid), "\\LeagueClient"), GameRootSource::ClientLauncher};
+    return {GameRootFromLauncherPath(ProcessImagePath(pid), "\\LeagueClient"), GameRootSource::ClientLauncher, {}};
   }
   return {};
 }

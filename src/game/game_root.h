@@ -15,11 +15,14 @@ enum class GameRootSource { None, SavedSetting, Registry, Launcher, ClientLaunch
 struct GameRootFound {
   std::string folder;  // GBK program path; empty when nothing was found
   GameRootSource source = GameRootSource::None;
+  std::string problem;  // why lj.ini could not be read (then nothing is found); empty otherwise
 };
 
 // First hit wins: lj.ini in ProgramDir (section "lujin", key "lujin"); the registry value
 // HKEY_LOCAL_MACHINE\SOFTWARE\Tencent\LOL "InstallPath"; the folder above TCLS of a running
 // Client.exe; the folder above LeagueClient of a running LeagueClient.exe. Values are used unchecked.
+// An lj.ini that is there but cannot be read finds nothing: the player's own choice is in it, and
+// another folder found behind it would not be the one they chose.
 GameRootFound FindGameRoot(std::string_view programDir);
 std::string FindGameRootFolder(std::string_view programDir);
 

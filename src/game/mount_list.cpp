@@ -23,11 +23,20 @@ bool Contains(std::string_view text, std::string_view part) { return FindText(te
 bool EndsWithLineBreak(std::string_view text) { return text.size() >= 2 && text.substr(text.size() - 2) == kLineBreak; }
 
 // Holds the package-list lock: threads of this process queue on the mutex, other processes on the
-// lock file beside MountList (when the game folder's Game folder exists to hold it).
+// lock of MountList's folder (when the game folder's Game folder exists to hold it). A lock that
+// another process holds past the patience of FileLock is busy, and the operation gives up.
 class MountListLock {
  public:
   explicit MountListLock(std::string_view gameRoot)
-      : guard_(Mutex()), file_(JoinText(gameRoot, "\\Game\\.ClientZips.txt.lock")) {}
+      : guard_(Mutex()), file_(FileLock::FolderOf{MountListPath(gameRoot)}) {}
+
+  // Success when the operation may go on; the busy lock's reason, logged, when it may not.
+  Status Taken() const {
+    if (!file_.busy()) return {};
+    const Failure busy = file_.BusyFailure();
+    LogLine(JoinText("mount: ", busy.reason));
+    return busy;
+  }
 
  private:
   static std::mutex& Mutex() {
@@ -114,11 +123,18 @@ struct ListFile {
   std::string text;
   bool bareLineFeeds = false;  // the file's first line ends at a bare "\n": it is written back so
   std::string refusal;         // empty when the file may be rewritten
+  std::string unread;          // why the file could not be read; empty when it was (or is missing)
 };
 
 ListFile ReadList(std::string_view path) {
   ListFile file;
-  const std::string bytes = ReadFileBytes(path);
+  Result<std::string> read = ReadFileWhole(path);
+  // A list that cannot be read is no empty list: written back, it would lose every line it holds.
+  if (!read) {
+    file.unread = JoinText(read.reason(), "; it is left as it is");
+    return file;
+  }
+  const std::string bytes = std::move(read).value();
   // A zero byte would end the text there, and a rewrite would drop every line behind it.
   if (bytes.find('\0') != std::string::npos) {
     file.refusal = JoinText(HostShown(path), " holds a zero byte; it is left as it is");
@@ -163,12 +179,24 @@ class Changes {
   Status first_;
 };
 
+Status Refused(const std::string& reason) {
+  LogLine(JoinText("mount: ", reason));
+  return Failure{reason};
+}
+
 // The first refusal among the files an operation would rewrite, logged; success when there is none.
 Status Refusal(std::initializer_list<const ListFile*> files) {
   for (const ListFile* f : files) {
-    if (f->refusal.empty()) continue;
-    LogLine(JoinText("mount: ", f->refusal));
-    return Failure{f->refusal};
+    if (!f->unread.empty()) return Refused(f->unread);
+    if (!f->refusal.empty()) return Refused(f->refusal);
+  }
+  return {};
+}
+
+// The first file among these that could not be read, logged; success when all were read.
+Status Unread(std::initializer_list<const ListFile*> files) {
+  for (const ListFile* f : files) {
+    if (!f->unread.empty()) return Refused(f->unread);
   }
   return {};
 }
@@ -189,12 +217,20 @@ int RemoveGameFolderLeftovers(std::string_view gameRoot) {
       ++count;
     }
   }
+  // Earlier versions locked the list through an empty file beside it; the lock is now the
+  // folder's own, and the file is litter in the game's folder.
+  const std::string oldLock = JoinText(gameRoot, "\\Game\\.ClientZips.txt.lock");
+  if (FileSize(oldLock) == 0 && DeleteFile(oldLock)) {
+    LogLine(JoinText("removed the old lock file ", HostShown(oldLock)));
+    ++count;
+  }
   return count;
 }
 
 Status WithdrawModLines(std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
+  if (Status taken = lock.Taken(); !taken) return taken;
   const std::string listPath = MountListPath(gameRoot);
   const std::string stashPath = MountStashPath(gameRoot);
   const ListFile list = ReadList(listPath);
@@ -205,7 +241,7 @@ Status WithdrawModLines(std::string_view gameRoot) {
   // list only once it holds them: they are always in one of the two files.
   // A stash still on disk with no program line in the list means the start-up has not put it back
   // yet (the program was closed at once): it holds the only copy of those lines and stays.
-  if (lines.program.empty() && FileExists(stashPath)) return {};
+  if (lines.program.empty() && PathTaken(stashPath)) return {};
   Changes changes;
   const std::string cross = JoinText(gameRoot, "\\Cross");
   if (!IsDirectory(cross)) changes.Made(CreateDirectory(cross), JoinText("made the folder ", Shown(cross)));
@@ -221,11 +257,14 @@ Status WithdrawModLines(std::string_view gameRoot) {
 Status RestoreModLines(std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
+  if (Status taken = lock.Taken(); !taken) return taken;
   const std::string stashPath = MountStashPath(gameRoot);
-  if (!FileExists(stashPath)) return {};
+  const ListFile stash = ReadList(stashPath);
+  // A stash that cannot be read holds lines that must not be lost: it stays, and says why.
+  if (Status unread = Unread({&stash}); !unread) return unread;
+  if (!PathTaken(stashPath)) return {};
   const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
-  const ListFile stash = ReadList(stashPath);
   if (Status refused = Refusal({&list, &stash}); !refused) return refused;
   Changes changes;
   std::string dropped = JoinText("deleted the stash ", Shown(stashPath));
@@ -249,6 +288,7 @@ Status RestoreModLines(std::string_view gameRoot) {
 Status CutModLines(std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
+  if (Status taken = lock.Taken(); !taken) return taken;
   const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
@@ -299,9 +339,11 @@ std::string WithoutModLine(const std::string& text, std::string_view found, bool
 Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
+  if (Status taken = lock.Taken(); !taken) return taken;
   const std::string listPath = MountListPath(gameRoot);
   const std::string stashPath = MountStashPath(gameRoot);
   const ListFile list = ReadList(listPath);
+  if (Status unread = Unread({&list}); !unread) return unread;
   const std::string added = JoinText(kProgramMark, fileName);
   std::string change;
   Changes changes;
@@ -309,7 +351,7 @@ Status AddModLine(std::string_view fileName, std::string_view matchText, std::st
   // MountList it would come back twice, or beside the stashed line of its kind, at the next
   // restore. (A stash beside a "Logz\he" line in MountList is dropped by that restore, so then
   // MountList is the place.)
-  if (FileExists(stashPath) && !Contains(list.text, "Logz\\he")) {
+  if (PathTaken(stashPath) && !Contains(list.text, "Logz\\he")) {
     const ListFile stash = ReadList(stashPath);
     if (Status refused = Refusal({&list, &stash}); !refused) return refused;
     changes.Write(stashPath, WithModLine(stash.text, added, matchText, Shown(stashPath), true, change), change);
@@ -324,6 +366,7 @@ Status AddModLine(std::string_view fileName, std::string_view matchText, std::st
 Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
   if (gameRoot.empty()) return {};
   MountListLock lock(gameRoot);
+  if (Status taken = lock.Taken(); !taken) return taken;
   const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
@@ -336,8 +379,9 @@ Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
   // While the program's lines wait in the stash (the program closed, or a match running), the line
   // is taken from there, or the next restore would put it back.
   const std::string stashPath = MountStashPath(gameRoot);
-  if (!FileExists(stashPath)) return {};
   const ListFile stash = ReadList(stashPath);
+  if (Status unread = Unread({&stash}); !unread) return unread;
+  if (!PathTaken(stashPath)) return {};
   const std::optional<std::string_view> line = FirstLineContaining(stash.text, matchText);
   if (!line) return {};
   if (Status refused = Refusal({&stash}); !refused) return refused;
@@ -351,6 +395,7 @@ Status RestoreStockMountList(std::string_view gameRoot, const std::function<std:
   // The page is fetched before the lock is taken: the network wait holds up no other operation.
   const std::string stock = fetchStockText ? fetchStockText() : std::string();
   MountListLock lock(gameRoot);
+  if (Status taken = lock.Taken(); !taken) return taken;
   const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
@@ -367,7 +412,7 @@ Status RestoreStockMountList(std::string_view gameRoot, const std::function<std:
                            Shown(listPath)));
   }
   const std::string stashPath = MountStashPath(gameRoot);
-  if (FileExists(stashPath)) changes.Made(DeleteFile(stashPath), JoinText("deleted the stash ", Shown(stashPath)));
+  if (PathTaken(stashPath)) changes.Made(DeleteFile(stashPath), JoinText("deleted the stash ", Shown(stashPath)));
   return changes.result();
 }
 

@@ -54,7 +54,7 @@ Status RestoreStockMountList(std::string_view gameRoot, const std::function<std:
 
 // Removes what writers of a process that was killed left in the three files' folders: a pack half
 // downloaded into ModFolder, a list half rewritten beside MountList or MountStash (the hidden
-// ".NAME.tmp-PID-N" files of platform/files.h). Each removal is logged. The count removed.
+// ".NAME.talvane-tmp-PID-N" files of platform/files.h). Each removal is logged. The count removed.
 int RemoveGameFolderLeftovers(std::string_view gameRoot);
 
 }  // namespace talvane

@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "tests/support/log_folder.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
@@ -209,6 +210,50 @@ TEST(MountList, AReadOnlyListIsLeftAsItIs) {
   EXPECT_EQ(game.List(), "A\r\nLogz\\ditu1.zip\r\n");
   EXPECT_EQ(game.Stash(), kNone) << "nothing is stashed from a list that cannot give its lines up";
   EXPECT_TRUE(IsReadOnlyFile(MountListPath(game.program)));
+}
+
+// A list or stash that cannot be read is no empty file: every operation that reads it refuses, names
+// it, and leaves both files as they were. Written back as empty, the list would lose the game's
+// lines, and the stash the program's.
+TEST(MountList, AFileThatCannotBeReadIsLeftAsItIs) {
+  const std::string stash = "Logz\\he1.zip\r\nLogz\\ditu1.zip\r\n";
+  struct Case {
+    const char* what;
+    bool oddList;  // else the stash is the odd one
+    std::function<Status(const std::string&)> op;
+  };
+  const Case cases[] = {
+      {"withdraw, the list", true, [](const std::string& g) { return WithdrawModLines(g); }},
+      {"withdraw, the stash", false, [](const std::string& g) { return WithdrawModLines(g); }},
+      {"restore, the list", true, [](const std::string& g) { return RestoreModLines(g); }},
+      {"restore, the stash", false, [](const std::string& g) { return RestoreModLines(g); }},
+      {"cut", true, [](const std::string& g) { return CutModLines(g); }},
+      {"add, the list", true, [](const std::string& g) { return AddModLine("ditu3.zip", "Logz\\ditu", g); }},
+      {"add, the stash", false, [](const std::string& g) { return AddModLine("ditu3.zip", "Logz\\ditu", g); }},
+      {"remove, the list", true, [](const std::string& g) { return RemoveModLine("Logz\\yan", g); }},
+      {"remove, the stash", false, [](const std::string& g) { return RemoveModLine("Logz\\yan", g); }},
+      {"stock", true, [](const std::string& g) { return RestoreStockMountList(g, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    for (const testing::OddFile& odd : testing::OddFiles()) {
+      SCOPED_TRACE(std::string(c.what) + ": " + odd.what);
+      GameFolder game;
+      const fs::path oddPath = game.host / (c.oddList ? "Game/ClientZips.txt" : "Cross/Teni.txt");
+      if (c.oddList) {
+        game.SetStash(stash);
+      } else {
+        game.SetList("A\r\nB\r\n");
+      }
+      odd.make(oddPath);
+      const mode_t made = testing::EntryType(oddPath);
+      const std::optional<std::string> before = c.oddList ? game.Stash() : game.List();
+      const Status done = c.op(game.program);
+      EXPECT_FALSE(done);
+      EXPECT_NE(done.reason().find(oddPath.string()), std::string::npos) << done.reason();
+      EXPECT_EQ(testing::EntryType(oddPath), made);
+      EXPECT_EQ(c.oddList ? game.Stash() : game.List(), before);
+    }
+  }
 }
 
 TEST(MountList, WithdrawMakesAMissingCrossFolder) {
