@@ -4,6 +4,8 @@
 #include "game/game_root.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/log.h"
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -52,7 +54,12 @@ void OpenSettingsWindow(AppState& app) {
       return;
     }
     ui.SetText(edit, folder);
-    WriteIniValue(JoinText(app.ProgramDir, "\\lj.ini"), "lujin", "lujin", folder);
+    if (Status saved = WriteIniValue(JoinText(app.ProgramDir, "\\lj.ini"), "lujin", "lujin", folder); !saved) {
+      // The folder is used all the same for this run; the player learns why it is not kept.
+      LogLine("settings: cannot keep the game folder: " + saved.reason());
+      ui.ShowMessage(JoinText(GBK("游戏路径无法保存，下次启动需要重新设置：\r\n\r\n"), Utf8ToGbk(saved.reason())), "",
+                     MessageBoxKind::Ok, w);
+    }
     app.GameRoot.Set(folder);
   });
   ui.SetHandler(ok, [&ui, w, edit](const Event& e) {

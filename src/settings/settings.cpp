@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include "platform/files.h"
+#include "platform/host_path.h"
 #include "platform/ini.h"
 #include "platform/program_dir.h"
 #include "text/marker_text.h"
@@ -8,16 +10,28 @@ namespace talvane {
 
 Settings LoadSettings(std::string_view programDir) {
   const std::string file = JoinText(programDir, "\\", kSettingsFileName);
-  auto address = [&](std::string_view key) { return ReadIniValue(file, "addresses", key); };
   Settings s;
-  s.remotePage = address("RemotePage");
-  s.stockListPage = address("StockListPage");
-  s.updatePage = address("UpdatePage");
-  s.productSite = address("ProductSite");
-  s.skinPictureSite = address("SkinPictureSite");
-  s.itemShopPage = address("ItemShopPage");
-  s.freeHeroScript = address("FreeHeroScript");
-  s.heroDbPassword = SecretText(ReadIniValue(file, "database", "HeroDbPassword"));
+  const auto value = [&](std::string_view section, std::string_view key) {
+    Result<std::string> read = ReadIniValue(file, section, key);
+    if (!read && s.problem.empty()) s.problem = read.reason();
+    return std::move(read).value_or(std::string());
+  };
+  s.remotePage = value("addresses", "RemotePage");
+  if (!s.problem.empty()) return s;
+  s.stockListPage = value("addresses", "StockListPage");
+  s.updatePage = value("addresses", "UpdatePage");
+  s.productSite = value("addresses", "ProductSite");
+  s.skinPictureSite = value("addresses", "SkinPictureSite");
+  s.itemShopPage = value("addresses", "ItemShopPage");
+  s.freeHeroScript = value("addresses", "FreeHeroScript");
+  s.heroDbPassword = SecretText(value("database", "HeroDbPassword"));
+  if (!s.problem.empty()) return s;
+  const std::string shown = ToHostPath(file).string();
+  if (!FileExists(file)) {
+    s.problem = "there is no settings file " + shown;
+  } else if (s.heroDbPassword.empty()) {
+    s.problem = shown + " names no HeroDbPassword in its [database] section";
+  }
   return s;
 }
 

@@ -19,6 +19,9 @@ struct Settings {
   std::string itemShopPage;     // the publisher's item shop for the game
   std::string freeHeroScript;   // the weekly free heroes script
   SecretText heroDbPassword;    // the 8-character access password of cc.edb
+  // Why the file gave nothing to go on, for the player: it is missing, cannot be read (see
+  // ReadFileWhole), or names no password for the hero table. Empty when the file was read.
+  std::string problem;
 };
 
 // Reads the settings file (GBK values) of a ProgramDir; missing values read as empty.

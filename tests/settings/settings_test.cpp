@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/program_dir.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace talvane {
@@ -67,6 +70,34 @@ TEST(Settings, OddFilesAreReadAndLeftAsTheyAre) {
   }
 }
 
+// A settings file that gives nothing to go on says why, so that the player hears of the settings and
+// not of a hero table that seems damaged.
+TEST(Settings, AFileThatGivesNothingToGoOnIsNamed) {
+  struct Case {
+    std::string what;
+    std::function<void(const fs::path&)> make;
+    std::string problem;  // a part of the problem; empty: none
+  };
+  std::vector<Case> cases = {
+      {"a good file", [](const fs::path& p) { std::ofstream(p) << "[database]\nHeroDbPassword=abcd1234\n"; }, ""},
+      {"no file", [](const fs::path&) {}, "there is no settings file"},
+      {"no password", [](const fs::path& p) { std::ofstream(p) << "[addresses]\nRemotePage=http://a/\n"; },
+       "names no HeroDbPassword"},
+  };
+  for (const testing::OddFile& odd : testing::OddFiles()) cases.push_back({odd.what, odd.make, "talvane.ini"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    c.make(dir.host / "talvane.ini");
+    const Settings s = LoadSettings(dir.program);
+    if (c.problem.empty()) {
+      EXPECT_EQ(s.problem, "");
+    } else {
+      EXPECT_NE(s.problem.find(c.problem), std::string::npos) << s.problem;
+    }
+  }
+}
+
 TEST(Settings, TheStagedDefaultsCarryAnEightCharacterPassword) {
   const Settings s = LoadSettings(FromHostPath(fs::path(TALVANE_SOURCE_DIR) / "data"));
   EXPECT_EQ(s.heroDbPassword.Reveal().size(), 8u);
@@ -80,7 +111,7 @@ TEST(ProgramDir, WritableFolderWithSettingsIsPortable) {
   std::ofstream(install.host / "bin" / "talvane.ini") << "[database]\nHeroDbPassword=abcd1234\n";
 
   // A writable folder holding the settings file is the program's folder.
-  EXPECT_EQ(ChooseProgramDir(install.host / "bin"), install.host / "bin");
+  EXPECT_EQ(ChooseProgramDir(install.host / "bin").value_or(fs::path()), install.host / "bin");
   EXPECT_TRUE(fs::is_empty(data.host));
 }
 
@@ -93,13 +124,25 @@ TEST(ProgramDir, ReadOnlyInstallUsesTheSeededUserFolder) {
   std::ofstream(install.host / "bin" / "t" / "Ahri_Square_0.jpg") << "jpg";
   // The user's data folder, seeded once and never overwritten.
   chmod((install.host / "bin").c_str(), 0555);
-  const fs::path chosen = ChooseProgramDir(install.host / "bin");
+  const fs::path chosen = ChooseProgramDir(install.host / "bin").value_or(fs::path());
   EXPECT_EQ(chosen, data.host / "talvane");
   EXPECT_TRUE(fs::exists(chosen / "t" / "Ahri_Square_0.jpg"));
   std::ofstream(chosen / "talvane.ini") << "[database]\nHeroDbPassword=changed1\n";
-  ChooseProgramDir(install.host / "bin");
+  ASSERT_TRUE(ChooseProgramDir(install.host / "bin"));
   EXPECT_EQ(LoadSettings(FromHostPath(chosen)).heroDbPassword.Reveal(), "changed1");
   chmod((install.host / "bin").c_str(), 0755);
+}
+
+TEST(ProgramDir, ADataFolderThatCannotBeMadeIsNamed) {
+  TempFolder install, data;
+  std::ofstream(data.host / "plain file") << "in the way";
+  ScopedEnv xdg("XDG_DATA_HOME", (data.host / "plain file").string());
+  fs::create_directories(install.host / "bin");
+  const Result<fs::path> chosen = ChooseProgramDir(install.host / "bin");
+  ASSERT_FALSE(chosen);
+  EXPECT_NE(chosen.reason().find("cannot make the data folder " + (data.host / "plain file" / "talvane").string()),
+            std::string::npos)
+      << chosen.reason();
 }
 
 TEST(ProgramDir, SeedsFromTheSharedInstallFolder) {
@@ -109,7 +152,7 @@ TEST(ProgramDir, SeedsFromTheSharedInstallFolder) {
   fs::create_directories(install.host / "share" / "talvane" / "he");
   std::ofstream(install.host / "share" / "talvane" / "talvane.ini") << "[database]\nHeroDbPassword=abcd1234\n";
   std::ofstream(install.host / "share" / "talvane" / "he" / "s.zip") << "zip";
-  const fs::path chosen = ChooseProgramDir(install.host / "bin");
+  const fs::path chosen = ChooseProgramDir(install.host / "bin").value_or(fs::path());
   EXPECT_EQ(chosen, data.host / "talvane");
   EXPECT_TRUE(fs::exists(chosen / "he" / "s.zip"));
   EXPECT_EQ(LoadSettings(FromHostPath(chosen)).heroDbPassword.Reveal(), "abcd1234");
