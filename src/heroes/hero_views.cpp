@@ -1,7 +1,9 @@
 #include "heroes/hero_views.h"
 
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
+#include "text/plain_name.h"
 
 namespace talvane {
 namespace {
@@ -43,7 +45,14 @@ std::string HeroShortName(std::string_view displayName) {
   return parts.empty() ? std::string() : parts.front();
 }
 
-std::string HeroIconPath(std::string_view programDir, std::string_view key) {
+Status CheckHeroKey(std::string_view key) {
+  const std::string problem = PlainNameProblem(key);
+  if (problem.empty()) return {};
+  return Failure{JoinText("the hero key \"", GbkToUtf8(key), "\" is not a plain name: it ", problem)};
+}
+
+Result<std::string> HeroIconPath(std::string_view programDir, std::string_view key) {
+  if (Status plain = CheckHeroKey(key); !plain) return plain.failure();
   return JoinText(programDir, "\\t\\", key, "_Square_0.jpg");
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "heroes/hero_fields.h"
 #include "heroes/hero_table.h"
 
@@ -31,8 +32,15 @@ std::vector<HeroGridEntry> MatchingHeroEntries(HeroTable& table, std::string_vie
 // The name an item shows: the part of a display name before its first "—", or all of it.
 std::string HeroShortName(std::string_view displayName);
 
-// ProgramDir\t\<key>_Square_0.jpg, the hero's icon.
-std::string HeroIconPath(std::string_view programDir, std::string_view key);
+// A hero key names the hero's files (its icon here, its skins' pictures in skin_list.h), and keys
+// come from outside: the hero table, the free-heroes script, the command line. Only a plain name
+// (text/plain_name.h) names a file; any other key names none, and this says why:
+// "the hero key \"..\\x\" is not a plain name: it holds a path separator".
+Status CheckHeroKey(std::string_view key);
+
+// ProgramDir\t\<key>_Square_0.jpg, the hero's icon; CheckHeroKey's failure for a key that is no
+// plain name.
+Result<std::string> HeroIconPath(std::string_view programDir, std::string_view key);
 
 // The search box's own prompt, "搜索英雄" (GBK); searching for it, or for nothing, searches nothing.
 const std::string& HeroSearchPrompt();

@@ -1,6 +1,6 @@
 #include "heroes/skin_list.h"
 
-#include "platform/files.h"
+#include "heroes/hero_views.h"
 #include "remote/remote_config.h"
 #include "text/marker_text.h"
 
@@ -12,11 +12,13 @@ std::vector<std::string> SkinNameList(std::string_view skinNamesField, std::stri
   return SplitText(JoinText(skinNamesField, ExtraSkinNames(configSection, key)), "-");
 }
 
-std::string SkinThumbnailPath(std::string_view programDir, std::string_view key, int skin) {
+Result<std::string> SkinThumbnailPath(std::string_view programDir, std::string_view key, int skin) {
+  if (Status plain = CheckHeroKey(key); !plain) return plain.failure();
   return JoinText(programDir, "\\x\\", key, "_", std::to_string(skin - 1), ".jpg");
 }
 
-std::string SkinSplashPath(std::string_view programDir, std::string_view key, int skin) {
+Result<std::string> SkinSplashPath(std::string_view programDir, std::string_view key, int skin) {
+  if (Status plain = CheckHeroKey(key); !plain) return plain.failure();
   return JoinText(programDir, "\\d\\", key, "_Splash_", std::to_string(skin - 1), ".jpg");
 }
 
@@ -30,13 +32,16 @@ std::string SkinSplashAddress(std::string_view pictureBase, std::string_view key
   return JoinText(pictureBase, key, "_Splash_", std::to_string(skin - 1), ".jpg");
 }
 
-bool FetchMissingSkinPictures(std::string_view programDir, std::string_view key, int skin, std::string_view pictureBase,
-                              const PictureFetch& fetch) {
-  const std::string thumbnail = SkinThumbnailPath(programDir, key, skin);
-  if (FileExists(thumbnail)) return false;
-  WriteFileWhole(thumbnail, fetch(SkinThumbnailAddress(pictureBase, key, skin)));
-  WriteFileWhole(SkinSplashPath(programDir, key, skin), fetch(SkinSplashAddress(pictureBase, key, skin)));
-  return true;
+Result<SkinPictures> LoadSkinPictures(std::string_view programDir, std::string_view key, int skin,
+                                      std::string_view pictureBase, const PictureFetch& fetch, std::stop_token stop,
+                                      std::chrono::system_clock::time_point now) {
+  const Result<std::string> thumbnail = SkinThumbnailPath(programDir, key, skin);
+  if (!thumbnail) return thumbnail.failure();
+  const Result<std::string> splash = SkinSplashPath(programDir, key, skin);
+  SkinPictures pictures;
+  pictures.thumbnail = LoadCachedPicture(*thumbnail, SkinThumbnailAddress(pictureBase, key, skin), fetch, stop, now);
+  pictures.splash = LoadCachedPicture(*splash, SkinSplashAddress(pictureBase, key, skin), fetch, stop, now);
+  return pictures;
 }
 
 }  // namespace talvane

@@ -1,6 +1,7 @@
 #include "heroes/weekly_free.h"
 
 #include "text/marker_text.h"
+#include "text/plain_name.h"
 
 namespace talvane {
 
@@ -8,7 +9,10 @@ std::vector<std::string> WeeklyFreeHeroKeys(std::string_view script) {
   const std::string keys = TextBetween(script, "LOLherojs.free={\"keys\":{", "},\"data\":");
   const std::vector<std::string> entries = SplitText(keys, ",");
   std::vector<std::string> shown;
-  for (size_t i = 0; i + 4 < entries.size(); ++i) shown.push_back(TextBetween(entries[i], ":\"", "\""));
+  for (size_t i = 0; i + 4 < entries.size(); ++i) {
+    std::string key = TextBetween(entries[i], ":\"", "\"");
+    if (IsPlainName(key)) shown.push_back(std::move(key));
+  }
   return shown;
 }
 

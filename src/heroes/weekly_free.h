@@ -11,7 +11,9 @@ namespace talvane {
 // The hero keys the strip shows, in the script's order. The script assigns
 // LOLherojs.free={"keys":{"1":"Annie","2":"Olaf",…},"data":…; each entry's key is the text between
 // its first ":" + '"' and the '"' after it. The last four entries are never shown, so a script of
-// four entries or fewer, or one without the markers, gives none.
+// four entries or fewer, or one without the markers, gives none. A key names the hero's icon file,
+// so an entry whose key is no plain name (text/plain_name.h) is left out, and the others keep
+// their order.
 std::vector<std::string> WeeklyFreeHeroKeys(std::string_view script);
 
 }  // namespace talvane

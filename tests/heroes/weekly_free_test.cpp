@@ -40,7 +40,21 @@ TEST(WeeklyFree, TheKeyIsBetweenTheFirstColonQuoteAndTheNextQuote) {
   const std::string script =
       "LOLherojs.free={\"keys\":{\"1\":\"Annie\",\"2\" : \"Olaf\",\"3\":\"Miss:\"Fortune\",\"4\":\"a\",\"5\":\"b\","
       "\"6\":\"c\",\"7\":\"d\"},\"data\":{}}";
-  EXPECT_EQ(WeeklyFreeHeroKeys(script), (std::vector<std::string>{"Annie", "", "Miss:"}));
+  // Entry 2 gives the empty key and entry 3 "Miss:", neither a plain name: both are left out.
+  EXPECT_EQ(WeeklyFreeHeroKeys(script), (std::vector<std::string>{"Annie"}));
+}
+
+TEST(WeeklyFree, AKeyThatIsNoPlainNameIsLeftOutAndTheOthersKeepTheirOrder) {
+  const std::vector<std::string> refused = {"..",          ".",        "..\\..\\cc", "../../etc/passwd",
+                                            "C:\\Windows", "a:b",      "\\\\host",   "x\\y",
+                                            "\r\nLogz",    "Tab\tbed", "",           "/abs"};
+  for (const std::string& key : refused) {
+    SCOPED_TRACE(key);
+    // The key between the plain ones, and four entries after it that are never shown.
+    const std::string script = "LOLherojs.free={\"keys\":{\"1\":\"Annie\",\"2\":\"" + key +
+                               "\",\"3\":\"Garen\",\"4\":\"a\",\"5\":\"b\",\"6\":\"c\",\"7\":\"d\"},\"data\":{}}";
+    EXPECT_EQ(WeeklyFreeHeroKeys(script), (std::vector<std::string>{"Annie", "Garen"}));
+  }
 }
 
 }  // namespace
