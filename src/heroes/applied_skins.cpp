@@ -11,18 +11,18 @@ constexpr std::string_view kSection = "s";
 
 std::string AppliedSkinsPath(std::string_view programDir) { return JoinText(programDir, "\\pz.ini"); }
 
-std::string ReadAppliedSkinValue(std::string_view programDir, std::string_view heroKey) {
+Result<std::string> ReadAppliedSkinValue(std::string_view programDir, std::string_view heroKey) {
   return ReadIniValue(AppliedSkinsPath(programDir), kSection, heroKey);
 }
 
-bool WriteAppliedSkinValue(std::string_view programDir, std::string_view heroKey, int skin) {
+Status WriteAppliedSkinValue(std::string_view programDir, std::string_view heroKey, int skin) {
   return WriteIniValue(AppliedSkinsPath(programDir), kSection, heroKey, std::to_string(skin));
 }
 
-bool DeleteAppliedSkins(std::string_view programDir) {
+Status DeleteAppliedSkins(std::string_view programDir) {
   const std::string path = AppliedSkinsPath(programDir);
-  if (!FileExists(path)) return true;
-  return DeleteFile(path).ok();
+  if (!FileExists(path)) return {};
+  return DeleteFile(path);
 }
 
 }  // namespace talvane

@@ -1,5 +1,6 @@
 #include "heroes/hero_table.h"
 
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -25,24 +26,49 @@ std::string HeroDatabasePath(std::string_view programDir) { return JoinText(prog
 const std::string& HeroDatabaseDamagedText() { return GBK("英雄资料文件cc.edb丢失或已损坏，请重新安装本软件！"); }
 const std::string& HeroDatabaseDamagedTitle() { return GBK("提示"); }
 
+const std::string& HeroDatabaseBusyText() {
+  return GBK("英雄资料文件cc.edb正被其他程序占用，请关闭占用它的程序后重试！");
+}
+
+std::string HeroDatabaseProblemText(DatabaseOpenError error, std::string_view reason) {
+  switch (error) {
+    case DatabaseOpenError::Busy:
+      return HeroDatabaseBusyText();
+    case DatabaseOpenError::CannotRead:
+      return JoinText(GBK("无法读取英雄资料文件cc.edb：\r\n\r\n"), Utf8ToGbk(reason));
+    default:
+      return HeroDatabaseDamagedText();
+  }
+}
+
 bool HeroTable::Open(std::string_view path, const SecretText& password, MessageBoxes& boxes) {
   bool tell = false;
+  std::string text;
   {
     std::lock_guard lock(mutex_);
     database_.reset();
     path_ = std::string(path);
     position_ = 1;
+    openFailure_.clear();
     OpenedDatabase opened = OpenRecordDatabase(path, password.Reveal(), kHeroTableName);
     if (opened.database && HasHeroLayout(*opened.database)) {
       database_ = std::move(opened.database);
       return true;
     }
+    const DatabaseOpenError error = opened.database ? DatabaseOpenError::NoTable : opened.error;
+    openFailure_ = opened.database ? "cc.edb does not hold the hero table's fields" : opened.reason;
+    text = HeroDatabaseProblemText(error, opened.reason);
     tell = !damageReported_;
     damageReported_ = true;
   }
   // The box blocks until answered; the table is not held meanwhile.
-  if (tell) boxes.ShowOk(HeroDatabaseDamagedText(), HeroDatabaseDamagedTitle());
+  if (tell) boxes.ShowOk(text, HeroDatabaseDamagedTitle());
   return false;
+}
+
+std::string HeroTable::OpenFailure() const {
+  std::lock_guard lock(mutex_);
+  return openFailure_;
 }
 
 void HeroTable::Close(std::string_view path) {
@@ -82,6 +108,21 @@ double HeroCursor::ReadNumber(int field) const {
 bool HeroCursor::Write(int field, double value) {
   if (!table_->database_) return false;
   return table_->database_->WriteNumbers(table_->position_, {{field, value}});
+}
+
+bool HeroCursor::SetAppliedSkinOfEveryRecord(int skin) {
+  if (!table_->database_) return false;
+  RecordDatabase& db = *table_->database_;
+  std::vector<RecordDatabase::RecordNumbers> changes;
+  for (int record = 1; record <= db.RecordCount(); ++record) {
+    if (NumberIs(db.ReadNumber(record, kAppliedSkin), skin) &&
+        NumberIs(db.ReadNumber(record, kAppliedIndex), skin - 1)) {
+      continue;
+    }
+    changes.push_back(
+        {record, {{kAppliedSkin, static_cast<double>(skin)}, {kAppliedIndex, static_cast<double>(skin - 1)}}});
+  }
+  return db.WriteNumbersOfRecords(changes);
 }
 
 bool HeroCursor::SetAppliedSkin(int skin) {

@@ -36,9 +36,13 @@ std::string HeroDatabasePath(std::string_view programDir);
 class HeroTable {
  public:
   // Opens the table at `path` with the access password; any table open before is closed first.
-  // On failure the table stays empty and `boxes` shows the damaged-file message, the first time
-  // only. True when the table opened.
+  // On failure the table stays empty and `boxes` shows what is wrong, the first time only: the
+  // damaged-file message for a missing or damaged file, else that another program holds it, or
+  // why it cannot be read. True when the table opened.
   bool Open(std::string_view path, const SecretText& password, MessageBoxes& boxes);
+
+  // Why the last Open failed (UTF-8, naming the file); empty after one that succeeded.
+  std::string OpenFailure() const;
 
   // Closes the table opened from `path`; another path leaves it open.
   void Close(std::string_view path);
@@ -55,6 +59,7 @@ class HeroTable {
   std::string path_;
   int position_ = 1;  // the record HeroCursor is on; past the end when above RecordCount
   bool damageReported_ = false;
+  std::string openFailure_;
 };
 
 class HeroCursor {
@@ -83,6 +88,10 @@ class HeroCursor {
   // Writes AppliedSkin and "编好" (= skin − 1) together, in one change of the file.
   bool SetAppliedSkin(int skin);
 
+  // Writes `skin` and its "编好" into every record that does not hold them yet, all in one change
+  // of the file: every record gets them, or none does. The cursor stays where it was.
+  bool SetAppliedSkinOfEveryRecord(int skin);
+
  private:
   friend class HeroTable;
   explicit HeroCursor(HeroTable& table) : table_(&table), lock_(table.mutex_) {}
@@ -91,8 +100,13 @@ class HeroCursor {
   std::unique_lock<std::mutex> lock_;
 };
 
-// The text the user sees (GBK) when cc.edb cannot be used, and its title.
+// The text the user sees (GBK) when cc.edb is missing or damaged, and the title of every box
+// about the table.
 const std::string& HeroDatabaseDamagedText();
 const std::string& HeroDatabaseDamagedTitle();
+// The text when another program holds cc.edb past the wait.
+const std::string& HeroDatabaseBusyText();
+// The text the user sees for an open that failed so (GBK; `reason` is UTF-8).
+std::string HeroDatabaseProblemText(DatabaseOpenError error, std::string_view reason);
 
 }  // namespace talvane

@@ -5,6 +5,7 @@
 
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
+#include "heroes/hero_views.h"
 #include "platform/host_path.h"
 #include "text/marker_text.h"
 
@@ -31,43 +32,92 @@ int FindHeroRecord(HeroTable& table, std::string_view key) {
   return 0;
 }
 
+namespace {
+
+std::string PzShown(std::string_view programDir) { return ToHostPath(AppliedSkinsPath(programDir)).string(); }
+
+}  // namespace
+
+Status RecordHeroSkin(HeroTable& table, std::string_view programDir, int record, std::string_view key, int skin) {
+  int before = 1;
+  {
+    HeroCursor cursor = table.Lock();
+    cursor.GoTo(record);
+    before = static_cast<int>(cursor.ReadNumber(kAppliedSkin) + 0.5);
+    if (!cursor.SetAppliedSkin(skin)) {
+      return Failure{"the hero table (cc.edb) refused the skin; nothing was changed"};
+    }
+  }
+  const Status written = WriteAppliedSkinValue(programDir, key, skin);
+  if (written) return {};
+  // pz.ini says what the table says, or the next start shows another skin than the game has: the
+  // table gets its skin back.
+  bool undone = false;
+  {
+    HeroCursor cursor = table.Lock();
+    cursor.GoTo(record);
+    undone = cursor.SetAppliedSkin(std::max(before, 1));
+  }
+  if (undone) return Failure{JoinText(written.reason(), "; nothing was changed")};
+  return Failure{
+      JoinText(written.reason(), "; the hero table (cc.edb) holds skin ", std::to_string(skin), ", pz.ini does not")};
+}
+
 SkinApplied ApplySkinChoice(HeroTable& table, std::string_view programDir, std::string_view gameRoot, int record,
                             std::string_view key, int pickedSkin) {
   // Without a pick the hero's pz.ini value is applied again, else the default skin; a value that
   // is no skin number counts as the default skin.
   SkinApplied applied;
-  const std::string before = ReadAppliedSkinValue(programDir, key);
-  if (!before.empty()) applied.previousMark = LeadingNumber(before);
-  applied.skin = pickedSkin != 0 ? pickedSkin : before.empty() ? 1 : std::max(applied.previousMark, 1);
-  {
-    HeroCursor cursor = table.Lock();
-    cursor.GoTo(record);
-    cursor.SetAppliedSkin(applied.skin);
+  if (Status plain = CheckHeroKey(key); !plain) {
+    applied.written = plain;
+    return applied;
   }
-  if (!WriteAppliedSkinValue(programDir, key, applied.skin)) {
-    applied.written = Failure{"cannot write the hero's line in " + ToHostPath(AppliedSkinsPath(programDir)).string()};
+  const Result<std::string> before = ReadAppliedSkinValue(programDir, key);
+  if (!before) {
+    applied.skin = pickedSkin != 0 ? pickedSkin : 1;
+    applied.written = Failure{JoinText(before.reason(), "; nothing was changed")};
+    return applied;
   }
-  if (Status removed = RemoveModLine("Logz\\he", gameRoot); !removed && applied.written) applied.written = removed;
+  if (!before->empty()) applied.previousMark = LeadingNumber(*before);
+  applied.skin = pickedSkin != 0 ? pickedSkin : before->empty() ? 1 : std::max(applied.previousMark, 1);
+  applied.written = RecordHeroSkin(table, programDir, record, key, applied.skin);
+  if (!applied.written) return applied;
+  applied.recorded = true;
+  if (Status removed = RemoveModLine("Logz\\he", gameRoot); !removed) {
+    applied.written =
+        Failure{JoinText("the hero table and pz.ini hold skin ", std::to_string(applied.skin),
+                         ", but the package list still names the custom hero skin pack: ", removed.reason())};
+  }
   return applied;
 }
 
-void ResetAllAppliedSkins(HeroTable& table) {
+Status ResetAllAppliedSkins(HeroTable& table) {
   HeroCursor cursor = table.Lock();
-  cursor.First();
-  const int count = cursor.RecordCount();
-  for (int i = 1; i <= count; ++i) {
-    cursor.SetAppliedSkin(1);
-    cursor.Skip(1);
-  }
+  if (cursor.SetAppliedSkinOfEveryRecord(1)) return {};
+  return Failure{"the hero table (cc.edb) refused the default skins; every hero keeps the skin it had"};
 }
 
-Status ClearSkinFiles(std::string_view programDir, std::string_view gameRoot,
+Status ClearEverySkin(HeroTable& table, std::string_view programDir, std::string_view gameRoot,
                       const std::function<std::string()>& fetchStockText) {
-  const bool deleted = DeleteAppliedSkins(programDir);
+  const Status reset = ResetAllAppliedSkins(table);
+  const Status deleted = DeleteAppliedSkins(programDir);
   const Status restored = RestoreStockMountList(gameRoot, fetchStockText);
-  if (!restored) return restored;
-  if (!deleted) return Failure{"cannot delete " + ToHostPath(AppliedSkinsPath(programDir)).string()};
-  return {};
+  if (reset && deleted && restored) return {};
+  // Each part is tried whatever became of the others; the reason says what holds and what not.
+  std::string done, failed;
+  const auto tell = [&](const Status& s, std::string_view part) {
+    if (s) {
+      done += done.empty() ? "" : "; ";
+      done += part;
+      return;
+    }
+    failed += failed.empty() ? "" : "; ";
+    failed += s.reason();
+  };
+  tell(reset, "every hero of the hero table is back to the default skin");
+  tell(deleted, JoinText(PzShown(programDir), " is deleted"));
+  tell(restored, "the game folder is back to stock");
+  return Failure{done.empty() ? JoinText(failed, "; nothing was cleared") : JoinText(failed, " (done: ", done, ")")};
 }
 
 }  // namespace talvane
