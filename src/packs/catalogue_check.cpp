@@ -1,6 +1,7 @@
 #include "packs/catalogue_check.h"
 
 #include "net/download.h"
+#include "net/picture_cache.h"
 #include "packs/catalogue_index.h"
 #include "packs/pack_files.h"
 #include "platform/files.h"
@@ -24,7 +25,7 @@ std::vector<std::string> RecordProblems(std::string_view recordText, const Resou
     problems.push_back("no preview address");
   } else if (const Result<std::string> preview = HttpGetBytes(record.previewUrl); !preview) {
     problems.push_back(JoinText("preview ", previewUrl, " cannot be fetched: ", preview.reason()));
-  } else if (!IsPreviewPicture(*preview)) {
+  } else if (!IsPictureBytes(*preview)) {
     problems.push_back(JoinText("preview ", previewUrl, " is neither a JPEG nor a PNG picture"));
   }
 
@@ -64,10 +65,6 @@ std::vector<std::string> RecordProblems(std::string_view recordText, const Resou
 }
 
 }  // namespace
-
-bool IsPreviewPicture(std::string_view bytes) {
-  return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG\r\n\x1A\n");
-}
 
 CatalogueCheckReport CheckCatalogue(std::string_view catalogueText, std::string_view scratchFolder) {
   CatalogueCheckReport report;

@@ -27,9 +27,6 @@ struct CatalogueCheckReport {
   std::vector<CatalogueProblem> problems;
 };
 
-// Whether the bytes begin as a JPEG (FF D8 FF) or PNG (89 "PNG" CR LF 1A LF) file does.
-bool IsPreviewPicture(std::string_view bytes);
-
 // Checks records 1 to the list length of every kind's section of CatalogueText, in the order of
 // the kinds and then of the records. `scratchFolder` (a program path) must exist.
 CatalogueCheckReport CheckCatalogue(std::string_view catalogueText, std::string_view scratchFolder);

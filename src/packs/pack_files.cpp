@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
+#include "text/plain_name.h"
 
 namespace talvane {
 
@@ -48,25 +49,39 @@ Result<PackRemoval> RemovePackFile(std::string_view gameRoot, const ResourceKind
 
 bool IsImportablePath(std::string_view source) { return FindText(source, ".zip") != -1; }
 
-std::string ImportedFileName(std::string_view source) {
-  std::string name(source);
+std::string ImportedFileName(const std::filesystem::path& source) {
+  std::string name = Utf8ToGbk(source.filename().string());
   if (FindText(name, "\\") != -1) name = TextRightOf(name, "\\");
-  if (FindText(name, "/") != -1) name = TextRightOf(name, "/");
   if (name == "." || name == "..") return {};
   return name;
 }
 
-Status ImportPackFile(std::string_view source, std::string_view gameRoot) {
+Status ImportPackFile(const std::filesystem::path& source, std::string_view gameRoot) {
   if (gameRoot.empty()) return Failure{"no game folder"};
+  const std::string shownSource = source.string();
   const std::string name = ImportedFileName(source);
-  if (name.empty()) return Failure{"no file name in " + GbkToUtf8(source)};
+  if (name.empty()) return Failure{"no file name in " + shownSource};
+  // The name becomes a line of the package list: a line break in it would add a line of its own.
+  // Nor is a line break dropped with the part before a '\\': the file is refused for what it is named.
+  std::string problem = PlainNameProblem(name);
+  for (const char c : source.filename().string()) {
+    if (!problem.empty()) break;
+    if (c == '\r' || c == '\n') problem = "holds a line break";
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') || c == 0x7f)
+      problem = "holds a control character";
+  }
+  if (!problem.empty()) {
+    LogLine(JoinText("packs: refused to import ", shownSource, ": its name ", problem));
+    return Failure{JoinText("cannot import ", shownSource, ": its name ", problem,
+                            ", which a line of the package list cannot hold")};
+  }
   if (Status folder = EnsureModFolder(gameRoot); !folder) return folder;
   const std::string target = JoinText(ModFolderPath(gameRoot), "\\", name);
-  if (Status copied = CopyFileReplacing(source, target); !copied) {
-    LogLine(JoinText("packs: cannot import ", GbkToUtf8(source), ": ", copied.reason()));
+  if (Status copied = CopyHostFileReplacing(source, target, DownloadDiskReserve()); !copied) {
+    LogLine(JoinText("packs: cannot import ", shownSource, ": ", copied.reason()));
     return copied;
   }
-  LogLine(JoinText("packs: imported ", GbkToUtf8(source), " as ", GbkToUtf8(target)));
+  LogLine(JoinText("packs: imported ", shownSource, " as ", GbkToUtf8(target)));
   const std::string line = JoinText("Logz\\", name);
   return AddModLine(name, line, gameRoot);
 }

@@ -3,9 +3,11 @@
 // must pass to be installed, removing a pack, and importing a zip the player already has.
 //
 // A listed pack's file name is made from its kind and record number only, and an imported file
-// keeps only its own name, so no text from outside can name a file outside ModFolder.
+// keeps only its own name, which must be a plain name (text/plain_name.h), so no text from outside
+// can name a file outside ModFolder or add a line of its own to the package list.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -44,13 +46,16 @@ Result<PackRemoval> RemovePackFile(std::string_view gameRoot, const ResourceKind
 // Whether the import takes this path: it holds ".zip" somewhere, letter case counting.
 bool IsImportablePath(std::string_view source);
 
-// The name an imported file keeps: the part after its last '\' or '/'; the empty text when that
-// names no file ("", "." or "..").
-std::string ImportedFileName(std::string_view source);
+// The name an imported file keeps (GBK): the source's own file name, and of that the part after
+// its last '\' (the game's system reads one as a separator); the empty text when that names no
+// file ("", "." or "..").
+std::string ImportedFileName(const std::filesystem::path& source);
 
-// Copies the file into ModFolder under its own name (replacing a file of that name) and names it
-// in MountList ("Logz\" + name, replacing the line that holds that text). A failed copy adds no
-// line. ModFolder is created when missing.
-Status ImportPackFile(std::string_view source, std::string_view gameRoot);
+// Copies the file (a path as the system names it) into ModFolder under its own name (replacing a
+// file of that name) and names it in MountList ("Logz\" + name, replacing the line that holds that
+// text). The source must be a regular file, its name a plain name, and the copy leaves the disk
+// the reserve a download leaves (DownloadDiskReserve). A failed copy adds no line. ModFolder is
+// created when missing.
+Status ImportPackFile(const std::filesystem::path& source, std::string_view gameRoot);
 
 }  // namespace talvane

@@ -6,6 +6,7 @@
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
 #include "heroes/hero_fields.h"
+#include "heroes/skin_choice.h"
 #include "packs/pack_files.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -76,26 +77,30 @@ FinishedInstall FinishInstall(const DownloadJob& job, HeroTable& heroes, std::st
   if (Status added = AddModLine(job.fileName, JoinText("Logz\\", job.kindPrefix), job.gameRootAtClick); !added) {
     finished.mounted = added;
   }
-  finished.heroReset = ResetHeroAfterInstall(job.heroKey, heroes, programDir);
+  const Result<bool> reset = ResetHeroAfterInstall(job.heroKey, heroes, programDir);
+  if (!reset) {
+    LogLine(JoinText("packs: cannot put ", GbkToUtf8(job.heroKey), " back to its default skin: ", reset.reason()));
+    finished.heroWritten = reset;
+  }
+  finished.heroReset = reset.value_or(false);
   return finished;
 }
 
-bool ResetHeroAfterInstall(std::string_view heroKey, HeroTable& heroes, std::string_view programDir) {
+Result<bool> ResetHeroAfterInstall(std::string_view heroKey, HeroTable& heroes, std::string_view programDir) {
   if (heroKey.empty()) return false;  // no custom hero skin installed yet in this run
+  int record = 0;
   {
-    // One positioned sequence: find, read and write under the one lock.
+    // One positioned sequence: find and read under the one lock.
     HeroCursor cursor = heroes.Lock();
     const int count = cursor.RecordCount();
-    int record = 0;
     for (int i = 1; i <= count && record == 0; ++i) {
       cursor.GoTo(i);
       if (SameText(cursor.ReadText(kHeroKey), heroKey) == 0) record = i;
     }
     if (record == 0) return false;
     if (cursor.ReadNumber(kAppliedSkin) <= 1) return false;
-    cursor.SetAppliedSkin(1);
   }
-  WriteAppliedSkinValue(programDir, heroKey, 1);
+  if (Status written = RecordHeroSkin(heroes, programDir, record, heroKey, 1); !written) return written.failure();
   return true;
 }
 

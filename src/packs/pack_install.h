@@ -42,16 +42,18 @@ void EnsureCustomBase(std::string_view gameRoot, std::string_view programDir);
 
 // What installing the job's file changes: ModFolder made when missing, the pack named in MountList
 // in the place of the kind's previous pack, and the custom skin's hero reset. `mounted` tells
-// whether MountList could be written.
+// whether MountList could be written, `heroWritten` whether the hero's reset could.
 struct FinishedInstall {
   Status mounted;
   bool heroReset = false;  // the hero grid needs a redraw
+  Status heroWritten;
 };
 FinishedInstall FinishInstall(const DownloadJob& job, HeroTable& heroes, std::string_view programDir);
 
 // The hero whose key is `heroKey` (the first record whose "英文名" is that text) goes back to skin 1
-// when a skin above 1 is applied: AppliedSkin 1, "编好" 0, and "1" in pz.ini. True when it changed.
-bool ResetHeroAfterInstall(std::string_view heroKey, HeroTable& heroes, std::string_view programDir);
+// when a skin above 1 is applied: AppliedSkin 1, "编好" 0, and "1" in pz.ini (RecordHeroSkin). True
+// when it changed; the reason when the table or pz.ini refused (see RecordHeroSkin).
+Result<bool> ResetHeroAfterInstall(std::string_view heroKey, HeroTable& heroes, std::string_view programDir);
 
 enum class InstallOutcome {
   Installed,

@@ -26,25 +26,16 @@ void EnsurePreviewFolder(std::string_view programDir, const ResourceKind& kind) 
 }
 
 PackListItem LoadPackListItem(const CatalogueIndex& index, const ResourceKind& kind, int n, std::string_view programDir,
-                              const PreviewFetch& fetch, std::stop_token stop) {
+                              const PreviewFetch& fetch, std::stop_token stop,
+                              std::chrono::system_clock::time_point now) {
   PackListItem item;
   item.n = n;
   const std::string_view record = index.Record(n);
   item.name = CatalogueRecordName(record, kind);
   item.previewPath = PreviewPath(programDir, kind, n);
-  if (!FileExists(item.previewPath)) {
-    if (stop.stop_requested()) return item;
-    const std::string bytes = fetch ? fetch(CataloguePreviewUrl(record), stop) : std::string();
-    // A fetch cut short by a stop is no answer: the next load fetches it again.
-    if (stop.stop_requested()) return item;
-    item.fetched = true;
-    if (Status written = WriteFileWhole(item.previewPath, bytes); !written) {
-      LogLine("previews: cannot cache " + GbkToUtf8(item.previewPath) + ": " + written.reason());
-    }
-    item.previewBytes = bytes;
-    return item;
-  }
-  item.previewBytes = ReadFileBytes(item.previewPath);
+  CachedPicture preview = LoadCachedPicture(item.previewPath, CataloguePreviewUrl(record), fetch, stop, now);
+  item.fetched = preview.source == PictureSource::Fetched;
+  item.previewBytes = std::move(preview.bytes);
   return item;
 }
 

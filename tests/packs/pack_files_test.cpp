@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "game/mount_list.h"
+#include "net/download.h"
 #include "platform/files.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace talvane {
@@ -42,45 +46,52 @@ TEST_F(PackFiles, RemoveDeletesOnlyThePackFile) {
 
 TEST_F(PackFiles, ImportCopiesTheZipAndNamesItOnce) {
   fs::create_directories(elsewhere.host / "下载");
-  const std::string source = elsewhere.program + "\\" + "\xCF\xC2\xD4\xD8" + "\\my.zip";  // 下载 in GBK
-  ASSERT_TRUE(WriteFileWhole(source, "my pack"));
+  const fs::path source = elsewhere.host / "下载" / "my.zip";
+  std::ofstream(source) << "my pack";
   ASSERT_TRUE(ImportPackFile(source, game.program));
   EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\my.zip"), "my pack");
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\my.zip\r\n");
 
-  ASSERT_TRUE(WriteFileWhole(source, "my pack, newer"));
+  std::ofstream(source) << "my pack, newer";
   ASSERT_TRUE(ImportPackFile(source, game.program));
   EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\my.zip"), "my pack, newer");
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\my.zip\r\n");
 }
 
 TEST_F(PackFiles, AnImportedKindsNameIsTakenOverByTheNextInstallOfTheKind) {
-  const std::string source = elsewhere.File("ditu9.zip");
-  ASSERT_TRUE(WriteFileWhole(source, "zip"));
-  ASSERT_TRUE(ImportPackFile(source, game.program));
+  std::ofstream(elsewhere.host / "ditu9.zip") << "zip";
+  ASSERT_TRUE(ImportPackFile(elsewhere.host / "ditu9.zip", game.program));
   ASSERT_TRUE(AddModLine("ditu2.zip", "Logz\\ditu", game.program));
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
 }
 
 TEST_F(PackFiles, ImportMakesAMissingModFolder) {
   fs::remove_all(game.host / "Game" / "Logz");
-  const std::string source = elsewhere.File("my.zip");
-  ASSERT_TRUE(WriteFileWhole(source, "my pack"));
-  ASSERT_TRUE(ImportPackFile(source, game.program));
+  std::ofstream(elsewhere.host / "my.zip") << "my pack";
+  ASSERT_TRUE(ImportPackFile(elsewhere.host / "my.zip", game.program));
   EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\my.zip"), "my pack");
 }
 
 TEST_F(PackFiles, AFailedImportCopyAddsNoLine) {
   struct Case {
-    const char* what;
-    std::string source, gameRoot;
-  } cases[] = {
-      {"a missing source", elsewhere.File("gone.zip"), game.program},
-      {"a source that is a folder", elsewhere.program, game.program},
-      {"no game folder", elsewhere.File("my.zip"), ""},
-      {"a name that names no file", elsewhere.program + "\\..", game.program},
+    std::string what;
+    fs::path source;
+    std::string gameRoot;
   };
-  ASSERT_TRUE(WriteFileWhole(elsewhere.File("my.zip"), "my pack"));
+  std::vector<Case> cases = {
+      {"a missing source", elsewhere.host / "gone.zip", game.program},
+      {"a source that is a folder", elsewhere.host, game.program},
+      {"no game folder", elsewhere.host / "my.zip", ""},
+      {"a name that names no file", elsewhere.host / "..", game.program},
+      {"a device, which never ends", "/dev/zero", game.program},
+  };
+  // Whatever stands in a zip's place is refused at once: a FIFO would block the copy for ever.
+  for (const testing::OddFile& odd : testing::OddFiles()) {
+    const fs::path path = elsewhere.host / ("odd" + std::to_string(cases.size()) + ".zip");
+    odd.make(path);
+    cases.push_back({odd.what, path, game.program});
+  }
+  std::ofstream(elsewhere.host / "my.zip") << "my pack";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Status imported = ImportPackFile(c.source, c.gameRoot);
@@ -89,6 +100,18 @@ TEST_F(PackFiles, AFailedImportCopyAddsNoLine) {
     EXPECT_EQ(List(), "Game\\a.zip\r\n");
     EXPECT_TRUE(fs::is_empty(game.host / "Game" / "Logz"));
   }
+}
+
+TEST_F(PackFiles, AnImportKeepsTheDisksReserve) {
+  std::ofstream(elsewhere.host / "my.zip") << "my pack";
+  const std::int64_t before = DownloadDiskReserve();
+  SetDownloadDiskReserve(FreeDiskBytes(game.program) + (1 << 30));
+  const Status imported = ImportPackFile(elsewhere.host / "my.zip", game.program);
+  SetDownloadDiskReserve(before);
+  ASSERT_FALSE(imported);
+  EXPECT_NE(imported.reason().find("the disk is nearly full"), std::string::npos) << imported.reason();
+  EXPECT_EQ(List(), "Game\\a.zip\r\n");
+  EXPECT_TRUE(fs::is_empty(game.host / "Game" / "Logz"));
 }
 
 TEST_F(PackFiles, AnImportedFileKeepsOnlyItsOwnName) {
@@ -107,13 +130,34 @@ TEST_F(PackFiles, AnImportedFileKeepsOnlyItsOwnName) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ImportedFileName(c.source), c.name) << c.source;
+}
 
-  // Imported, such a name stays inside ModFolder.
-  fs::create_directories(elsewhere.host / "b");
-  ASSERT_TRUE(WriteFileWhole(elsewhere.File("x.zip"), "x"));
-  ASSERT_TRUE(ImportPackFile(elsewhere.program + "\\b\\..\\x.zip", game.program));
-  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\x.zip"), "x");
-  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\x.zip\r\n");
+// On Linux a '\' is part of a file name: the file copied is the one named, never a file of the
+// folder the '\' seems to name.
+TEST_F(PackFiles, ABackslashInASourceNameIsNoSeparator) {
+  fs::create_directories(elsewhere.host / "a");
+  std::ofstream(elsewhere.host / "a\\b.zip") << "the named file";
+  std::ofstream(elsewhere.host / "a" / "b.zip") << "another file";
+  ASSERT_TRUE(ImportPackFile(elsewhere.host / "a\\b.zip", game.program));
+  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\b.zip"), "the named file");
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\b.zip\r\n");
+}
+
+// A name becomes a line of the package list: one that a line cannot hold is refused, and the list
+// keeps its lines.
+TEST_F(PackFiles, ANameALineCannotHoldIsRefused) {
+  for (const std::string& name :
+       std::vector<std::string>{"x.zip\r\nLogz\\evil.zip", "x.zip\nGame", "a\x01.zip", "a:b.zip"}) {
+    SCOPED_TRACE(name);
+    const fs::path source = elsewhere.host / name;
+    std::ofstream(source) << "pack";
+    const Status imported = ImportPackFile(source, game.program);
+    EXPECT_FALSE(imported);
+    EXPECT_NE(imported.reason().find("which a line of the package list cannot hold"), std::string::npos)
+        << imported.reason();
+    EXPECT_EQ(List(), "Game\\a.zip\r\n");
+    EXPECT_TRUE(fs::is_empty(game.host / "Game" / "Logz"));
+  }
 }
 
 TEST(IsImportablePath, NeedsZipInLowerCaseAnywhere) {

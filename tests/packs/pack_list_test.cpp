@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 
+#include "net/picture_cache.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "tests/support/loopback_server.h"
@@ -16,16 +18,28 @@ namespace fs = std::filesystem;
 
 const ResourceKind& Kind(std::string_view tag) { return *ResourceKindByTag(tag); }
 
-// A preview site on 127.0.0.1 that counts the requests it answers; "/missing.jpg" is a 404.
+const std::string kJpeg = "\xFF\xD8\xFF\xE0 jpeg";
+
+// A preview site on 127.0.0.1 that counts the requests it answers: "/pN.jpg" is a picture,
+// "/missing.jpg" a 404, "/empty.jpg" an empty answer, "/page.jpg" an error page sent with 200.
 struct PreviewSite {
   PreviewSite() {
     server.routes().Get(R"(/(p\d+)\.jpg)", [this](const httplib::Request& q, httplib::Response& a) {
       ++requests;
-      a.set_content("jpeg of " + std::string(q.matches[1]), "image/jpeg");
+      a.set_content(kJpeg + " of " + std::string(q.matches[1]), "image/jpeg");
     });
     server.routes().Get("/missing.jpg", [this](const httplib::Request&, httplib::Response& a) {
       ++requests;
       a.status = 404;
+      a.set_content("<html>404 Not Found</html>", "text/html");
+    });
+    server.routes().Get("/empty.jpg", [this](const httplib::Request&, httplib::Response& a) {
+      ++requests;
+      a.set_content("", "image/jpeg");
+    });
+    server.routes().Get("/page.jpg", [this](const httplib::Request&, httplib::Response& a) {
+      ++requests;
+      a.set_content("<html><body>The site is being updated</body></html>", "text/html");
     });
     server.Start();
   }
@@ -41,15 +55,19 @@ struct PackList : ::testing::Test {
   TempFolder program;
   PreviewSite site;
   std::string section;
+  const std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
 
   void SetUp() override {
-    section = "!-3-!<1-One----" + site.server.url("/p1.jpg") + "====http://h/1.zip-1>\r\n" + "<2-Two----" +
-              site.server.url("/missing.jpg") + "====http://h/2.zip-2>\r\n";  // no record 3
+    section = "!-5-!<1-One----" + site.server.url("/p1.jpg") + "====http://h/1.zip-1>\r\n" + "<2-Two----" +
+              site.server.url("/missing.jpg") + "====http://h/2.zip-2>\r\n" + "<3-Three----" +
+              site.server.url("/empty.jpg") + "====http://h/3.zip-3>\r\n" + "<4-Four----" +
+              site.server.url("/page.jpg") + "====http://h/4.zip-4>\r\n";  // no record 5
     EnsurePreviewFolder(program.program, Kind("ditu"));
   }
-  PackListItem Load(int n, std::stop_token stop = {}) {
+  PackListItem Load(int n, std::stop_token stop = {}) { return LoadAt(n, now, stop); }
+  PackListItem LoadAt(int n, std::chrono::system_clock::time_point at, std::stop_token stop = {}) {
     const CatalogueIndex index(section);
-    return LoadPackListItem(index, Kind("ditu"), n, program.program, site.Fetch(), stop);
+    return LoadPackListItem(index, Kind("ditu"), n, program.program, site.Fetch(), stop, at);
   }
 };
 
@@ -58,51 +76,73 @@ TEST_F(PackList, AMissingPreviewIsFetchedOnceAndCached) {
   EXPECT_EQ(first.n, 1);
   EXPECT_EQ(first.name, "One");
   EXPECT_TRUE(first.fetched);
-  EXPECT_EQ(first.previewBytes, "jpeg of p1");
+  EXPECT_EQ(first.previewBytes, kJpeg + " of p1");
   EXPECT_EQ(first.previewPath, program.program + "\\ditu\\1.jpg");
-  EXPECT_EQ(ReadFileBytes(first.previewPath), "jpeg of p1");
+  EXPECT_EQ(ReadFileBytes(first.previewPath), kJpeg + " of p1");
   EXPECT_EQ(site.requests, 1);
 
-  const PackListItem again = Load(1);
+  const PackListItem again = LoadAt(1, now + std::chrono::hours(24 * 365));
   EXPECT_FALSE(again.fetched);
-  EXPECT_EQ(again.previewBytes, "jpeg of p1");
+  EXPECT_EQ(again.previewBytes, kJpeg + " of p1");
   EXPECT_EQ(site.requests, 1);  // from the cache, no request
 }
 
-TEST_F(PackList, AFailedFetchCachesAnEmptyFileThatIsNeverFetchedAgain) {
+TEST_F(PackList, AFailedFetchWritesNoPreviewAndIsAskedAgainOnlyAfterTheHoldOff) {
   struct Case {
     const char* what;
     int n;
     std::string expectedName;
-  } cases[] = {{"an error answer", 2, "Two"}, {"no record: no preview address", 3, ""}};
+  } cases[] = {{"a 404", 2, "Two"}, {"an empty answer", 3, "Three"}, {"an error page with status 200", 4, "Four"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const int before = site.requests;
     const PackListItem item = Load(c.n);
     EXPECT_EQ(item.name, c.expectedName);
+    EXPECT_FALSE(item.fetched);
     EXPECT_TRUE(item.previewBytes.empty());
-    EXPECT_EQ(FileSize(item.previewPath), 0);
-    const int asked = site.requests;
-    EXPECT_FALSE(Load(c.n).fetched);
-    EXPECT_EQ(site.requests, asked);
+    EXPECT_FALSE(FileExists(item.previewPath)) << "nothing written as the preview";
+    EXPECT_TRUE(FileExists(FailedPictureNotePath(item.previewPath)));
+    EXPECT_EQ(site.requests, before + 1);
+
+    // Every visit of the page within the hold-off: no request.
+    for (int visit = 0; visit < 3; ++visit)
+      EXPECT_TRUE(LoadAt(c.n, now + std::chrono::hours(visit * 2)).previewBytes.empty());
+    EXPECT_EQ(site.requests, before + 1);
+    // After it: one request.
+    EXPECT_FALSE(LoadAt(c.n, now + kFailedPictureRetry).fetched);
+    EXPECT_EQ(site.requests, before + 2);
+    EXPECT_FALSE(FileExists(item.previewPath));
   }
 }
 
-TEST_F(PackList, ACachedFileIsUsedWhateverItHolds) {
+TEST_F(PackList, ARecordWithoutAPreviewAddressAsksNothing) {
+  const PackListItem item = Load(5);
+  EXPECT_EQ(item.name, "");
+  EXPECT_TRUE(item.previewBytes.empty());
+  EXPECT_FALSE(FileExists(item.previewPath));
+  EXPECT_EQ(site.requests, 0);
+}
+
+TEST_F(PackList, ACachedPictureIsUsedAsItIsAndACachedFileOfNoPictureIsFetchedAgain) {
   struct Case {
     const char* what;
     std::string cached;
-  } cases[] = {{"an empty file from an earlier failed fetch", ""},
-               {"bytes that are no picture", "not a picture"},
-               {"the old picture of a record that now names another pack", "jpeg of an older pack"}};
+    bool fetched;
+  } cases[] = {{"the old picture of a record that now names another pack", kJpeg + " of an older pack", false},
+               {"a PNG picture", "\x89PNG\r\n\x1A\n png", false},
+               {"an empty file an earlier version kept for a failed fetch", "", true},
+               {"an error page an earlier version kept", "<html>404</html>", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteFileWhole(PreviewPath(program.program, Kind("ditu"), 1), c.cached));
+    const int before = site.requests;
     const PackListItem item = Load(1);
-    EXPECT_FALSE(item.fetched);
-    EXPECT_EQ(item.previewBytes, c.cached);
-    EXPECT_EQ(ReadFileBytes(item.previewPath), c.cached);
+    EXPECT_EQ(item.fetched, c.fetched);
+    const std::string shown = c.fetched ? kJpeg + " of p1" : c.cached;
+    EXPECT_EQ(item.previewBytes, shown);
+    EXPECT_EQ(ReadFileBytes(item.previewPath), shown);
+    EXPECT_EQ(site.requests, before + (c.fetched ? 1 : 0));
   }
-  EXPECT_EQ(site.requests, 0);
 }
 
 TEST_F(PackList, AStopBeforeTheFetchWritesNothing) {
@@ -113,6 +153,7 @@ TEST_F(PackList, AStopBeforeTheFetchWritesNothing) {
   EXPECT_FALSE(item.fetched);
   EXPECT_TRUE(item.previewBytes.empty());
   EXPECT_FALSE(FileExists(item.previewPath));
+  EXPECT_FALSE(FileExists(FailedPictureNotePath(item.previewPath))) << "a stop is no failure";
   EXPECT_EQ(site.requests, 0);
   // The next load, not stopped, fetches it.
   EXPECT_TRUE(Load(1).fetched);
