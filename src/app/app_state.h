@@ -38,6 +38,13 @@ struct AppServices {
   std::function<bool(std::string_view programPath)> openWithShell;
   // Ends the process at once with this exit code (returns only where a test stands in for it).
   std::function<void(int code)> endProcess;
+
+  // The GET a worker makes: httpGetOnWorker, else httpGet (which sees no stop).
+  PictureFetch FetchOnWorker() const {
+    if (httpGetOnWorker) return httpGetOnWorker;
+    return
+        [get = httpGet](std::string_view url, std::stop_token) { return get ? get(std::string(url)) : std::string(); };
+  }
 };
 
 // The program's OK boxes for the parts that need only those (the hero table's damaged-file note).
@@ -125,6 +132,14 @@ struct AppState {
   CurrentHeroRecord CurrentHero;
   std::vector<std::string> SkinNameList;  // skin n is entry n
   int PickedSkin = 0;                     // the skin last clicked since the panel opened; 0 for none
+  // The skin panel's pictures come from a worker. Each list built, and each closing of the panel,
+  // begins a new round; a picture handed over for an older round is dropped. The preview shows the
+  // splash of ShownSplash when SplashShown, else nothing yet. (UI thread only.)
+  int SkinPanelRound = 0;
+  WorkerId SkinPictureWorker = kNoWorker;
+  int ShownSplash = 0;
+  bool SplashShown = false;
+  bool ClearingSkins = false;  // 清除所有皮肤's worker runs
   std::array<bool, 5> PackListLoaded{};
   std::array<SharedText, 5> CatalogueSection;
   DownloadJob job;  // the latest pack install; written on the UI thread when a pack is clicked

@@ -39,11 +39,18 @@ void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool all
   Toolkit& ui = app.ui();
   const ControlId grid = app.main.heroGrid;
   SetUpGrid(app, allHeroes);
+  // A hero whose key is no plain name has no icon file to read.
   std::vector<std::string> paths;
-  for (const HeroGridEntry& e : entries) paths.push_back(HeroIconPath(app.ProgramDir, e.key));
+  std::vector<size_t> read;  // the entries whose icons are read, in order
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (Result<std::string> path = HeroIconPath(app.ProgramDir, entries[i].key)) {
+      paths.push_back(std::move(*path));
+      read.push_back(i);
+    }
+  }
   std::vector<std::string> icons = ReadFilesBytes(paths);
-  std::vector<bool> hasIcon;
-  for (const std::string& icon : icons) hasIcon.push_back(!icon.empty());
+  std::vector<bool> hasIcon(entries.size(), false);
+  for (size_t r = 0; r < read.size(); ++r) hasIcon[read[r]] = !icons[r].empty();
   std::erase_if(icons, [](const std::string& icon) { return icon.empty(); });
   const std::vector<int> iconImages = ui.AddImages(app.HeroIconList, icons);
   size_t nextIcon = 0;
@@ -57,6 +64,33 @@ void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool all
     app.HeroGridRecords.push_back(e.record);
   }
   ui.Redraw(grid);
+}
+
+constexpr std::string_view kWeeklyFreeSlot = "weekly free heroes";
+
+struct FreeHero {
+  std::string key;
+  std::string icon;  // empty when the program folder has none
+};
+
+// On the UI thread: the strip with the heroes the worker found.
+void ShowWeeklyFree(AppState& app, const std::vector<FreeHero>& heroes) {
+  Toolkit& ui = app.ui();
+  const ControlId strip = app.main.freeHeroList;
+  ui.ClearImages(app.FreeHeroIconList);
+  ui.ClearList(strip);
+  ui.SetItemSize(strip, 50, 50);
+  ui.SetItemGap(strip, 5);
+  // The icon lies over the key, so the key shows only where the icon is missing.
+  ui.DefineTextCell(strip, {0, 0, 50, 50}, "", 9, kBlack, TextAlign::Center);
+  ui.DefinePictureCell(strip, {0, 0, 50, 50}, true);
+  for (const FreeHero& hero : heroes) {
+    const int item = ui.AppendItem(strip);
+    ui.SetCellText(strip, item, 1, hero.key);
+    if (!hero.icon.empty())
+      ui.SetCellPicture(strip, item, 2, app.FreeHeroIconList, ui.AddImage(app.FreeHeroIconList, hero.icon));
+  }
+  ui.Redraw(strip);
 }
 
 // The page switch part of a category or search click: page 1 with its marker, panels away.
@@ -116,25 +150,21 @@ void SearchBoxKeyPressed(AppState& app, int keyCode) {
 void SearchBoxClicked(AppState& app) { app.ui().SetText(app.main.searchBox, ""); }
 
 void FillWeeklyFree(AppState& app) {
-  Toolkit& ui = app.ui();
-  const ControlId strip = app.main.freeHeroList;
-  const std::string script =
-      app.settings.freeHeroScript.empty() ? std::string() : app.services.httpGet(app.settings.freeHeroScript);
-  const std::vector<std::string> keys = WeeklyFreeHeroKeys(script);
-  ui.ClearImages(app.FreeHeroIconList);
-  ui.ClearList(strip);
-  ui.SetItemSize(strip, 50, 50);
-  ui.SetItemGap(strip, 5);
-  // The icon lies over the key, so the key shows only where the icon is missing.
-  ui.DefineTextCell(strip, {0, 0, 50, 50}, "", 9, kBlack, TextAlign::Center);
-  ui.DefinePictureCell(strip, {0, 0, 50, 50}, true);
-  for (const std::string& key : keys) {
-    const int item = ui.AppendItem(strip);
-    ui.SetCellText(strip, item, 1, key);
-    const std::string icon = ReadFileBytes(HeroIconPath(app.ProgramDir, key));
-    if (!icon.empty()) ui.SetCellPicture(strip, item, 2, app.FreeHeroIconList, ui.AddImage(app.FreeHeroIconList, icon));
+  app.workers.StartInSlot(kWeeklyFreeSlot, [&app](std::stop_token stop) { WeeklyFreeWorker(app, stop); });
+}
+
+void WeeklyFreeWorker(AppState& app, const std::stop_token& stop) {
+  const std::string script = app.settings.freeHeroScript.empty()
+                                 ? std::string()
+                                 : app.services.FetchOnWorker()(app.settings.freeHeroScript, stop);
+  std::vector<FreeHero> heroes;
+  for (std::string& key : WeeklyFreeHeroKeys(script)) {
+    const Result<std::string> icon = HeroIconPath(app.ProgramDir, key);
+    heroes.push_back({std::move(key), icon ? ReadFileBytes(*icon) : std::string()});
   }
-  ui.Redraw(strip);
+  app.workers.Publish(kWeeklyFreeSlot, stop, [&] {
+    app.ui().RunOnUiThread([&app, heroes = std::move(heroes)] { ShowWeeklyFree(app, heroes); });
+  });
 }
 
 }  // namespace talvane

@@ -3,6 +3,8 @@
 // search), the seven category buttons and the search box above it, and the weekly free heroes strip
 // along the bottom of the window.
 
+#include <stop_token>
+
 #include "app/app_state.h"
 #include "heroes/hero_fields.h"
 
@@ -30,8 +32,12 @@ void SearchButtonClicked(AppState& app);
 void SearchBoxKeyPressed(AppState& app, int keyCode);
 void SearchBoxClicked(AppState& app);
 
-// 周免英雄图标框, filled once at start from the free-heroes script; a fetch that fails leaves it
-// empty and says nothing.
+// 周免英雄图标框, filled once at start from the free-heroes script: fetched on a worker, which hands
+// the keys and their icons to the UI thread; a fetch that fails leaves the strip empty and says
+// nothing. A newer fill stops an older one still fetching.
 void FillWeeklyFree(AppState& app);
+
+// The worker's part of FillWeeklyFree.
+void WeeklyFreeWorker(AppState& app, const std::stop_token& stop);
 
 }  // namespace talvane

@@ -37,12 +37,6 @@ const ResourceKind& KindAt(int kind) { return kResourceKinds[static_cast<size_t>
 
 std::string SlotOf(int kind) { return JoinText("pack list ", KindAt(kind).sectionTag); }
 
-PreviewFetch PreviewFetchOf(const AppState& app) {
-  if (app.services.httpGetOnWorker) return app.services.httpGetOnWorker;
-  HttpGetFunction get = app.services.httpGet;
-  return [get](std::string_view url, std::stop_token) { return get ? get(std::string(url)) : std::string(); };
-}
-
 }  // namespace
 
 void StartPackListLoad(AppState& app, int kind) {
@@ -86,7 +80,7 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop) {
   });
   if (!begun) return;
 
-  const PreviewFetch fetch = PreviewFetchOf(app);
+  const PreviewFetch fetch = app.services.FetchOnWorker();
   for (int n = 1; n <= count; ++n) {
     // The network wait happens outside the slot's step, so that a newer load is never held up.
     const PackListItem item = LoadPackListItem(index, k, n, app.ProgramDir, fetch, stop);
@@ -151,8 +145,8 @@ void ImportButtonClicked(AppState& app) {
     ui.ShowMessage(GBK("当前资源正在导入，请等待导入完成！"), "", MessageBoxKind::Ok, app.main.window);
     return;
   }
-  const std::string source = ui.ChooseFile(GBK("选择已经下载好的地图或音效文件"), app.main.window);
-  if (!IsImportablePath(source)) {
+  const std::filesystem::path source = ui.ChooseFile(GBK("选择已经下载好的地图或音效文件"), app.main.window);
+  if (!IsImportablePath(Utf8ToGbk(source.string()))) {
     ui.ShowMessage(GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), GBK("提示"), MessageBoxKind::Ok,
                    app.main.window);
     return;
@@ -161,7 +155,7 @@ void ImportButtonClicked(AppState& app) {
   app.workers.Start("ImportWorker", [&app, source](std::stop_token) { ImportWorker(app, source); });
 }
 
-void ImportWorker(AppState& app, const std::string& source) {
+void ImportWorker(AppState& app, const std::filesystem::path& source) {
   Toolkit& ui = app.ui();
   const ControlId button = app.main.importButton;
   const Status imported = ImportPackFile(source, app.GameRoot.Get());

@@ -4,6 +4,7 @@
 // right click removes one; and the import button, which installs a zip the player already has.
 // Kinds are counted 0 to 4 in the order of kResourceKinds.
 
+#include <filesystem>
 #include <stop_token>
 #include <string>
 
@@ -31,6 +32,6 @@ void RemovePackClicked(AppState& app, int kind, int n);
 void ImportButtonClicked(AppState& app);
 
 // The import worker's work (the copy, the line, the captions and messages).
-void ImportWorker(AppState& app, const std::string& source);
+void ImportWorker(AppState& app, const std::filesystem::path& source);
 
 }  // namespace talvane

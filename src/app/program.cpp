@@ -18,6 +18,8 @@
 #include "platform/shell.h"
 #include "platform/termination_signals.h"
 #include "text/encoding.h"
+#include "text/gbk_literal.h"
+#include "text/marker_text.h"
 
 namespace {
 
@@ -42,7 +44,16 @@ int main(int argc, char** argv) {
   PrepareToolkitEnvironment();
   FreezeEnvironment();
   auto app = std::make_unique<AppState>();
-  app->ProgramDir = FindProgramDir();
+  const Result<std::string> programDir = FindProgramDir();
+  if (!programDir) {
+    // Nothing can be kept without the data folder: the player hears why, and the program ends.
+    std::unique_ptr<Toolkit> toolkit = CreateQtToolkit(argc, argv);
+    std::fprintf(stderr, "talvane: %s\n", programDir.reason().c_str());
+    toolkit->ShowMessage(JoinText(GBK("无法创建本软件的数据文件夹：\r\n\r\n"), Utf8ToGbk(programDir.reason())),
+                         GBK("提示"), MessageBoxKind::Ok, kNoControl);
+    return 1;
+  }
+  app->ProgramDir = *programDir;
   app->settings = LoadSettings(app->ProgramDir);
   BeginOpeningHeroTable(*app);
   std::unique_ptr<Toolkit> toolkit = CreateQtToolkit(argc, argv);

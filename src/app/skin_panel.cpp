@@ -4,17 +4,23 @@
 
 #include "app/applied_badge.h"
 #include "app/hero_page.h"
+#include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
+#include "net/picture_cache.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "remote/remote_config.h"
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
+#include "text/marker_text.h"
 
 namespace talvane {
 namespace {
 
 constexpr int kSlidePeriodMs = 1;
 constexpr int kFlashPeriodMs = 160;
+constexpr std::string_view kSkinPictureSlot = "skin pictures";
 
 int PanelLeft(AppState& app) { return app.ui().ControlRect(app.main.skinPanel).x; }
 
@@ -24,14 +30,61 @@ void MovePanel(AppState& app, int left) {
   app.ui().SetRect(app.main.skinPanel, r);
 }
 
+// The preview shows the skin's splash from its file; an empty preview while it has none yet.
 void ShowSplash(AppState& app, int skin) {
-  app.ui().SetPicture(app.main.skinPreview, ReadFileBytes(SkinSplashPath(app.ProgramDir, app.CurrentHero.key, skin)));
+  const Result<std::string> path = SkinSplashPath(app.ProgramDir, app.CurrentHero.key, skin);
+  std::string splash = path ? ReadFileBytes(*path) : std::string();
+  if (!IsPictureBytes(splash)) splash.clear();
+  app.ShownSplash = skin;
+  app.SplashShown = !splash.empty();
+  app.ui().SetPicture(app.main.skinPreview, splash);
 }
 
 // The name of skin n of SkinNameList; the default skin's name for a number outside the list.
 std::string SkinName(const AppState& app, int skin) {
   if (skin < 1 || skin > static_cast<int>(app.SkinNameList.size())) return GBK("默认皮肤");
   return app.SkinNameList[static_cast<size_t>(skin - 1)];
+}
+
+// On the UI thread: what the picture worker of `round` brought for a skin, shown while that
+// round's list is still the panel's. A thumbnail goes into the skin's cell; a splash that is now
+// on disk is shown when the preview waits for that skin's.
+void ShowArrivedSkinPictures(AppState& app, int round, int skin, const std::string& thumbnail, bool splashOnDisk) {
+  if (round != app.SkinPanelRound) return;  // another hero has been opened, or the panel closed
+  Toolkit& ui = app.ui();
+  if (!thumbnail.empty()) {
+    const int image = ui.AddImage(app.SkinIconList, thumbnail);
+    if (image >= 0) ui.SetCellPicture(app.main.skinList, skin, 1, app.SkinIconList, image);
+  }
+  if (splashOnDisk && app.ShownSplash == skin && !app.SplashShown) ShowSplash(app, skin);
+}
+
+// The picture worker of a round: each skin's pictures from the cache or the product site in turn,
+// the thumbnails the list lacks and the news of each splash handed to the UI thread as they come.
+// `shown` tells, for skin n at n − 1, whether the list had its thumbnail already.
+void FetchSkinPictures(AppState& app, int round, const std::string& key, const std::vector<bool>& shown,
+                       const std::stop_token& stop) {
+  const std::string base = SkinPictureBase(app.settings.skinPictureSite);
+  const PictureFetch fetch = app.services.FetchOnWorker();
+  for (int skin = 1; skin <= static_cast<int>(shown.size()) && !stop.stop_requested(); ++skin) {
+    Result<SkinPictures> pictures = LoadSkinPictures(app.ProgramDir, key, skin, base, fetch, stop);
+    if (!pictures) return;
+    std::string thumbnail = shown[static_cast<size_t>(skin - 1)] ? std::string() : std::move(pictures->thumbnail.bytes);
+    const bool splashOnDisk = !pictures->splash.bytes.empty();
+    if (thumbnail.empty() && !splashOnDisk) continue;
+    app.workers.Publish(kSkinPictureSlot, stop, [&] {
+      app.ui().RunOnUiThread([&app, round, skin, thumbnail = std::move(thumbnail), splashOnDisk] {
+        ShowArrivedSkinPictures(app, round, skin, thumbnail, splashOnDisk);
+      });
+    });
+  }
+}
+
+// Ends the round: its worker is asked to stop, and what it still hands over is dropped.
+void EndSkinPictureRound(AppState& app) {
+  ++app.SkinPanelRound;
+  if (app.SkinPictureWorker != kNoWorker) app.workers.RequestStop(app.SkinPictureWorker);
+  app.SkinPictureWorker = kNoWorker;
 }
 
 }  // namespace
@@ -62,7 +115,9 @@ void OpenSkinPanel(AppState& app, int item) {
 void BuildSkinList(AppState& app) {
   Toolkit& ui = app.ui();
   const ControlId list = app.main.skinList;
-  const std::string& key = app.CurrentHero.key;
+  const std::string key = app.CurrentHero.key;
+  EndSkinPictureRound(app);
+  const int round = app.SkinPanelRound;
   ui.ClearImages(app.SkinIconList);
   ui.ClearList(list);
   ui.SetItemSize(list, 76, 126);
@@ -78,16 +133,20 @@ void BuildSkinList(AppState& app) {
     appliedSkin = static_cast<int>(cursor.ReadNumber(kAppliedSkin) + 0.5);
   }
   app.SkinNameList = SkinNameList(skinNamesField, app.config.ConfigSection, key);
-  const std::string pictureBase = SkinPictureBase(app.settings.skinPictureSite);
+  // A key that is no plain name names no picture file: its skins are listed without pictures.
+  const Status plainKey = CheckHeroKey(key);
+  if (!plainKey)
+    LogLine("skins: no pictures for the hero of record " + std::to_string(app.CurrentHero.record) + ": " +
+            plainKey.reason());
   const int count = static_cast<int>(app.SkinNameList.size());
+  std::vector<bool> shown;
   for (int skin = 1; skin <= count; ++skin) {
     const int item = ui.AppendItem(list);
-    if (!app.settings.skinPictureSite.empty()) {
-      FetchMissingSkinPictures(app.ProgramDir, key, skin, pictureBase, app.services.httpGet);
-    }
-    const std::string thumbnail = ReadFileBytes(SkinThumbnailPath(app.ProgramDir, key, skin));
-    if (!thumbnail.empty())
-      ui.SetCellPicture(list, item, 1, app.SkinIconList, ui.AddImage(app.SkinIconList, thumbnail));
+    const Result<std::string> path = SkinThumbnailPath(app.ProgramDir, key, skin);
+    const std::string thumbnail = path ? ReadFileBytes(*path) : std::string();
+    const int image = IsPictureBytes(thumbnail) ? ui.AddImage(app.SkinIconList, thumbnail) : -1;
+    if (image >= 0) ui.SetCellPicture(list, item, 1, app.SkinIconList, image);
+    shown.push_back(image >= 0);
   }
 
   ui.ClearImages(app.SkinMarkList);
@@ -106,6 +165,14 @@ void BuildSkinList(AppState& app) {
     ui.SetText(app.main.skinNameLabel, GBK("默认皮肤"));
   }
   ui.Redraw(list);
+
+  // The pictures the cache lacks come from the product site on a worker, so that the window goes
+  // on meanwhile; opening another hero or closing the panel stops it.
+  if (!plainKey || app.settings.skinPictureSite.empty() || count == 0) return;
+  app.SkinPictureWorker =
+      app.workers.StartInSlot(kSkinPictureSlot, [&app, round, key, shown = std::move(shown)](std::stop_token stop) {
+        FetchSkinPictures(app, round, key, shown, stop);
+      });
 }
 
 void PickSkin(AppState& app, int item) {
@@ -144,6 +211,7 @@ void CollapseTimerTick(AppState& app) {
 
 void CollapseButtonClicked(AppState& app) {
   Toolkit& ui = app.ui();
+  EndSkinPictureRound(app);
   ui.SetTimerPeriod(app.main.flashTimer, 0);
   ui.SetTimerPeriod(app.main.expandTimer, 0);
   ui.SetTimerPeriod(app.main.collapseTimer, kSlidePeriodMs);
@@ -166,6 +234,13 @@ void ApplySkin(AppState& app) {
   const ControlId list = app.main.skinList;
   const SkinApplied applied =
       ApplySkinChoice(app.heroes, app.ProgramDir, app.GameRoot.Get(), hero.record, hero.key, app.PickedSkin);
+  if (!applied.written) {
+    LogLine("skins: apply failed: " + applied.written.reason());
+    ui.ShowMessage(JoinText(GBK("皮肤应用失败：\r\n\r\n"), Utf8ToGbk(applied.written.reason())), GBK("提示"),
+                   MessageBoxKind::Ok, app.main.window);
+    // Nothing was recorded: the list goes on showing the skin that was applied before.
+    if (!applied.recorded) return;
+  }
   app.PickedSkin = applied.skin;
   if (applied.previousMark > 0) ui.ClearCellPicture(list, applied.previousMark, 2);
   ui.SetCellPicture(list, applied.skin, 2, app.SkinMarkList, 0);
@@ -180,12 +255,30 @@ void ApplySkin(AppState& app) {
 }
 
 void ClearAllSkins(AppState& app) {
-  ResetAllAppliedSkins(app.heroes);
-  FillAllHeroes(app);
-  ClearSkinFiles(app.ProgramDir, app.GameRoot.Get(), [&app] {
-    return StockTextFromPage(DecodeRemotePage(app.settings.stockListPage, app.services.httpGet));
+  if (app.ClearingSkins) return;  // the clearing under way ends with its own message
+  app.ClearingSkins = true;
+  const WorkerId started =
+      app.workers.Start("ClearSkinsWorker", [&app](std::stop_token stop) { ClearSkinsWorker(app, stop); });
+  if (started == kNoWorker) app.ClearingSkins = false;  // the program is closing
+}
+
+void ClearSkinsWorker(AppState& app, const std::stop_token& stop) {
+  const PictureFetch fetch = app.services.FetchOnWorker();
+  const HttpGetFunction get = [&fetch, &stop](const std::string& url) { return fetch(url, stop); };
+  const Status cleared = ClearEverySkin(app.heroes, app.ProgramDir, app.GameRoot.Get(), [&app, &get] {
+    return StockTextFromPage(DecodeRemotePage(app.settings.stockListPage, get));
   });
-  app.ui().ShowMessage(GBK("清除完成！"), GBK("提示"), MessageBoxKind::Ok, app.main.window);
+  if (!cleared) LogLine("skins: clearing failed: " + cleared.reason());
+  app.ui().RunOnUiThread([&app, cleared] {
+    app.ClearingSkins = false;
+    FillAllHeroes(app);
+    if (!cleared) {
+      app.ui().ShowMessage(JoinText(GBK("清除未能全部完成：\r\n\r\n"), Utf8ToGbk(cleared.reason())), GBK("提示"),
+                           MessageBoxKind::Ok, app.main.window);
+      return;
+    }
+    app.ui().ShowMessage(GBK("清除完成！"), GBK("提示"), MessageBoxKind::Ok, app.main.window);
+  });
 }
 
 }  // namespace talvane

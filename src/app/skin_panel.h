@@ -3,6 +3,8 @@
 // skins with their thumbnails, shows the picked skin's name and splash, and carries the apply
 // button; and the clear button 清除所有皮肤 beside the search box.
 
+#include <stop_token>
+
 #include "app/app_state.h"
 
 namespace talvane {
@@ -17,15 +19,17 @@ inline constexpr int kSkinPanelStep = 16;
 // starts to slide in.
 void OpenSkinPanel(AppState& app, int item);
 
-// The skin list of CurrentHero: its names (with the configuration's extra names), the missing
-// pictures fetched, the applied skin marked and shown.
+// The skin list of CurrentHero: its names (with the configuration's extra names), the thumbnails
+// the cache holds, the applied skin marked and shown. The pictures the cache lacks are fetched on
+// a worker and shown as each arrives (the cell and the preview stay empty until then); a newer
+// list, or the panel's closing, stops that worker and drops what it still brings.
 void BuildSkinList(AppState& app);
 
 // A click on skin item a.
 void PickSkin(AppState& app, int item);
 
 // The slide timers' ticks, and the close button. Closing while the panel slides in turns it round
-// where it stands: the two slide timers never run at once.
+// where it stands: the two slide timers never run at once. Closing stops the pictures' worker.
 void ExpandTimerTick(AppState& app);
 void CollapseTimerTick(AppState& app);
 void CollapseButtonClicked(AppState& app);
@@ -37,8 +41,12 @@ void ApplyButtonClicked(AppState& app);
 // moves the marks in the list and puts the badge on the hero's grid item.
 void ApplySkin(AppState& app);
 
-// Every hero back to its default skin, the grid refilled, pz.ini deleted and the game folder back
-// to its stock package list; "清除完成！" to end.
+// 清除所有皮肤: every hero back to its default skin, pz.ini deleted and the game folder back to
+// its stock package list, on a worker (the stock list comes from the network); then, on the UI
+// thread, the grid refilled and "清除完成！" to end. A click while a clearing runs does nothing.
 void ClearAllSkins(AppState& app);
+
+// The clearing worker's work; its end is handed to the UI thread.
+void ClearSkinsWorker(AppState& app, const std::stop_token& stop);
 
 }  // namespace talvane

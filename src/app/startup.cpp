@@ -40,7 +40,18 @@ void LoadRemoteConfiguration(AppState& app) {
 void BeginOpeningHeroTable(AppState& app) {
   app.heroTableOpening = std::async(std::launch::async, [&app] {
     DeferredMessageBoxes boxes;
-    app.heroes.Open(HeroDatabasePath(app.ProgramDir), app.settings.heroDbPassword, boxes);
+    // Without its settings there is no password for the table: the player hears of the settings
+    // file, not of a damaged cc.edb.
+    if (!app.settings.problem.empty()) {
+      LogLine("settings: " + app.settings.problem);
+      boxes.ShowOk(
+          JoinText(GBK("设置文件talvane.ini有误，英雄资料无法打开：\r\n\r\n"), Utf8ToGbk(app.settings.problem)),
+          HeroDatabaseDamagedTitle());
+      return boxes.shown;
+    }
+    if (!app.heroes.Open(HeroDatabasePath(app.ProgramDir), app.settings.heroDbPassword, boxes)) {
+      LogLine("heroes: " + app.heroes.OpenFailure());
+    }
     return boxes.shown;
   });
 }
@@ -89,8 +100,6 @@ bool StartupSequence(AppState& app) {
 
   ui.SetColor(app.main.marker, Rgba{255, 128, 0, 255});
 
-  FillWeeklyFree(app);
-
   // Without a game folder there is no ModFolder to make: the paths would be bare suffixes.
   const std::string gameRoot = app.GameRoot.Get();
   if (!gameRoot.empty() && !IsDirectory(ModFolderPath(gameRoot))) {
@@ -108,6 +117,8 @@ bool StartupSequence(AppState& app) {
     app.NewsAddress = app.config.NewsText;
     CreateNewsWindow(app);
   }
+  // Last: the strip fills itself from a worker once the script has come.
+  FillWeeklyFree(app);
   return true;
 }
 

@@ -30,6 +30,7 @@
 // returned.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -204,14 +205,24 @@ class Toolkit {
   // The system's folder chooser; the chosen folder (GBK program path) or the empty text. Waits.
   virtual std::string BrowseForFolder(std::string_view prompt, ControlId owner) = 0;
   // The system's file chooser, titled `title`, showing every file (what a name must look like is
-  // for the caller to judge); the chosen file (GBK program path) or the empty text. Waits.
-  virtual std::string ChooseFile(std::string_view title, ControlId owner) = 0;
+  // for the caller to judge); the chosen file as the system names it (a program path would read a
+  // '\' in a Linux file name as a separator), or the empty path. Waits.
+  virtual std::filesystem::path ChooseFile(std::string_view title, ControlId owner) = 0;
   virtual Rect ScreenRect() = 0;  // waits
 
   // The termination signals (platform/termination_signals.h, blocked in every thread before this is
   // called) are read on the UI thread: each one that arrives from now on, or is pending already,
   // calls `handler` there, between events. An empty handler lets them wait, pending, again. Waits.
   virtual void OnTerminationRequest(std::function<void()> handler) = 0;
+
+  // Hands work to the UI thread: `call` runs there, between events, as one step, so a worker can
+  // give its result to the handlers' state and controls with it instead of making one call of this
+  // interface after another. Posts: on the UI thread it runs at once; from another thread it runs
+  // later, after the calls that thread made before it and before those it makes after it, and it
+  // is dropped, never to run, once Quit() has been called (so it may count on nothing the shutdown
+  // releases after Quit, and must own or copy what it uses besides). A call whose result may have
+  // gone stale meanwhile (another hero opened) checks that itself when it runs.
+  virtual void RunOnUiThread(std::function<void()> call) = 0;
 
   // Runs the event loop until Quit(); on the UI thread only. A Quit() before makes it return at once.
   virtual int Run() = 0;

@@ -1,9 +1,12 @@
 // The hero page and the skin panel on the fake toolkit, over a real cc.edb of a small roster.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 
 #include "app/app_state.h"
 #include "app/applied_badge.h"
@@ -14,10 +17,13 @@
 #include "heroes/applied_skins.h"
 #include "heroes/skin_list.h"
 #include "platform/files.h"
+#include "platform/http_get.h"
 #include "platform/ini.h"
 #include "tests/support/fake_message_boxes.h"
 #include "tests/support/fake_toolkit.h"
+#include "tests/support/held_answer.h"
 #include "tests/support/hero_table_fixture.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
 
@@ -35,8 +41,13 @@ std::vector<RosterHero> Roster() {
   };
   for (int i = 4; i <= 129; ++i) heroes.push_back(RosterLine("F" + std::to_string(i) + " | 称号—名字 | 皮肤 | tank"));
   heroes.push_back(RosterLine("Yuumi | 魔法猫咪—悠米 | 魔法猫咪 | support"));
+  // A damaged table's key, which would name files beside the picture folders.
+  heroes[3].key = "..\\planted";
+  heroes[3].skinNames = GBK("甲-乙");
   return heroes;
 }
+
+std::string Jpeg(const std::string& what) { return "\xFF\xD8\xFF\xE0 " + what; }
 
 struct HeroPages : ::testing::Test {
   FakeToolkit ui;
@@ -44,6 +55,7 @@ struct HeroPages : ::testing::Test {
   TempFolder program, game;
   std::map<std::string, std::string> pages;  // what the plain GET answers; anything else is empty
   std::map<std::string, int> asked;
+  std::mutex pagesMutex;  // the GET runs on workers too
 
   void SetUp() override {
     for (const char* dir : {"t", "x", "d"}) fs::create_directories(program.host / dir);
@@ -63,6 +75,7 @@ struct HeroPages : ::testing::Test {
     app.settings.itemShopPage = "http://shop/";
     app.services.ui = &ui;
     app.services.httpGet = [this](const std::string& url) {
+      std::lock_guard lock(pagesMutex);
       ++asked[url];
       return pages.count(url) ? pages[url] : std::string();
     };
@@ -71,6 +84,24 @@ struct HeroPages : ::testing::Test {
       return true;
     };
     BuildMainWindow(app);
+  }
+  // The workers use the fixture's members: they end before those go.
+  void TearDown() override { app.workers.JoinAll(std::chrono::seconds(30)); }
+
+  // What the UI thread does once the workers are done: it takes up what they handed over.
+  void Settle() {
+    EXPECT_TRUE(app.workers.JoinAll(std::chrono::seconds(30)).empty());
+    ui.RunPostedCalls();
+  }
+  int Asked(const std::string& url) {
+    std::lock_guard lock(pagesMutex);
+    return asked.count(url) ? asked[url] : 0;
+  }
+  // The bytes of the picture in a list item's cell; empty for none.
+  std::string CellPicture(const FakeToolkit::Widget& list, int item, int cell) {
+    const auto& pictures = list.items.at(static_cast<size_t>(item - 1)).pictures;
+    if (!pictures.count(cell)) return {};
+    return ui.widget(pictures.at(cell).first).images.at(static_cast<size_t>(pictures.at(cell).second));
   }
 
   FakeToolkit::Widget& Grid() { return ui.widget(app.main.heroGrid); }
@@ -231,6 +262,7 @@ TEST_F(HeroPages, TheFreeStripShowsAllButTheLastFourEntries) {
   std::ofstream(program.host / "t" / "K2_Square_0.jpg") << "icon K2";
   pages[app.settings.freeHeroScript] = script(14);
   FillWeeklyFree(app);
+  Settle();
   const auto& strip = ui.widget(app.main.freeHeroList);
   ASSERT_EQ(strip.items.size(), 10u);
   EXPECT_EQ(strip.itemWidth, 50);
@@ -241,9 +273,11 @@ TEST_F(HeroPages, TheFreeStripShowsAllButTheLastFourEntries) {
 
   pages[app.settings.freeHeroScript] = script(4);
   FillWeeklyFree(app);
+  Settle();
   EXPECT_TRUE(ui.widget(app.main.freeHeroList).items.empty());
   pages.erase(app.settings.freeHeroScript);  // the fetch fails
   FillWeeklyFree(app);
+  Settle();
   EXPECT_TRUE(ui.widget(app.main.freeHeroList).items.empty());
   EXPECT_TRUE(ui.messages().empty());
 }
@@ -251,9 +285,9 @@ TEST_F(HeroPages, TheFreeStripShowsAllButTheLastFourEntries) {
 TEST_F(HeroPages, ThePanelOpensPicksAndSlidesInWholeSteps) {
   SetApplied(1, 3);
   FillAllHeroes(app);
-  pages["http://site/html/yxpic/Annie_2.jpg"] = "thumb 2";
-  pages["http://site/html/yxpic/Annie_Splash_2.jpg"] = "splash 2";
-  std::ofstream(program.host / "d" / "Annie_Splash_0.jpg") << "splash 0";
+  pages["http://site/html/yxpic/Annie_2.jpg"] = Jpeg("thumb 2");
+  pages["http://site/html/yxpic/Annie_Splash_2.jpg"] = Jpeg("splash 2");
+  std::ofstream(program.host / "d" / "Annie_Splash_0.jpg") << Jpeg("splash 0");
 
   ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
   EXPECT_EQ(app.CurrentHero.key, "Annie");
@@ -264,9 +298,14 @@ TEST_F(HeroPages, ThePanelOpensPicksAndSlidesInWholeSteps) {
   EXPECT_TRUE(SkinMark(3));
   EXPECT_FALSE(SkinMark(1));
   EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("小红帽"));
-  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "splash 2");
   EXPECT_EQ(ui.widget(app.main.flashTimer).timerPeriod, 160);
-  for (int n = 0; n < 4; ++n) EXPECT_EQ(asked["http://site/html/yxpic/Annie_" + std::to_string(n) + ".jpg"], 1);
+  // The splash of skin 3 is not on disk yet: the preview waits, empty, for the worker's.
+  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "");
+  Settle();
+  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, Jpeg("splash 2"));
+  EXPECT_EQ(CellPicture(SkinList(), 3, 1), Jpeg("thumb 2"));
+  for (int item : {1, 2, 4}) EXPECT_EQ(CellPicture(SkinList(), item, 1), "") << "the site had no picture";
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(Asked("http://site/html/yxpic/Annie_" + std::to_string(n) + ".jpg"), 1);
 
   EXPECT_EQ(PanelLeft(), 1016);
   EXPECT_EQ(RunTimer(app.main.expandTimer), (1016 - 168) / 16);
@@ -285,7 +324,8 @@ TEST_F(HeroPages, ThePanelOpensPicksAndSlidesInWholeSteps) {
   EXPECT_FALSE(ui.widget(app.main.shield).visible);
   EXPECT_TRUE(ui.widget(app.main.heroGrid).focused);
 
-  // Another hero: no pick, the default skin, and no second fetch of what is on disk.
+  // Another hero: no pick, the default skin; and back to the first, no second fetch of what is on
+  // disk, nor, within the hold-off, of what the site did not have.
   ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 2);
   EXPECT_EQ(app.PickedSkin, 0);
   EXPECT_EQ(SkinList().selected, 1);
@@ -293,7 +333,12 @@ TEST_F(HeroPages, ThePanelOpensPicksAndSlidesInWholeSteps) {
   RunTimer(app.main.expandTimer);
   EXPECT_EQ(PanelLeft(), 168);
   ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
-  EXPECT_EQ(asked["http://site/html/yxpic/Annie_0.jpg"], 1);
+  Settle();
+  EXPECT_EQ(CellPicture(SkinList(), 3, 1), Jpeg("thumb 2")) << "from the cache, at once";
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(Asked("http://site/html/yxpic/Annie_" + std::to_string(n) + ".jpg"), 1);
+    EXPECT_EQ(Asked("http://site/html/yxpic/Annie_Splash_" + std::to_string(n) + ".jpg"), n == 0 ? 0 : 1);
+  }
 }
 
 TEST_F(HeroPages, ClosingWhileSlidingInTurnsThePanelRoundWhereItStands) {
@@ -308,6 +353,160 @@ TEST_F(HeroPages, ClosingWhileSlidingInTurnsThePanelRoundWhereItStands) {
   ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 2);
   RunTimer(app.main.expandTimer);
   EXPECT_EQ(PanelLeft(), 168);
+}
+
+// The product site on 127.0.0.1: a picture of its own name for every skin picture, and every
+// request for a hero's pictures held back while the test holds that hero.
+struct HeldPictureSite {
+  std::map<std::string, testing::HeldAnswer> held;  // by hero key; made before the server starts
+  testing::LoopbackServer server;                   // last: it stops, its handlers let go, before the rest goes
+
+  explicit HeldPictureSite(const std::vector<std::string>& heldHeroes) {
+    for (const std::string& key : heldHeroes) held[key];
+    server.routes().Get(R"(/html/yxpic/(([A-Za-z]+)_.*))", [this](const httplib::Request& q, httplib::Response& r) {
+      if (auto it = held.find(q.matches[2]); it != held.end() && !it->second.Hold()) return;
+      r.set_content(Jpeg(q.matches[1]), "image/jpeg");
+    });
+    server.Start();
+  }
+  // Lets every held answer go, so that the server can stop.
+  ~HeldPictureSite() {
+    for (auto& [key, answer] : held) answer.Release();
+  }
+};
+
+struct HeroPanelPictures : HeroPages {
+  void UseSite(HeldPictureSite& site) {
+    app.settings.skinPictureSite = site.server.url("/");
+    app.services.httpGetOnWorker = [](std::string_view url, std::stop_token stop) {
+      return HttpGetBytes(url, std::move(stop)).value_or(std::string());
+    };
+  }
+  // Garen's list shows Garen's pictures and nothing of Annie's.
+  void ExpectGarensPictures() {
+    ASSERT_EQ(app.CurrentHero.key, "Garen");
+    ASSERT_EQ(SkinList().items.size(), 2u);
+    for (int item = 1; item <= 2; ++item)
+      EXPECT_EQ(CellPicture(SkinList(), item, 1), Jpeg("Garen_" + std::to_string(item - 1) + ".jpg")) << item;
+    for (const std::string& image : ui.widget(app.SkinIconList).images)
+      EXPECT_EQ(image.find("Annie"), std::string::npos) << image;
+    EXPECT_EQ(ui.widget(app.main.skinPreview).picture, Jpeg("Garen_Splash_0.jpg"));
+  }
+};
+
+TEST_F(HeroPanelPictures, ThePanelOpensAtOnceWhileThePicturesAreHeldAndEachLandsWhenItComes) {
+  HeldPictureSite site({"Annie"});
+  UseSite(site);
+  FillAllHeroes(app);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  // The click has been answered, and the site holds the first picture's answer meanwhile.
+  ASSERT_TRUE(site.held.at("Annie").AwaitArrival());
+  EXPECT_FALSE(site.held.at("Annie").released());
+  ASSERT_EQ(SkinList().items.size(), 4u);
+  EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("默认皮肤"));
+  for (int item = 1; item <= 4; ++item) EXPECT_EQ(CellPicture(SkinList(), item, 1), "") << "a placeholder cell";
+  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "");
+  // Other controls answer too while the pictures are pending.
+  ui.Fire(app.main.skinList, EventKind::ItemClicked, 2);
+  EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("哥特"));
+  RunTimer(app.main.expandTimer);
+  EXPECT_EQ(PanelLeft(), 168);
+  EXPECT_EQ(ui.RunPostedCalls(), 0);
+
+  site.held.at("Annie").Release();
+  // The first picture lands as soon as the UI thread takes it up, before the others are asked for
+  // perhaps: each is handed over on its own.
+  ASSERT_TRUE(ui.AwaitPostedCalls(1, std::chrono::seconds(30)));
+  ui.RunPostedCalls();
+  EXPECT_EQ(CellPicture(SkinList(), 1, 1), Jpeg("Annie_0.jpg"));
+  Settle();
+  for (int item = 1; item <= 4; ++item)
+    EXPECT_EQ(CellPicture(SkinList(), item, 1), Jpeg("Annie_" + std::to_string(item - 1) + ".jpg")) << item;
+  // The picked skin's splash shows once it is on disk.
+  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, Jpeg("Annie_Splash_1.jpg"));
+}
+
+TEST_F(HeroPanelPictures, APictureThatComesForAnEarlierListIsDropped) {
+  HeldPictureSite site({});
+  UseSite(site);
+  FillAllHeroes(app);
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // what the user does before the UI thread takes the pictures up
+    bool garen;                       // the panel then shows Garen's list
+  } cases[] = {
+      {"another hero opened", [&] { ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 2); }, true},
+      {"the panel closed", [&] { ui.Fire(app.main.collapseButton, EventKind::Clicked); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(program.host / "x");
+    fs::remove_all(program.host / "d");
+    fs::create_directories(program.host / "x");
+    fs::create_directories(program.host / "d");
+    ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+    // Annie's worker has fetched everything and handed it over; the UI thread has not run it yet.
+    ASSERT_TRUE(app.workers.JoinAll(std::chrono::seconds(30)).empty());
+    ASSERT_TRUE(ui.AwaitPostedCalls(4, std::chrono::seconds(1)));
+    c.meanwhile();
+    Settle();
+    if (c.garen) {
+      ExpectGarensPictures();
+    } else {
+      for (int item = 1; item <= 4; ++item) EXPECT_EQ(CellPicture(SkinList(), item, 1), "") << item;
+      EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "");
+    }
+    // Annie's pictures are in the cache all the same: her next opening shows them from there.
+    EXPECT_EQ(ReadFileBytes(program.File("x\\Annie_3.jpg")), Jpeg("Annie_3.jpg"));
+  }
+}
+
+TEST_F(HeroPanelPictures, OpeningAnotherHeroStopsTheEarlierFetch) {
+  HeldPictureSite site({"Annie"});
+  UseSite(site);
+  FillAllHeroes(app);
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  ASSERT_TRUE(site.held.at("Annie").AwaitArrival());
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 2);
+  // Annie's worker ends at once, its answer still held; Garen's brings Garen's pictures.
+  EXPECT_TRUE(app.workers.JoinAll(std::chrono::seconds(10)).empty());
+  EXPECT_FALSE(site.held.at("Annie").released());
+  ui.RunPostedCalls();
+  ExpectGarensPictures();
+  // The fetch cut short wrote nothing: no picture, no failure noted.
+  for (const char* folder : {"x", "d"}) {
+    for (const std::string& name : FolderEntries(program.host / folder))
+      EXPECT_EQ(name.find("Annie"), std::string::npos) << name;
+  }
+  EXPECT_EQ(site.held.at("Annie").arrivals(), 1);
+}
+
+TEST_F(HeroPages, AHeroWhoseKeyIsNoPlainNameHasNoPicturesAndNoSkinToApply) {
+  // Files where that key's paths would lead, beside the picture folders.
+  for (const char* name : {"planted_0.jpg", "planted_Splash_0.jpg", "planted_Square_0.jpg"})
+    std::ofstream(program.host / name) << Jpeg(name);
+  const std::vector<std::string> before = FolderEntries(program.host);
+  FillAllHeroes(app);
+  EXPECT_EQ(Grid().items.at(3).texts.at(3), "4");
+  EXPECT_FALSE(Grid().items.at(3).pictures.count(2)) << "no icon read for it";
+
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 4);
+  Settle();
+  ASSERT_EQ(SkinList().items.size(), 2u);  // its names are listed
+  for (int item = 1; item <= 2; ++item) EXPECT_EQ(CellPicture(SkinList(), item, 1), "");
+  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "");
+  ui.Fire(app.main.skinList, EventKind::ItemClicked, 2);
+  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "");
+  ui.Fire(app.main.applyButton, EventKind::Clicked);
+  EXPECT_EQ(Fields(4), std::make_pair(1.0, 0.0));
+  EXPECT_FALSE(SkinMark(2));
+  {
+    std::lock_guard lock(pagesMutex);
+    EXPECT_TRUE(asked.empty()) << asked.begin()->first;
+  }
+  EXPECT_EQ(FolderEntries(program.host), before);
+  EXPECT_TRUE(fs::is_empty(program.host / "x"));
+  EXPECT_TRUE(fs::is_empty(program.host / "d"));
 }
 
 TEST_F(HeroPages, AnAppliedSkinPastTheListShowsTheDefaultSkin) {
@@ -390,6 +589,7 @@ TEST_F(HeroPages, ClearingAllWithThePanelOpenPutsEverythingBack) {
   ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\ditu1.zip\r\n"));
 
   ui.Fire(app.main.clearSkinsButton, EventKind::Clicked);
+  Settle();
   for (int record : {1, 2, 3, 130}) EXPECT_EQ(Fields(record), std::make_pair(1.0, 0.0)) << record;
   for (int item = 1; item <= 130; ++item) ASSERT_FALSE(GridBadge(item)) << item;
   EXPECT_FALSE(FileExists(AppliedSkinsPath(app.ProgramDir)));

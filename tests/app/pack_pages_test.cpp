@@ -172,20 +172,22 @@ TEST_F(PackPages, EachKindLaysOutItsListAndPlacesItOnItsPageOnce) {
   }
 }
 
-TEST_F(PackPages, PreviewsAreFetchedOnceAndKeptWhateverTheyHold) {
+TEST_F(PackPages, PreviewsAreFetchedOnceAndAFailedOneIsNotAskedAgainAtOnce) {
   app.config.CatalogueText =
       Section("ditu", "4", {"一----http://p/1====u", "二----http://p/2====u", "三----http://p/3====u", "四----====u"});
-  previews["http://p/1"] = "fetched one";
+  const std::string jpeg = "\xFF\xD8\xFF\xE0 ";
+  previews["http://p/1"] = jpeg + "fetched one";
   fs::create_directories(program.host / "ditu");
-  std::ofstream(program.host / "ditu" / "2.jpg") << "cached two";
-  std::ofstream(program.host / "ditu" / "3.jpg");  // an earlier fetch brought nothing
+  std::ofstream(program.host / "ditu" / "2.jpg") << jpeg + "cached two";
+  std::ofstream(program.host / "ditu" / "3.jpg");  // an earlier version kept a failed fetch as an empty file
 
   Load(kDitu);
-  EXPECT_EQ(Asked(), 2) << "records 1 and 4 had no cached preview";
+  EXPECT_EQ(Asked(), 2) << "records 1 and 3 had no cached picture; record 4 has no preview address";
   EXPECT_EQ(asked["http://p/1"], 1);
-  EXPECT_EQ(asked[""], 1) << "record 4 has no preview address and is still asked once";
-  EXPECT_EQ(ReadFileBytes(JoinText(program.program, "\\ditu\\1.jpg")), "fetched one");
-  EXPECT_TRUE(FileExists(JoinText(program.program, "\\ditu\\4.jpg"))) << "an empty answer is kept as an empty file";
+  EXPECT_EQ(asked["http://p/3"], 1);
+  EXPECT_EQ(ReadFileBytes(JoinText(program.program, "\\ditu\\1.jpg")), jpeg + "fetched one");
+  EXPECT_EQ(FileSize(JoinText(program.program, "\\ditu\\3.jpg")), 0) << "an empty answer replaces nothing";
+  EXPECT_FALSE(FileExists(JoinText(program.program, "\\ditu\\4.jpg")));
 
   Load(kDitu);
   EXPECT_EQ(Asked(), 2) << "the second visit makes no request";
@@ -196,8 +198,8 @@ TEST_F(PackPages, PreviewsAreFetchedOnceAndKeptWhateverTheyHold) {
     if (!pictures.count(1)) return std::string("(none)");
     return ui.widget(pictures.at(1).first).images.at(static_cast<size_t>(pictures.at(1).second));
   };
-  EXPECT_EQ(picture(1), "fetched one");
-  EXPECT_EQ(picture(2), "cached two");
+  EXPECT_EQ(picture(1), jpeg + "fetched one");
+  EXPECT_EQ(picture(2), jpeg + "cached two");
   EXPECT_EQ(picture(3), "(none)");
   EXPECT_EQ(picture(4), "(none)");
   EXPECT_EQ(list.items[2].texts.at(3), GBK("三")) << "an item without a picture keeps its name";
@@ -267,7 +269,7 @@ TEST_F(PackPages, ANewerLoadOfAPageReplacesTheOlder) {
   std::atomic<int> fetches{0};
   app.services.httpGetOnWorker = [&](std::string_view, std::stop_token) {
     if (++fetches == 5) held.Hold();  // the first load waits here on its fifth preview
-    return std::string("x");
+    return std::string("\xFF\xD8\xFF preview");
   };
   StartPackListLoad(app, kDitu);
   ASSERT_TRUE(held.AwaitArrival());
@@ -395,7 +397,7 @@ TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
   std::ofstream(elsewhere.host / "my.zip") << "my pack";
   std::ofstream(elsewhere.host / "MY.ZIP") << "shouting";
 
-  for (const std::string& chosen : {std::string(), elsewhere.File("MY.ZIP")}) {
+  for (const fs::path& chosen : {fs::path(), elsewhere.host / "MY.ZIP"}) {
     ui.QueueFile(chosen);
     ImportButtonClicked(app);
     EXPECT_EQ(ui.messages().back().text, GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"));
@@ -407,7 +409,7 @@ TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
   std::vector<std::string> captions;
   ui.onMessage = [&](const FakeToolkit::Message&) { captions.push_back(ui.widget(button).text); };
   for (int round = 0; round < 2; ++round) {
-    ui.QueueFile(elsewhere.File("my.zip"));
+    ui.QueueFile(elsewhere.host / "my.zip");
     ImportButtonClicked(app);
     app.workers.JoinAll(std::chrono::seconds(30));
     EXPECT_EQ(ui.messages().back().text, GBK("导入安装成功，请进入游戏体验！"));
@@ -428,7 +430,7 @@ TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
 
   // A copy that fails says so and adds no line.
   ui.SetText(button, GBK("导入资源"));
-  ui.QueueFile(elsewhere.File("gone.zip"));
+  ui.QueueFile(elsewhere.host / "gone.zip");
   ImportButtonClicked(app);
   app.workers.JoinAll(std::chrono::seconds(30));
   EXPECT_EQ(FindText(ui.messages().back().text, GBK("导入失败：")), 1);
@@ -438,7 +440,7 @@ TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
 
 TEST_F(PackPages, AnImportedMapsLineIsTakenOverByTheNextMapInstall) {
   std::ofstream(elsewhere.host / "ditu9.zip") << "pack";
-  ui.QueueFile(elsewhere.File("ditu9.zip"));
+  ui.QueueFile(elsewhere.host / "ditu9.zip");
   ImportButtonClicked(app);
   app.workers.JoinAll(std::chrono::seconds(30));
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu9.zip\r\n");
@@ -538,7 +540,8 @@ TEST_F(PackDownloads, AnEndBySignalDuringADownloadLeavesNoFileInTheModFolder) {
   bool downloading = false;
   ui.onModal = [&](ControlId) {
     for (int i = 0; i < 3000 && !downloading; ++i) {
-      for (const std::string& name : entries()) downloading = downloading || name.starts_with(".qita1.zip.tmp-");
+      for (const std::string& name : entries())
+        downloading = downloading || name.starts_with(".qita1.zip.talvane-tmp-");
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     TerminationRequested(app);  // what SIGTERM leads to on the UI thread

@@ -552,6 +552,43 @@ TEST_F(QtToolkitTest, PostedCallsFromAWorkerReturnAtOnceAndRunBeforeItsNextWaiti
   EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载57%"));
 }
 
+TEST_F(QtToolkitTest, WorkHandedToTheUiThreadRunsThereInTheOrderOfItsThreadsCalls) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");
+  const auto uiThread = std::this_thread::get_id();
+  bool ranAtOnce = false;
+  tk().RunOnUiThread([&] { ranAtOnce = true; });
+  EXPECT_TRUE(ranAtOnce) << "on the UI thread it runs at once";
+
+  std::atomic<int> runs = 0;
+  std::thread::id ranOn;
+  std::string seen;
+  std::promise<void> handed;
+  auto handedOver = handed.get_future();
+  std::thread worker([&] {
+    tk().SetText(label, GBK("加载1%"));
+    tk().RunOnUiThread([&] {
+      ranOn = std::this_thread::get_id();
+      seen = tk().Text(label);
+      ++runs;
+    });
+    tk().SetText(label, GBK("加载2%"));
+    handed.set_value();
+  });
+  // The worker goes on at once, though the UI thread runs no events meanwhile.
+  const bool atOnce = Ready(handedOver, 5000ms);
+  const int runsBefore = runs;
+  ASSERT_TRUE(PumpUntil([&] { return runs > 0; }));
+  worker.join();
+  Pump(20);
+  EXPECT_TRUE(atOnce);
+  EXPECT_EQ(runsBefore, 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ranOn, uiThread);
+  EXPECT_EQ(seen, GBK("加载1%")) << "after the worker's call before it, before the one after it";
+  EXPECT_EQ(tk().Text(label), GBK("加载2%"));
+}
+
 TEST_F(QtToolkitTest, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
   const ControlId ticker = tk().CreateTimer();
   int ticks = 0;
@@ -668,7 +705,7 @@ void AnswerFileChooser(QFileDialog* dialog, const std::filesystem::path& typed) 
   QTest::keyClick(window, Qt::Key_Return);
 }
 
-TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheProgramPath) {
+TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheSystemsPath) {
   const ControlId w = ShownWindow("MainWindow", 1016, 678);
   TempFolder folder;
   const std::filesystem::path pack = folder.host / "地图包.zip";
@@ -680,18 +717,18 @@ TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheProgramP
     const char* name;
     bool onWorker;
     bool accept;
-    std::string expected;
+    std::filesystem::path expected;
   } cases[] = {
-      {"accepted for a worker", true, true, FromHostPath(pack)},
-      {"cancelled for a worker", true, false, ""},
-      {"accepted on the UI thread", false, true, FromHostPath(pack)},
-      {"cancelled on the UI thread", false, false, ""},
+      {"accepted for a worker", true, true, pack},
+      {"cancelled for a worker", true, false, {}},
+      {"accepted on the UI thread", false, true, pack},
+      {"cancelled on the UI thread", false, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string title = GBK("请选择地图包");
     const std::filesystem::path typed = c.accept ? pack : std::filesystem::path();
-    std::string chosen = "(no answer)";
+    std::filesystem::path chosen = "(no answer)";
     if (c.onWorker) {
       auto answer = std::async(std::launch::async, [&] { return tk().ChooseFile(title, w); });
       QFileDialog* dialog = nullptr;
@@ -925,7 +962,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
   EXPECT_EQ(message.get(), MessageAnswer::Closed);
   EXPECT_TRUE(Ready(modal, 5000ms));
   ASSERT_TRUE(Ready(file, 5000ms));
-  EXPECT_EQ(file.get(), "");
+  EXPECT_TRUE(file.get().empty());
   EXPECT_TRUE(PumpUntil([&] { return box.isNull() || !box->isVisible(); }));
   EXPECT_TRUE(PumpUntil([&] { return chooser.isNull() || !chooser->isVisible(); }));
   Pump(50);
@@ -933,6 +970,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
 
   // From now on a worker's waiting calls return the empty result at once, though the UI thread
   // runs no events, and its posting calls are dropped.
+  std::atomic<bool> ranAfterQuit = false;
   struct Case {
     const char* call;
     std::function<bool()> empty;
@@ -962,6 +1000,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
       {"RunModal", [&] { return tk().RunModal(settings), true; }},
       {"DestroyWindow", [&] { return tk().DestroyWindow(w), true; }},
       {"SetText", [&] { return tk().SetText(label, GBK("加载100%")), true; }},
+      {"RunOnUiThread", [&] { return tk().RunOnUiThread([&] { ranAfterQuit = true; }), true; }},
   };
   auto after = std::async(std::launch::async, [&] {
     std::vector<bool> empty;
@@ -974,6 +1013,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
   const std::vector<bool> empty = after.get();
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(empty[i]) << cases[i].call;
   Pump(50);
+  EXPECT_FALSE(ranAfterQuit) << "work handed over after Quit is dropped";
 
   // On the UI thread itself calls still run.
   EXPECT_TRUE(tk().WindowExists(w));

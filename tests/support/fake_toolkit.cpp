@@ -14,7 +14,7 @@ void FakeToolkit::QueueFolder(std::string folder) {
   folders_.push_back(std::move(folder));
 }
 
-void FakeToolkit::QueueFile(std::string file) {
+void FakeToolkit::QueueFile(std::filesystem::path file) {
   std::lock_guard lock(mutex_);
   files_.push_back(std::move(file));
 }
@@ -319,11 +319,11 @@ std::string FakeToolkit::BrowseForFolder(std::string_view, ControlId) {
   return folder;
 }
 
-std::string FakeToolkit::ChooseFile(std::string_view title, ControlId) {
+std::filesystem::path FakeToolkit::ChooseFile(std::string_view title, ControlId) {
   std::lock_guard lock(mutex_);
   fileChooserTitles_.emplace_back(title);
   if (files_.empty()) return {};
-  std::string file = files_.front();
+  std::filesystem::path file = files_.front();
   files_.pop_front();
   return file;
 }
@@ -343,10 +343,39 @@ void FakeToolkit::RaiseTerminationRequest() {
   if (handler) handler();
 }
 
+void FakeToolkit::RunOnUiThread(std::function<void()> call) {
+  if (std::this_thread::get_id() == uiThread_) return call();
+  std::lock_guard lock(mutex_);
+  if (quit_) return;
+  postedCalls_.push_back(std::move(call));
+  posted_.notify_all();
+}
+
+int FakeToolkit::RunPostedCalls() {
+  int ran = 0;
+  for (;;) {
+    std::function<void()> call;
+    {
+      std::lock_guard lock(mutex_);
+      if (postedCalls_.empty()) return ran;
+      call = std::move(postedCalls_.front());
+      postedCalls_.pop_front();
+    }
+    call();
+    ++ran;
+  }
+}
+
+bool FakeToolkit::AwaitPostedCalls(int count, std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  return posted_.wait_for(lock, wait, [&] { return static_cast<int>(postedCalls_.size()) >= count; });
+}
+
 int FakeToolkit::Run() { return 0; }
 void FakeToolkit::Quit() {
   std::lock_guard lock(mutex_);
   quit_ = true;
+  postedCalls_.clear();
 }
 
 bool FakeToolkit::quit() const {

@@ -7,13 +7,22 @@
 // no call ever waits for another thread, and the thread rules of toolkit.h hold on any thread: a
 // "posted" call has taken effect when it returns, and Quit() has nothing to let go. Calls made after
 // Quit() still take effect here, which a test may read back but the program may not count on.
+//
+// RunOnUiThread is the exception. The thread that made the toolkit stands for the UI thread: there
+// the call runs at once. From any other thread it waits in a queue, as it would for the UI thread's
+// event loop, until that thread runs it with RunPostedCalls; so a test decides when the UI thread
+// takes a worker's result up, and can let the user act before. After Quit() the queue is dropped,
+// and so are later calls from other threads.
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/toolkit.h"
@@ -72,7 +81,7 @@ class FakeToolkit : public Toolkit {
   // The folders the next folder choosers return, in order; empty when none is queued.
   void QueueFolder(std::string folder);
   // The files the next file choosers return, in order; empty (cancelled) when none is queued.
-  void QueueFile(std::string file);
+  void QueueFile(std::filesystem::path file);
   // The titles of the file choosers shown, in order.
   std::vector<std::string> fileChooserTitles() const;
 
@@ -84,6 +93,11 @@ class FakeToolkit : public Toolkit {
   void Fire(ControlId id, EventKind kind, int value = 0);
   // A termination signal's arrival: runs the handler of OnTerminationRequest, if any.
   void RaiseTerminationRequest();
+  // On the thread that made the toolkit: runs the calls other threads handed to RunOnUiThread, in
+  // their order, and any handed on while they run; how many ran.
+  int RunPostedCalls();
+  // Waits until at least `count` calls wait in that queue, or `wait` has passed; true when they do.
+  bool AwaitPostedCalls(int count, std::chrono::milliseconds wait);
   // Names of windows destroyed, in order; windows shown modally, in order.
   std::vector<std::string> destroyed, modals;
   int popUps = 0;
@@ -150,9 +164,10 @@ class FakeToolkit : public Toolkit {
   MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                             ControlId owner) override;
   std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
-  std::string ChooseFile(std::string_view title, ControlId owner) override;
+  std::filesystem::path ChooseFile(std::string_view title, ControlId owner) override;
   Rect ScreenRect() override;
   void OnTerminationRequest(std::function<void()> handler) override;
+  void RunOnUiThread(std::function<void()> call) override;
   int Run() override;
   void Quit() override;
 
@@ -161,12 +176,15 @@ class FakeToolkit : public Toolkit {
   void DestroyChildren(ControlId parent);
 
   mutable std::recursive_mutex mutex_;
+  std::condition_variable_any posted_;
+  std::deque<std::function<void()>> postedCalls_;
+  std::thread::id uiThread_ = std::this_thread::get_id();
   std::map<ControlId, Widget> widgets_;
   std::map<ControlId, EventHandler> handlers_;
   std::function<void()> terminationHandler_;
   std::deque<MessageAnswer> answers_;
   std::deque<std::string> folders_;
-  std::deque<std::string> files_;
+  std::deque<std::filesystem::path> files_;
   std::vector<std::string> fileChooserTitles_;
   bool quit_ = false;
   std::vector<Message> messages_;

@@ -65,11 +65,16 @@ QDialog* MakeFileChooser(std::string_view title, QWidget* owner) {
   return dialog;
 }
 
-std::string ChosenPath(QDialog* dialog, int code) {
+std::filesystem::path ChosenHostPath(QDialog* dialog, int code) {
   if (code != QDialog::Accepted) return {};
   const QStringList chosen = static_cast<QFileDialog*>(dialog)->selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return {};
-  return FromHostPath(std::filesystem::path(QFile::encodeName(chosen.front()).toStdString()));
+  return std::filesystem::path(QFile::encodeName(chosen.front()).toStdString());
+}
+
+std::string ChosenPath(QDialog* dialog, int code) {
+  const std::filesystem::path chosen = ChosenHostPath(dialog, code);
+  return chosen.empty() ? std::string() : FromHostPath(chosen);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -119,8 +124,9 @@ std::string QtToolkit::BrowseForFolder(std::string_view prompt, ControlId owner)
                                 std::string());
 }
 
-std::string QtToolkit::ChooseFile(std::string_view title, ControlId owner) {
-  return RunDialog<std::string>([&] { return MakeFileChooser(title, WindowWidget(owner)); }, ChosenPath, std::string());
+std::filesystem::path QtToolkit::ChooseFile(std::string_view title, ControlId owner) {
+  return RunDialog<std::filesystem::path>([&] { return MakeFileChooser(title, WindowWidget(owner)); }, ChosenHostPath,
+                                          std::filesystem::path());
 }
 
 }  // namespace talvane::qt

@@ -201,6 +201,10 @@ Rect QtToolkit::ScreenRect() {
   });
 }
 
+// The one queue of the UI thread keeps it in order with the thread's other calls; UiThread drops
+// it once the UI thread quits, as every posted call.
+void QtToolkit::RunOnUiThread(std::function<void()> call) { ui_->Post(std::move(call)); }
+
 // A Quit before Run makes Run return at once. Once Run has returned nothing waits for the UI
 // thread any more, as after Quit.
 int QtToolkit::Run() {

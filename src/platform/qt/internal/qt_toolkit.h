@@ -107,10 +107,11 @@ class QtToolkit final : public Toolkit {
   MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                             ControlId owner) override;
   std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
-  std::string ChooseFile(std::string_view title, ControlId owner) override;
+  std::filesystem::path ChooseFile(std::string_view title, ControlId owner) override;
   Rect ScreenRect() override;
 
   void OnTerminationRequest(std::function<void()> handler) override;
+  void RunOnUiThread(std::function<void()> call) override;
   int Run() override;
   void Quit() override;
 
