@@ -1,5 +1,7 @@
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/command.h"
 #include "cli/demo_commands.h"
@@ -134,7 +136,29 @@ int CommandHelp(const Command& c) {
   return 0;
 }
 
-int Main(const Args& args) {
+namespace {
+
+// What a command printed must have reached its standard output: one whose output went nowhere (a
+// closed descriptor, a full disk, /dev/full) did not do what it was asked, whatever it did besides.
+int WithOutputWritten(int code) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return code;
+  const int error = errno;
+  std::fprintf(stderr, "talvane-cli: cannot write the output: %s\n",
+               error != 0 ? std::strerror(error) : "the output was refused");
+  return code != 0 ? code : 1;
+}
+
+int Dispatch(const Args& args);
+
+}  // namespace
+
+int Main(const Args& args) { return WithOutputWritten(Dispatch(args)); }
+
+namespace {
+
+int Dispatch(const Args& args) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") return Help({});
   for (const Command& c : kCommands) {
     if (c.name != args[0]) continue;
@@ -152,5 +176,7 @@ int Main(const Args& args) {
   std::fprintf(stderr, "talvane-cli: unknown command '%s' (see talvane-cli --help)\n", args[0].c_str());
   return 2;
 }
+
+}  // namespace
 
 }  // namespace talvane::cli

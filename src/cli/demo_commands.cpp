@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/folders.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "game_folder.h"
@@ -55,12 +56,12 @@ int Settings(const Args& args) {
   if (port <= 0 || port > 65535) return UsageError("demo settings", "give the demo site's --port");
 
   const std::string programDir =
-      options.Last("--program-dir") ? ArgText(*options.Last("--program-dir")) : FindProgramDir();
+      options.Last("--program-dir") ? ArgText(*options.Last("--program-dir")) : OwnProgramDirOrExit();
   const std::string settingsFile = JoinText(programDir, "\\", kSettingsFileName);
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   for (const Address& a : kAddresses) {
-    if (!WriteIniValue(settingsFile, "addresses", a.key, base + std::string(a.path))) {
-      std::fprintf(stderr, "talvane-cli demo settings: cannot write %s\n", ShownPath(settingsFile).c_str());
+    if (Status written = WriteIniValue(settingsFile, "addresses", a.key, base + std::string(a.path)); !written) {
+      std::fprintf(stderr, "talvane-cli demo settings: %s\n", written.reason().c_str());
       return 1;
     }
   }
@@ -70,10 +71,12 @@ int Settings(const Args& args) {
       options.Last("--game-folder") ? fs::path(*options.Last("--game-folder")) : ToHostPath(programDir) / "demo-game";
   const fs::path root = demo::MakeSandboxGameFolder(parent);
   const std::string gameSetting = JoinText(programDir, "\\lj.ini");
-  if (root.empty() ||
-      !WriteIniValue(gameSetting, "lujin", "lujin", FromHostPath(fs::absolute(root).lexically_normal()))) {
-    std::fprintf(stderr, "talvane-cli demo settings: cannot name the sandbox game folder in %s\n",
-                 ShownPath(gameSetting).c_str());
+  const Status named =
+      root.empty() ? Status(Failure{"cannot make the sandbox game folder"})
+                   : WriteIniValue(gameSetting, "lujin", "lujin", FromHostPath(fs::absolute(root).lexically_normal()));
+  if (!named) {
+    std::fprintf(stderr, "talvane-cli demo settings: cannot name the sandbox game folder in %s: %s\n",
+                 ShownPath(gameSetting).c_str(), named.reason().c_str());
     return 1;
   }
   std::printf("%s\n%s\n", ShownPath(settingsFile).c_str(), ShownPath(gameSetting).c_str());

@@ -1,6 +1,7 @@
 #include "cli/folders.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/terminal.h"
 #include "game/game_root.h"
@@ -9,15 +10,36 @@
 
 namespace talvane::cli {
 
-std::string ProgramDirOf(const Options& options) {
-  const auto dir = options.Last("--program-dir");
-  return dir ? ArgText(*dir) : FindProgramDir();
+std::string OwnProgramDirOrExit() {
+  Result<std::string> found = FindProgramDir();
+  if (!found) {
+    std::fprintf(stderr, "talvane-cli: %s\n", found.reason().c_str());
+    std::exit(1);
+  }
+  return std::move(found).value();
 }
 
-std::string GameRootOf(const Options& options, const std::string& programDir) {
-  const auto root = options.Last("--game-root");
-  return root ? ArgText(*root) : FindGameRootFolder(programDir);
+std::string ProgramDirOf(const Options& options) {
+  const auto dir = options.Last("--program-dir");
+  return dir ? ArgText(*dir) : OwnProgramDirOrExit();
 }
+
+namespace {
+
+// The game folder the command works on, or nothing, with the reason on standard error.
+std::optional<std::string> FoundGameRoot(std::string_view command, const Options& options,
+                                         const std::string& programDir) {
+  if (const auto root = options.Last("--game-root")) return ArgText(*root);
+  const GameRootFound found = FindGameRoot(programDir);
+  if (!found.problem.empty()) {
+    std::fprintf(stderr, "talvane-cli %.*s: %s\n", static_cast<int>(command.size()), command.data(),
+                 found.problem.c_str());
+    return std::nullopt;
+  }
+  return found.folder;
+}
+
+}  // namespace
 
 bool IsGameFolder(std::string_view command, const std::string& gameRoot) {
   if (IsDirectory(gameRoot)) return true;
@@ -29,7 +51,9 @@ bool IsGameFolder(std::string_view command, const std::string& gameRoot) {
 
 std::optional<std::string> ExistingGameRootOf(std::string_view command, const Options& options,
                                               const std::string& programDir) {
-  std::string root = GameRootOf(options, programDir);
+  const std::optional<std::string> found = FoundGameRoot(command, options, programDir);
+  if (!found) return std::nullopt;
+  const std::string& root = *found;
   if (root.empty()) {
     std::fprintf(stderr, "talvane-cli %.*s: no game folder found (give --game-root DIR)\n",
                  static_cast<int>(command.size()), command.data());

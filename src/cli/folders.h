@@ -13,17 +13,18 @@ namespace talvane::cli {
 // --program-dir DIR, else the program's own folder.
 std::string ProgramDirOf(const Options& options);
 
-// --game-root DIR, else the game folder found from the program folder's settings and the system;
-// empty when there is none.
-std::string GameRootOf(const Options& options, const std::string& programDir);
+// The program's own folder. When it cannot be had (the user's data folder cannot be made), the
+// command ends here, with exit code 1 and the reason on standard error: it has changed nothing yet.
+std::string OwnProgramDirOrExit();
 
 // Whether `gameRoot` is an existing folder. When it is not, standard error says so, naming the
 // path ("talvane-cli COMMAND: the game folder /x/y does not exist"): a command then stops before
 // it changes anything, since every file it would touch lies under that folder.
 bool IsGameFolder(std::string_view command, const std::string& gameRoot);
 
-// GameRootOf, when that is an existing folder; nothing (and the reason on standard error) when no
-// game folder is found or the one named does not exist.
+// --game-root DIR, else the game folder found from the program folder's settings and the system,
+// when that is an existing folder; nothing (and the reason on standard error) when no game folder
+// is found, lj.ini cannot be read, or the one named does not exist.
 std::optional<std::string> ExistingGameRootOf(std::string_view command, const Options& options,
                                               const std::string& programDir);
 

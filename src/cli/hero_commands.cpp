@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "cli/folders.h"
 #include "cli/terminal.h"
 #include "heroes/hero_roster.h"
 #include "heroes/hero_table.h"
@@ -22,15 +23,15 @@ class TerminalMessageBoxes final : public MessageBoxes {
   void ShowOk(std::string_view text, std::string_view title) override { PrintError(JoinText(title, ": ", text, "\n")); }
 };
 
-struct Options {
+struct HeroOptions {
   bool json = false;
   std::string programDir;  // GBK; empty for the folder the program finds itself
   std::vector<std::string> positional;
   std::string error;
 };
 
-Options ParseOptions(const Args& args, bool allowJson) {
-  Options o;
+HeroOptions ParseOptions(const Args& args, bool allowJson) {
+  HeroOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     if (allowJson && args[i] == "--json") {
       o.json = true;
@@ -47,14 +48,14 @@ Options ParseOptions(const Args& args, bool allowJson) {
       o.positional.push_back(args[i]);
     }
   }
-  if (o.programDir.empty()) o.programDir = FindProgramDir();
+  if (o.programDir.empty()) o.programDir = OwnProgramDirOrExit();
   return o;
 }
 
-nlohmann::json Utf8(std::string_view gbk) { return GbkToUtf8(gbk); }
+nlohmann::json JsonText(std::string_view gbk) { return GbkToUtf8(gbk); }
 
 // The records of one of the hero grid's views: heroes find TEXT, heroes role ROLE.
-int HeroView(const Options& o) {
+int HeroView(const HeroOptions& o) {
   const std::string& view = o.positional[0];
   if (o.positional.size() != 2) {
     std::fprintf(stderr, "talvane-cli heroes %s: give one %s\n", view.c_str(), view == "find" ? "text" : "role");
@@ -92,12 +93,18 @@ int HeroView(const Options& o) {
 
 bool OpenProgramHeroTable(const std::string& programDir, HeroTable& table) {
   const Settings settings = LoadSettings(programDir);
+  if (!settings.problem.empty()) {
+    std::fprintf(stderr, "talvane-cli: the hero table cannot be opened: %s\n", settings.problem.c_str());
+    return false;
+  }
   TerminalMessageBoxes boxes;
-  return table.Open(HeroDatabasePath(programDir), settings.heroDbPassword, boxes);
+  if (table.Open(HeroDatabasePath(programDir), settings.heroDbPassword, boxes)) return true;
+  std::fprintf(stderr, "talvane-cli: %s\n", table.OpenFailure().c_str());
+  return false;
 }
 
 int HeroesCommand(const Args& args) {
-  const Options o = ParseOptions(args, /*allowJson=*/true);
+  const HeroOptions o = ParseOptions(args, /*allowJson=*/true);
   if (o.error.empty() && !o.positional.empty() && (o.positional[0] == "find" || o.positional[0] == "role")) {
     return HeroView(o);
   }
@@ -122,9 +129,9 @@ int HeroesCommand(const Args& args) {
       }
       list.push_back({
           {"n", cursor.RecordNumber()},
-          {"key", Utf8(cursor.ReadText(kHeroKey))},
-          {"displayName", Utf8(cursor.ReadText(kDisplayName))},
-          {"skinNames", Utf8(cursor.ReadText(kSkinNames))},
+          {"key", JsonText(cursor.ReadText(kHeroKey))},
+          {"displayName", JsonText(cursor.ReadText(kDisplayName))},
+          {"skinNames", JsonText(cursor.ReadText(kSkinNames))},
           {"appliedSkin", cursor.ReadNumber(kAppliedSkin)},
           {"roles", roles},
           {"appliedIndex", cursor.ReadNumber(kAppliedIndex)},
@@ -150,7 +157,7 @@ int HeroesCommand(const Args& args) {
 }
 
 int HeroDbCommand(const Args& args) {
-  const Options o = ParseOptions(args, /*allowJson=*/false);
+  const HeroOptions o = ParseOptions(args, /*allowJson=*/false);
   if (!o.error.empty() || o.positional.size() != 3 || o.positional[0] != "build") {
     std::fprintf(stderr, "talvane-cli herodb: %s\nusage: talvane-cli herodb build SOURCE OUT [--program-dir DIR]\n",
                  o.error.empty() ? "wrong arguments" : o.error.c_str());

@@ -23,6 +23,7 @@
 #include "platform/http_get.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -164,6 +165,12 @@ int Install(const Options& options) {
                  Utf8(job.fileName).c_str(), result.finished.mounted.reason().c_str());
     return 1;
   }
+  if (!result.finished.heroWritten) {
+    std::fprintf(stderr,
+                 "talvane-cli packs install: %s is installed, but %s could not go back to its default skin: %s\n",
+                 Utf8(job.fileName).c_str(), Utf8(job.heroKey).c_str(), result.finished.heroWritten.reason().c_str());
+    return 1;
+  }
   if (result.finished.heroReset) PrintText(JoinText(job.heroKey, ": back to its default skin\n"));
   PrintText(JoinText(GBK("安装完成，请进入游戏体验！"), "\n"));
   return 0;
@@ -190,15 +197,17 @@ int Remove(const Options& options) {
 int Import(const Options& options) {
   const Args& p = options.positional();
   if (p.size() != 2) return UsageError("packs import", "give one zip file");
-  if (!IsImportablePath(ArgText(p[1]))) {
+  // The argument names a file as the system does: on Linux a '\' in it is part of a name.
+  const fs::path source(p[1]);
+  if (!IsImportablePath(Utf8ToGbk(source.string()))) {
     PrintError(JoinText(GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), "\n"));
     return 1;
   }
   const std::optional<std::string> gameRoot = ExistingGameRootOf("packs import", options, ProgramDirOf(options));
   if (!gameRoot) return 1;
   std::error_code error;
-  const fs::path absolute = fs::absolute(fs::path(p[1]), error);
-  const Status imported = ImportPackFile(FromHostPath(error ? fs::path(p[1]) : absolute), *gameRoot);
+  const fs::path absolute = fs::absolute(source, error);
+  const Status imported = ImportPackFile(error ? source : absolute, *gameRoot);
   if (!imported) {
     PrintError(GBK("导入失败："));
     std::fprintf(stderr, "%s\n", imported.reason().c_str());

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
+#include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
 #include "heroes/weekly_free.h"
@@ -57,12 +58,15 @@ int Skins(const Args& args) {
   }
   if (options.positional().size() != 1) return UsageError("skins", "give one hero key");
   const std::string key = ArgText(options.positional()[0]);
+  // The key names the pictures' files: one that is no plain name is refused before any is touched.
+  if (Status plain = CheckHeroKey(key); !plain) return UsageError("skins", plain.reason());
   const std::string programDir = ProgramDirOf(options);
   const std::optional<std::string> configSection = ConfigSectionOf(options);
   if (!configSection) return 1;
 
   HeroTable table;
-  OpenProgramHeroTable(programDir, table);
+  // A table that cannot be opened has said why on standard error.
+  if (!OpenProgramHeroTable(programDir, table)) return 1;
   const Hero hero = ReadHero(table, key, *configSection);
   table.Close(HeroDatabasePath(programDir));
   if (hero.record == 0) return UsageError("skins", "no hero with the key " + options.positional()[0]);
@@ -70,9 +74,12 @@ int Skins(const Args& args) {
   const int count = static_cast<int>(hero.skinNames.size());
   if (options.Has("--fetch")) {
     const std::string base = SkinPictureBase(LoadSettings(programDir).skinPictureSite);
+    const PictureFetch fetch = [](std::string_view url, std::stop_token stop) {
+      return HttpGetBytes(url, std::move(stop)).value_or(std::string());
+    };
     for (int skin = 1; skin <= count; ++skin) {
-      FetchMissingSkinPictures(programDir, key, skin, base,
-                               [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); });
+      // The key was checked above, so every skin's files can be named.
+      LoadSkinPictures(programDir, key, skin, base, fetch);
     }
   }
 
@@ -80,8 +87,8 @@ int Skins(const Args& args) {
   for (const std::string& name : hero.skinNames) names.push_back(Utf8(name));
   nlohmann::json pictures = nlohmann::json::array();
   for (int skin = 1; skin <= count; ++skin) {
-    const std::string thumbnail = SkinThumbnailPath(programDir, key, skin);
-    const std::string splash = SkinSplashPath(programDir, key, skin);
+    const std::string thumbnail = SkinThumbnailPath(programDir, key, skin).value_or(std::string());
+    const std::string splash = SkinSplashPath(programDir, key, skin).value_or(std::string());
     pictures.push_back({{"skin", skin},
                         {"thumbnail", ShownPath(thumbnail)},
                         {"splash", ShownPath(splash)},
@@ -110,6 +117,7 @@ int Apply(const Args& args) {
   }
   if (options.positional().size() != 2) return UsageError("apply", "give a hero key and a skin number");
   const std::string key = ArgText(options.positional()[0]);
+  if (Status plain = CheckHeroKey(key); !plain) return UsageError("apply", plain.reason());
   const std::string& skinText = options.positional()[1];
   const std::string programDir = ProgramDirOf(options);
   const std::optional<std::string> gameRoot = ExistingGameRootOf("apply", options, programDir);
@@ -118,7 +126,7 @@ int Apply(const Args& args) {
   if (!configSection) return 1;
 
   HeroTable table;
-  OpenProgramHeroTable(programDir, table);
+  if (!OpenProgramHeroTable(programDir, table)) return 1;
   const Hero hero = ReadHero(table, key, *configSection);
   int skin = 0;
   const bool isNumber =
@@ -137,8 +145,7 @@ int Apply(const Args& args) {
   const SkinApplied applied = ApplySkinChoice(table, programDir, *gameRoot, hero.record, key, skin);
   table.Close(HeroDatabasePath(programDir));
   if (!applied.written) {
-    std::fprintf(stderr, "talvane-cli apply: skin %d is in the hero table, but %s\n", skin,
-                 applied.written.reason().c_str());
+    std::fprintf(stderr, "talvane-cli apply: skin %d: %s\n", skin, applied.written.reason().c_str());
     return 1;
   }
   PrintText(
@@ -162,16 +169,20 @@ int ClearSkins(const Args& args) {
 
   HeroTable table;
   const bool opened = OpenProgramHeroTable(programDir, table);
-  ResetAllAppliedSkins(table);
+  Status cleared = ClearEverySkin(table, programDir, *gameRoot, [&stock] { return stock(); });
   table.Close(HeroDatabasePath(programDir));
-  Status cleared = ClearSkinFiles(programDir, *gameRoot, [&stock] { return stock(); });
   if (cleared && stock.failed()) cleared = Failure{kNoStockList};
+  if (cleared && !opened) {
+    cleared = Failure{
+        "pz.ini is deleted and the game folder is back to stock, but the hero table could not be opened: "
+        "its skins are as they were"};
+  }
   if (!cleared) {
     std::fprintf(stderr, "talvane-cli clear-skins: %s\n", cleared.reason().c_str());
     return 1;
   }
   std::printf("every skin cleared\n");
-  return opened ? 0 : 1;
+  return 0;
 }
 
 int Free(const Args& args) {

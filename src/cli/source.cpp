@@ -19,11 +19,16 @@ std::optional<std::string> ReadSource(const std::string& source) {
     return std::move(page).value();
   }
   const std::string path = ArgText(source);
-  if (FileSize(path) < 0) {
+  Result<std::string> bytes = ReadFileWhole(path);
+  if (!bytes) {
+    std::fprintf(stderr, "talvane-cli: %s\n", bytes.reason().c_str());
+    return std::nullopt;
+  }
+  if (bytes->empty() && !FileExists(path)) {
     std::fprintf(stderr, "talvane-cli: %s: no such file\n", source.c_str());
     return std::nullopt;
   }
-  return ReadFileBytes(path);
+  return std::move(bytes).value();
 }
 
 std::string StockSource::operator()() {

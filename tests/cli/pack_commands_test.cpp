@@ -116,7 +116,7 @@ struct PackCommands : ::testing::Test {
 TEST_F(PackCommands, ListShowsTheItemsAndFetchesOnlyTheMissingPreviews) {
   const std::string config = Config(CleanMaps(), CustomSkins());
   fs::create_directories(program.host / "ditu");
-  std::ofstream(program.host / "ditu" / "1.jpg") << "cached";
+  std::ofstream(program.host / "ditu" / "1.jpg") << kJpeg + " cached";
 
   const ProgramResult listed = Cli({"packs", "list", "ditu", "--config", config, "--json"});
   ASSERT_EQ(listed.exitCode, 0) << listed.err;
@@ -127,7 +127,7 @@ TEST_F(PackCommands, ListShowsTheItemsAndFetchesOnlyTheMissingPreviews) {
   EXPECT_EQ(out["items"][0]["n"], 1);
   EXPECT_EQ(out["items"][0]["name"], "地图一");
   EXPECT_EQ(out["items"][0]["preview"], (program.host / "ditu" / "1.jpg").string());
-  EXPECT_EQ(out["items"][0]["previewBytes"], 6);  // the cached file, as it is
+  EXPECT_EQ(out["items"][0]["previewBytes"], (kJpeg + " cached").size());  // the cached picture, as it is
   EXPECT_EQ(out["items"][1]["name"], "Map two");
   EXPECT_EQ(out["items"][1]["previewBytes"], kPng.size());
   EXPECT_EQ(ReadFileBytes((program.host / "ditu" / "2.jpg").string()), kPng);
@@ -136,7 +136,8 @@ TEST_F(PackCommands, ListShowsTheItemsAndFetchesOnlyTheMissingPreviews) {
   // Everything cached now: the plain listing makes no request.
   const ProgramResult again = Cli({"packs", "list", "ditu", "--config", config});
   ASSERT_EQ(again.exitCode, 0) << again.err;
-  EXPECT_NE(again.out.find("1\t地图一\t" + (program.host / "ditu" / "1.jpg").string() + " (6 bytes)\n"),
+  EXPECT_NE(again.out.find("1\t地图一\t" + (program.host / "ditu" / "1.jpg").string() + " (" +
+                           std::to_string((kJpeg + " cached").size()) + " bytes)\n"),
             std::string::npos)
       << again.out;
   EXPECT_NE(again.out.find("2\tMap two\t"), std::string::npos) << again.out;

@@ -117,7 +117,7 @@ TEST_F(SkinCommands, AnApplyWhoseFilesCannotBeWrittenExitsOneWithTheCause) {
   };
   const std::vector<Case> cases = {
       {"pz.ini is a folder", [&] { fs::create_directory(ToHostPath(AppliedSkinsPath(program.program))); },
-       "cannot write the hero's line in "},
+       "pz.ini: it is a folder, not a file; nothing was changed"},
       {"the package list holds a zero byte",
        [&] { ASSERT_TRUE(WriteFileWhole(list, std::string("Game\\a.zip\r\nLogz\\he1.zip") + '\0' + "\r\n")); },
        "holds a zero byte"},
@@ -151,7 +151,7 @@ TEST_F(SkinCommands, SkinsListsTheNamesWithTheConfigurationsExtraNamesAndFetches
   int asked = 0;
   site.routes().Get(R"(/html/yxpic/(.*))", [&asked](const httplib::Request& q, httplib::Response& r) {
     ++asked;
-    r.set_content("jpeg " + std::string(q.matches[1]), "image/jpeg");
+    r.set_content("\xFF\xD8\xFF jpeg " + std::string(q.matches[1]), "image/jpeg");
   });
   site.Start();
   ASSERT_TRUE(WriteIniValue(program.File("talvane.ini"), "addresses", "SkinPictureSite", site.url("/")));
@@ -168,7 +168,7 @@ TEST_F(SkinCommands, SkinsListsTheNamesWithTheConfigurationsExtraNamesAndFetches
   const json after = Json({"skins", "Garen", "--config", config.string(), "--fetch"});
   EXPECT_EQ(asked, static_cast<int>(2 * count));
   const std::string last = "Garen_" + std::to_string(count - 1) + ".jpg";
-  EXPECT_EQ(after["pictures"][count - 1]["thumbnailBytes"], static_cast<int>(("jpeg " + last).size()));
+  EXPECT_EQ(after["pictures"][count - 1]["thumbnailBytes"], static_cast<int>(("\xFF\xD8\xFF jpeg " + last).size()));
   // The pictures are named by their Linux paths, where the fetch put them.
   for (const json& picture : after["pictures"]) {
     for (const char* which : {"thumbnail", "splash"}) {
@@ -182,6 +182,35 @@ TEST_F(SkinCommands, SkinsListsTheNamesWithTheConfigurationsExtraNamesAndFetches
   }
   Json({"skins", "Garen", "--config", config.string(), "--fetch"});
   EXPECT_EQ(asked, static_cast<int>(2 * count));  // once fetched, never again
+}
+
+TEST_F(SkinCommands, SkinsAndApplyRefuseAKeyThatIsNoPlainNameAndTouchNothing) {
+  const std::vector<std::string> before = FolderEntries(program.host);
+  struct Case {
+    std::string key;
+    const char* problem;
+  } cases[] = {{"..", "names a folder"},
+               {"../../cc", "path separator"},
+               {"..\\Annie", "path separator"},
+               {"C:Annie", "colon"},
+               {"Annie\nGaren", "line break"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"skins", c.key, "--fetch"},
+          std::vector<std::string>{"apply", c.key, "2", "--game-root", game.host.string()}}) {
+      std::vector<std::string> call = {TALVANE_CLI};
+      call.insert(call.end(), args.begin(), args.end());
+      call.insert(call.end(), {"--program-dir", program.host.string()});
+      const testing::ProgramResult run = testing::RunProgramWithErrors(call);
+      EXPECT_EQ(run.exitCode, 2) << args[0];
+      EXPECT_NE(run.err.find("is not a plain name"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(FolderEntries(program.host), before);
+  EXPECT_TRUE(fs::is_empty(program.host / "x"));
+  EXPECT_TRUE(fs::is_empty(program.host / "d"));
 }
 
 TEST_F(SkinCommands, FreeListsTheKeysTheStripShows) {

@@ -68,7 +68,7 @@ TEST_F(StoppedDownload, ATerminationSignalRemovesTheTemporaryFileAndEndsTheProce
     SCOPED_TRACE(strsignal(signal));
     const pid_t child = StartDownload();
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_TRUE(Entries()[0].starts_with(".pack.zip.tmp-" + std::to_string(child) + "-")) << Entries()[0];
+    EXPECT_TRUE(Entries()[0].starts_with(".pack.zip.talvane-tmp-" + std::to_string(child) + "-")) << Entries()[0];
     kill(child, signal);
     EXPECT_EQ(EndingSignal(child), signal);
     EXPECT_EQ(Entries(), std::vector<std::string>{});

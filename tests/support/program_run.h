@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,11 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv) {
   return result;
 }
 
-// Runs a program (no shell) and collects its standard output and its standard error.
-inline ProgramResult RunProgramWithErrors(const std::vector<std::string>& argv) {
+// Runs a program (no shell) and collects its standard output and its standard error. With a
+// limit, a program still running after it is killed, and its exit code reads kKilledAtLimit.
+inline constexpr int kKilledAtLimit = -2;
+inline ProgramResult RunProgramWithErrors(const std::vector<std::string>& argv,
+                                          std::chrono::milliseconds limit = std::chrono::milliseconds(-1)) {
   ProgramResult result;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0) return result;
@@ -80,7 +85,23 @@ inline ProgramResult RunProgramWithErrors(const std::vector<std::string>& argv) 
   std::string* into[2] = {&result.out, &result.err};
   int open = 2;
   char buffer[4096];
-  while (open > 0 && poll(fds, 2, -1) > 0) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool killed = false;
+  const auto wait = [&] {
+    if (limit.count() < 0) return -1;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+  };
+  for (int ready; open > 0 && (ready = poll(fds, 2, wait())) >= 0;) {
+    if (ready == 0) {
+      kill(child, SIGKILL);
+      killed = true;
+      for (pollfd& f : fds) {
+        if (f.fd >= 0) close(f.fd);
+      }
+      break;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
@@ -95,7 +116,7 @@ inline ProgramResult RunProgramWithErrors(const std::vector<std::string>& argv) 
   }
   int status = 0;
   waitpid(child, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exitCode = killed ? kKilledAtLimit : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
 
