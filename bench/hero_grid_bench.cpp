@@ -62,7 +62,7 @@ BENCHMARK(FillAllHeroesOnQt)->Unit(benchmark::kMillisecond);
 std::vector<std::string> IconBytes(Program& p) {
   std::vector<std::string> icons;
   for (const HeroGridEntry& e : AllHeroEntries(p.app.heroes)) {
-    icons.push_back(ReadFileBytes(HeroIconPath(p.app.ProgramDir, e.key)));
+    icons.push_back(ReadFileBytes(HeroIconPath(p.app.ProgramDir, e.key).value_or(std::string())));
   }
   return icons;
 }
@@ -106,7 +106,7 @@ void ReadTheIconFiles(benchmark::State& state) {
   const std::vector<HeroGridEntry> entries = AllHeroEntries(p.app.heroes);
   for (auto _ : state) {
     for (const HeroGridEntry& e : entries)
-      benchmark::DoNotOptimize(ReadFileBytes(HeroIconPath(p.app.ProgramDir, e.key)));
+      benchmark::DoNotOptimize(ReadFileBytes(HeroIconPath(p.app.ProgramDir, e.key).value_or(std::string())));
   }
 }
 BENCHMARK(ReadTheIconFiles)->Unit(benchmark::kMillisecond);

@@ -3,28 +3,57 @@
 
 #include <httplib.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "demo_content.h"
 #include "roster.h"
 #include "site.h"
+#include "site_paths.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "Usage: talvane-demo-site [--port N] [--roster FILE] [--other-version] [--warning TEXT] [--access-log]\n"
-               "Serves the demo site on 127.0.0.1 (a free port when none is given) and prints its address.\n");
+               "                         [--hold-pictures]\n"
+               "Serves the demo site on 127.0.0.1 (a free port when none is given) and prints its address.\n"
+               "--hold-pictures holds every skin picture's answer (printing \"held PATH\" as each arrives)\n"
+               "until hold/release is asked for, to show how the program fares with a site that hangs.\n");
   return 2;
 }
+
+// The skin pictures' answers, held until the release is asked for; from then on none is held.
+class PictureHold {
+ public:
+  void Hold(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    if (released_) return;
+    std::printf("held %s\n", path.c_str());
+    std::fflush(stdout);
+    changed_.wait(lock, [this] { return released_; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int port = 0;
   bool accessLog = false;  // one line per request on stdout: status and path
+  bool holdPictures = false;
   std::filesystem::path roster;
   talvane::demo::DemoOptions options;
   for (int i = 1; i < argc; ++i) {
@@ -40,6 +69,8 @@ int main(int argc, char** argv) {
       options.otherVersion = true;
     else if (a == "--access-log")
       accessLog = true;
+    else if (a == "--hold-pictures")
+      holdPictures = true;
     else
       return Usage();
   }
@@ -69,6 +100,18 @@ int main(int argc, char** argv) {
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   const talvane::demo::DemoContent content = talvane::demo::BuildDemoContent(std::move(heroes), base, options);
   talvane::demo::AddDemoRoutes(server, content);
+  PictureHold hold;
+  if (holdPictures) {
+    const std::string pictures = "/" + std::string(talvane::demo::kSkinPicturePath);
+    server.set_pre_routing_handler([&hold, pictures](const httplib::Request& request, httplib::Response&) {
+      if (request.path.starts_with(pictures)) hold.Hold(request.path);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.Get("/hold/release", [&hold](const httplib::Request&, httplib::Response& response) {
+      hold.Release();
+      response.set_content("released\n", "text/plain");
+    });
+  }
   if (accessLog) {
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
       std::printf("%d %s\n", response.status, request.target.c_str());

@@ -389,7 +389,7 @@ TEST(SandboxGameFolderTest, CliSettingsPointEveryAddressAtTheSite) {
   EXPECT_EQ(s.skinPictureSite, base);
   EXPECT_EQ(s.itemShopPage, base + std::string(kItemShopPath));
   EXPECT_EQ(s.freeHeroScript, base + std::string(kFreeHeroScriptPath));
-  const std::string gameRoot = ReadIniValue(programDir.program + "\\lj.ini", "lujin", "lujin");
+  const std::string gameRoot = ReadIniValue(programDir.program + "\\lj.ini", "lujin", "lujin").value_or("");
   EXPECT_EQ(gameRoot, FromHostPath(games.host / "英雄联盟"));
   EXPECT_TRUE(FileExists(gameRoot + "\\Game\\ClientZips.txt"));
 

@@ -51,11 +51,12 @@ start_x_server() {
   wait_for 100 xdotool getdisplaygeometry || fail "the X server does not answer"
 }
 
+# Arguments go to the demo site.
 start_demo_program() {
   program="$work/program"
   cp -a "$build/bin/." "$program/"
   rm -f "$program/lj.ini" "$program/pz.ini"
-  "$program/talvane-demo-site" --access-log >"$work/site.log" 2>&1 &
+  "$program/talvane-demo-site" --access-log "$@" >"$work/site.log" 2>&1 &
   pids+=($!)
   wait_for 100 grep -q '^http://127.0.0.1:' "$work/site.log" || fail "the demo site did not start"
   port=$(head -n 1 "$work/site.log" | sed -E 's#^http://127.0.0.1:([0-9]+)/$#\1#')
@@ -80,8 +81,8 @@ more_matches() { [ "$(grep -c "$2" "$3")" -gt "$1" ]; }
 holds_at_least() { [ "$(ls "$2" 2>/dev/null | wc -l)" -ge "$1" ]; }
 
 # Starts the window program of start_demo_program and waits until its start-up has fetched the free
-# heroes (its last step; a later start fetches them again); then $app is its process, $main is the
-# main window, and click X Y clicks into it.
+# heroes (the worker its last step starts; a later start fetches them again); then $app is its
+# process, $main is the main window, and click X Y clicks into it.
 start_window_program() {
   local fetched
   fetched=$(grep -c '^200 /biz/hero/free.js' "$work/site.log" || true)

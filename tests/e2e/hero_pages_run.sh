@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The hero pages of the desktop program for real, under an X server of its own, against the demo
-# site, driven with real X input: page 1, a category, a search, a hero opened, its third skin
-# picked and applied (talvane-cli and pz.ini then agree), and every skin cleared (the package list
-# is the stock list again). Screenshots of the grid and of the open panel are left in the build
-# folder.
+# site, driven with real X input: page 1, a category, a search, a hero opened while the site holds
+# its pictures' answers (the window answers another click meanwhile, and the pictures come once
+# the site lets them go), its third skin picked and applied (talvane-cli and pz.ini then agree),
+# and every skin cleared (the package list is the stock list again). Screenshots of the grid and
+# of the open panel are left in the build folder.
 #
 #   hero_pages_run.sh BUILD_DIR
 set -euo pipefail
 . "$(dirname "$0")/desktop_session.sh"
 start_x_server
-start_demo_program
+start_demo_program --hold-pictures
 cli() { "$program/talvane-cli" "$@" --program-dir "$program"; }
 annie=$(cli heroes find 安妮 --json | sed -E 's/.*\[([0-9]+).*/\1/')
 
@@ -25,8 +26,18 @@ xdotool type --delay 50 '安妮'
 xdotool key Return
 settle 0.5
 click 218 178   # the first item of the result: Annie
+wait_for 50 grep -q "^held /html/yxpic/Annie_0.jpg" "$work/site.log" || fail "the panel did not ask for Annie's pictures"
+# While her first picture is held, a search for nobody is answered with its message box.
+click 580 80
+xdotool type --delay 50 'zzz'
+xdotool key Return
+window_named 50 '^错误！$' >/dev/null || fail "the window did not answer a click while the panel's pictures were held"
+grep -q '^[0-9]* /html/yxpic/' "$work/site.log" && fail "a picture was answered before the site let it go"
+answer '错误！'
+"$program/talvane-cli" fetch "http://127.0.0.1:$port/hold/release" >/dev/null || fail "the site did not let the pictures go"
 wait_for 50 grep -q "^200 /html/yxpic/Annie_0.jpg" "$work/site.log" || fail "the panel did not fetch Annie's pictures"
-settle 1         # the panel slides in
+wait_for 50 [ -s "$program/x/Annie_3.jpg" ] || fail "Annie's last thumbnail did not reach the cache"
+settle 1         # the panel slides in, its pictures shown
 click 390 274   # her third skin
 settle 0.5
 "$build/tests/x_screenshot" "$main" "$build/e2e_skin_panel.png"
