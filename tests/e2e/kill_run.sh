@@ -6,6 +6,8 @@
 #   - no program line is there twice, in the list or in the stash;
 #   - every pack the list or the stash names is a whole zip where it is there (a removal takes the
 #     file and leaves its line, and a list line may be added by name);
+#   - the hero table opens, and each hero's 编好 is its AppliedSkin − 1;
+#   - pz.ini, where it is there, is whole: its section line and hero = number lines;
 # and what a kill leaves in the folders (a hidden temporary file, never named in any list) is gone
 # after the next start of an install.
 #
@@ -27,13 +29,37 @@ stash="$game/Cross/Teni.txt"
 logz="$game/Game/Logz"
 game_lines=$(tr -d '\r' <"$list" | grep -v -F 'Logz\' || true)
 [ -n "$game_lines" ] || fail "the sandbox game folder has no game lines"
+# Clearing every skin writes the stock list back: the game lines stay the same only when it is them.
+stock_source="http://127.0.0.1:$port/blog/stock.html"
+[ "$("$cli" stock "$stock_source" | tr -d '\r')" = "$game_lines" ] ||
+  fail "the site's stock list is not the sandbox game folder's lines"
 (cd "$work" && printf 'readme' >readme.txt && zip -q my.zip readme.txt)
 
 # The program lines of a list file, one a line, without CR.
 program_lines() { [ -f "$1" ] && tr -d '\r' <"$1" | grep -F 'Logz\' || true; }
 
+heroes_json="$work/heroes.json"
+check_skins() {
+  local what=$1
+  "$cli" heroes --json >"$heroes_json" 2>"$work/heroes.err" ||
+    fail "$what: the hero table does not open: $(cat "$work/heroes.err")"
+  python3 - "$heroes_json" <<'PY' || fail "$what: the hero table's applied skins disagree"
+import json, sys
+for hero in json.load(open(sys.argv[1])):
+    if hero["appliedIndex"] != hero["appliedSkin"] - 1:
+        sys.exit("%s: AppliedSkin %s, index %s" % (hero["key"], hero["appliedSkin"], hero["appliedIndex"]))
+PY
+  local pz="$program/pz.ini"
+  if [ -e "$pz" ]; then
+    [ "$(tr -d '\r' <"$pz" | grep -v -c -E '^(\[s\]|[A-Za-z0-9_]+=[0-9]+|)$' || true)" = 0 ] ||
+      fail "$what: pz.ini is not whole: $(od -c "$pz" | head -n 20)"
+    tr -d '\r' <"$pz" | grep -q -x '\[s\]' || fail "$what: pz.ini lost its section: $(od -c "$pz" | head -n 20)"
+  fi
+}
+
 check() {
   local what=$1
+  check_skins "$what"
   [ -f "$list" ] || fail "$what: ClientZips.txt is gone"
   [ "$(tr -d '\r' <"$list" | grep -v -F 'Logz\' || true)" = "$game_lines" ] ||
     fail "$what: the game lines changed: $(od -c "$list" | head -n 20)"
@@ -55,7 +81,7 @@ check() {
 # One random operation, killed after a random wait (some finish first, some never start).
 operation() {
   local n=$((RANDOM % 3 + 1))
-  case $((RANDOM % 8)) in
+  case $((RANDOM % 10)) in
     0) echo "mount add ditu$n.zip"; "$cli" mount add "ditu$n.zip" 'Logz\ditu' --game-root "$game" ;;
     1) echo "mount remove"; "$cli" mount remove 'Logz\ditu' --game-root "$game" ;;
     2) echo "mount withdraw"; "$cli" mount withdraw --game-root "$game" ;;
@@ -63,6 +89,8 @@ operation() {
     4 | 5) echo "packs install ditu $n"; "$cli" packs install ditu "$n" --config "$config" --game-root "$game" ;;
     6) echo "packs remove ditu $n"; "$cli" packs remove ditu "$n" --game-root "$game" ;;
     7) echo "packs import"; "$cli" packs import "$work/my.zip" --game-root "$game" ;;
+    8) echo "apply Annie $n"; "$cli" apply Annie "$n" --game-root "$game" ;;
+    9) echo "clear-skins"; "$cli" clear-skins --stock-source "$stock_source" --game-root "$game" ;;
   esac
 }
 
@@ -108,6 +136,6 @@ fi
 # The next install's start removes whatever the killed ones left.
 "$cli" packs install ditu 1 --config "$config" --game-root "$game" >/dev/null 2>&1 || fail "the last install"
 check "after the last install"
-left=$(find "$game/Game" "$game/Cross" -name '.*.tmp-*' 2>/dev/null || true)
+left=$(find "$game/Game" "$game/Cross" -name '.*.talvane-tmp-*' 2>/dev/null || true)
 [ -z "$left" ] || fail "temporary files left after the next start: $left"
 echo "kill run: $rounds rounds, $killed talvane-cli processes killed midway, $window_rounds window installs killed: passed"
