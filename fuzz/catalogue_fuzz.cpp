@@ -65,15 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
       // The first load fetches the preview and caches what came; the next reads the cache.
       EnsurePreviewFolder(programDir, kind);
+      // The answer is a JPEG's start followed by the address: only a picture is cached.
       int fetches = 0;
-      const PreviewFetch fetch = [&](std::string_view url, std::stop_token) {
+      const std::string answer = "\xFF\xD8\xFF" + r.previewUrl;
+      const PreviewFetch fetch = [&](std::string_view, std::stop_token) {
         ++fetches;
-        return std::string(url);
+        return answer;
       };
       const PackListItem first = LoadPackListItem(index, kind, n, programDir, fetch);
-      Check(first.n == n && first.name == r.name && first.fetched && first.previewBytes == r.previewUrl);
+      Check(first.n == n && first.name == r.name);
+      if (r.previewUrl.empty()) {
+        // No address, nothing to ask for.
+        Check(!first.fetched && first.previewBytes.empty() && fetches == 0);
+        continue;
+      }
+      Check(first.fetched && first.previewBytes == answer);
       const PackListItem again = LoadPackListItem(index, kind, n, programDir, fetch);
-      Check(!again.fetched && again.previewBytes == r.previewUrl && fetches == 1);
+      Check(!again.fetched && again.previewBytes == answer && fetches == 1);
       DeleteFile(first.previewPath);
     }
   }

@@ -1,5 +1,6 @@
 // Feeds the INI layer a profile file on disk: reads a few values, writes one, and holds the file to
-// what a write promises: the value written reads back, and every other value reads as before.
+// what a write promises: the value written reads back, and every other value reads as before. A
+// write refused (a file holding a zero byte) leaves the file's bytes as they were.
 // Input layout: the section, the key, the value and the file's bytes, separated by NUL bytes.
 #include <array>
 #include <cstdio>
@@ -61,15 +62,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::array<std::string, 3> keys{key, "Path", "name"};
   std::string before[3][3];
   for (size_t s = 0; s < 3; ++s) {
-    for (size_t k = 0; k < 3; ++k) before[s][k] = ReadIniValue(path, sections[s], keys[k]);
+    for (size_t k = 0; k < 3; ++k) {
+      const Result<std::string> read = ReadIniValue(path, sections[s], keys[k]);
+      Check(read.ok());
+      before[s][k] = *read;
+    }
   }
   if (!PlainName(section) || !PlainName(key) || !PlainValue(value)) return 0;
-  if (!WriteIniValue(path, section, key, value)) return 0;
+  if (!WriteIniValue(path, section, key, value)) {
+    const Result<std::string> left = ReadFileWhole(path);
+    Check(left.ok() && *left == parts[3]);
+    return 0;
+  }
+  Check(parts[3].find('\0') == std::string_view::npos);
 
   for (size_t s = 0; s < 3; ++s) {
     for (size_t k = 0; k < 3; ++k) {
       const bool written = SameTextIgnoringCase(sections[s], section) && SameTextIgnoringCase(keys[k], key);
-      const std::string after = ReadIniValue(path, sections[s], keys[k]);
+      const Result<std::string> read = ReadIniValue(path, sections[s], keys[k]);
+      Check(read.ok());
+      const std::string& after = *read;
       if (after != (written ? value : before[s][k])) {
         std::fprintf(stderr, "[%s] %s: \"%s\" became \"%s\"\n", sections[s].c_str(), keys[k].c_str(),
                      before[s][k].c_str(), after.c_str());
