@@ -88,6 +88,7 @@ struct MainWindowControls {
   ControlId searchBox = kNoControl;            // 搜索英雄编辑框
   ControlId searchButton = kNoControl;         // 搜索按钮
   ControlId clearSkinsButton = kNoControl;     // 清除所有皮肤
+  ControlId logo = kNoControl;                 // 顶部logo
   ControlId shield = kNoControl;               // 屏蔽标签
   ControlId skinPreview = kNoControl;          // 英雄皮肤大图预览框
   ControlId heroNameLabel = kNoControl;        // 英雄名字标签

@@ -2,6 +2,7 @@
 
 #include "app/applied_badge.h"
 #include "app/navigation.h"
+#include "app/skin_colours.h"
 #include "heroes/hero_views.h"
 #include "heroes/weekly_free.h"
 #include "platform/files.h"
@@ -11,11 +12,10 @@ namespace talvane {
 namespace {
 
 constexpr int kPageMarkerTop = 115;
-const Rgba kBlack{0, 0, 0, 255};
-const Rgba kWhite{255, 255, 255, 255};
 
 // The grid's template: name, icon and record number, and the badge in the all-heroes view only.
-// In the all-heroes view the record number is kept out of sight in a 5 × 1 box.
+// The record number is the program's own: in the all-heroes view it is kept in a 5 × 1 box, and
+// in every view it is drawn in no colour at all.
 void SetUpGrid(AppState& app, bool allHeroes) {
   Toolkit& ui = app.ui();
   const ControlId grid = app.main.heroGrid;
@@ -23,9 +23,9 @@ void SetUpGrid(AppState& app, bool allHeroes) {
   ui.ClearList(grid);
   ui.SetItemSize(grid, 100, 120);
   ui.SetItemGap(grid, 5);
-  ui.DefineTextCell(grid, {0, 95, 100, 20}, GBK("微软雅黑"), 12, kBlack, TextAlign::Center);
+  ui.DefineTextCell(grid, {0, 95, 100, 20}, GBK("微软雅黑"), 12, kSkinText, TextAlign::Center);
   ui.DefinePictureCell(grid, {10, 10, 80, 80}, true);
-  ui.DefineTextCell(grid, allHeroes ? Rect{0, 10, 5, 1} : Rect{0, 10, 100, 20}, GBK("微软雅黑"), 12, kWhite,
+  ui.DefineTextCell(grid, allHeroes ? Rect{0, 10, 5, 1} : Rect{0, 10, 100, 20}, GBK("微软雅黑"), 12, kUnseen,
                     TextAlign::Center);
   if (allHeroes) ui.DefinePictureCell(grid, {50, 10, 40, 20}, true);
   app.HeroGridRecords.clear();
@@ -82,7 +82,7 @@ void ShowWeeklyFree(AppState& app, const std::vector<FreeHero>& heroes) {
   ui.SetItemSize(strip, 50, 50);
   ui.SetItemGap(strip, 5);
   // The icon lies over the key, so the key shows only where the icon is missing.
-  ui.DefineTextCell(strip, {0, 0, 50, 50}, "", 9, kBlack, TextAlign::Center);
+  ui.DefineTextCell(strip, {0, 0, 50, 50}, "", 9, kSkinText, TextAlign::Center);
   ui.DefinePictureCell(strip, {0, 0, 50, 50}, true);
   for (const FreeHero& hero : heroes) {
     const int item = ui.AppendItem(strip);

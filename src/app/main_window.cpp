@@ -54,24 +54,27 @@ void BuildMainWindow(AppState& app) {
   const ControlId w = m.window = ui.CreateWindow(layout);
 
   m.background = Make(app, "程序底图图片框", ControlKind::PictureBox, w, {0, 0, 1016, 728});
-  Make(app, "顶部logo", ControlKind::PictureBox, w, {8, 8, 152, 96});
+  m.logo = Make(app, "顶部logo", ControlKind::PictureBox, w, {8, 8, 152, 96});
+  ui.SetPicture(m.logo, LogoPng(152, 96));
   m.menuButton = Make(app, "菜单按钮", ControlKind::Button, w, {936, 8, 24, 24}, GBK("▼"));
   m.minimizeButton = Make(app, "最小化按钮", ControlKind::Button, w, {960, 8, 24, 24}, "-");
   m.closeButton = Make(app, "退出按钮", ControlKind::Button, w, {984, 8, 24, 24}, "x");
   // Later controls lie above earlier ones: the frame goes first, so the import button stays on top.
   const ControlId categoryFrame = Make(app, "英雄分类外形框", ControlKind::Frame, w, {168, 48, 848, 67});
+  // Each caption fits its button with the skin's padding: the buttons fill their 48-pixel steps but
+  // for a small gap.
   const char* categoryCaptions[] = {" 全部", " 战士", " 法师", " 刺客", " 坦克", " 射手", " 辅助"};
   for (int b = 0; b < 7; ++b) {
     const std::string name = "英雄类型按钮" + std::to_string(b + 1);
     m.categoryButtons[static_cast<size_t>(b)] =
-        Make(app, name.c_str(), ControlKind::ToggleButton, categoryFrame, {b == 0 ? 9 : 56 + 48 * (b - 1), 16, 38, 32},
+        Make(app, name.c_str(), ControlKind::ToggleButton, categoryFrame, {b == 0 ? 9 : 56 + 48 * (b - 1), 16, 46, 32},
              Utf8ToGbk(categoryCaptions[b]));
   }
   m.searchBox = Make(app, "搜索英雄编辑框", ControlKind::EditBox, categoryFrame, {344, 17, 136, 30}, GBK("搜索英雄"));
   m.searchButton = Make(app, "搜索按钮", ControlKind::PictureBox, categoryFrame, {484, 17, 30, 30});
   ui.SetPicture(m.searchButton, MagnifierPng(30, Rgba{230, 230, 230, 255}));
   m.clearSkinsButton =
-      Make(app, "清除所有皮肤", ControlKind::Button, categoryFrame, {524, 16, 96, 32}, GBK("清除所有皮肤"));
+      Make(app, "清除所有皮肤", ControlKind::Button, categoryFrame, {720, 16, 122, 34}, GBK("清除所有皮肤"));
   m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));
 
   m.tab = Make(app, "英雄框架选择夹", ControlKind::TabControl, w, {0, 112, 1016, 568}, {}, -1, 9);
@@ -123,9 +126,12 @@ void BuildMainWindow(AppState& app) {
     if (e.kind == EventKind::Destroying) MainWindowDestroying(app);
     if (e.kind == EventKind::Moved) MainWindowMoved(app);
   });
-  On(app, m.background, [&app](const Event& e) {
-    if (e.kind == EventKind::MousePressed) app.ui().BeginWindowDrag(app.main.window);
-  });
+  // The background and the logo over it both drag the window.
+  for (ControlId handle : {m.background, m.logo}) {
+    On(app, handle, [&app](const Event& e) {
+      if (e.kind == EventKind::MousePressed) app.ui().BeginWindowDrag(app.main.window);
+    });
+  }
   On(app, m.closeButton, [&app](const Event& e) {
     if (e.kind == EventKind::Clicked) CloseButtonClicked(app);
   });

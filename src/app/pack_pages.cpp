@@ -2,6 +2,7 @@
 
 #include "app/download_window.h"
 #include "app/shade_strip.h"
+#include "app/skin_colours.h"
 #include "packs/catalogue_index.h"
 #include "packs/pack_files.h"
 #include "packs/pack_install.h"
@@ -30,8 +31,6 @@ constexpr PackListLayout kLayouts[5] = {
     {186, 186, 16, {0, 0, 186, 186}, {0, 162, 186, 24}, {0, 166, 186, 20}},
     {264, 230, 10, {0, 0, 264, 230}, {0, 206, 264, 24}, {0, 210, 264, 20}},
 };
-
-const Rgba kWhite{255, 255, 255, 255};
 
 const ResourceKind& KindAt(int kind) { return kResourceKinds[static_cast<size_t>(kind)]; }
 
@@ -74,7 +73,7 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop) {
     ui.ClearImages(images);
     ui.DefinePictureCell(list, layout.preview, true);
     ui.DefinePictureCell(list, layout.strip, true);
-    ui.DefineTextCell(list, layout.name, GBK("微软雅黑"), 12, kWhite, TextAlign::Center);
+    ui.DefineTextCell(list, layout.name, GBK("微软雅黑"), 12, kSkinText, TextAlign::Center);
     // Every item shows the same strip: one picture serves them all.
     strip = ui.AddImage(images, ShadeStrip());
   });

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace talvane {
@@ -19,7 +21,7 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
   Put32(out, crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
 }
 
-// Paints one pixel of a square RGBA picture `size` pixels wide.
+// Paints one pixel of an RGBA picture `size` pixels wide.
 void PutPixel(std::string& rgba, int size, int x, int y, const Rgba& color) {
   char* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
   p[0] = static_cast<char>(color.red);
@@ -87,6 +89,44 @@ std::string MagnifierPng(int size, const Rgba& color) {
     }
   }
   return EncodePng(size, size, rgba);
+}
+
+std::string LogoPng(int width, int height) {
+  std::string rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, '\0');
+  const double side = std::min(width, height);
+  const double cx = width / 2.0, cy = height / 2.0, radius = side * 0.46;
+  // The T: its bar across the disc's upper part, its stem down the middle.
+  const double barTop = cy - radius * 0.52, barBottom = barTop + radius * 0.28, barHalf = radius * 0.56;
+  const double stemHalf = radius * 0.15, stemBottom = cy + radius * 0.62;
+  constexpr int kSamples = 4;  // per side of a pixel, for smooth edges
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int disc = 0, letter = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const double px = x + (sx + 0.5) / kSamples, py = y + (sy + 0.5) / kSamples;
+          const double dx = px - cx, dy = py - cy;
+          if (dx * dx + dy * dy > radius * radius) continue;
+          ++disc;
+          const bool bar = py >= barTop && py <= barBottom && std::fabs(dx) <= barHalf;
+          const bool stem = py >= barTop && py <= stemBottom && std::fabs(dx) <= stemHalf;
+          if (bar || stem) ++letter;
+        }
+      }
+      if (disc == 0) continue;
+      constexpr int kAll = kSamples * kSamples;
+      // Orange, lighter towards the top; the letter in the skin's dark surface colour.
+      const double shade = 1.0 - 0.25 * (y - (cy - radius)) / (2 * radius);
+      const double orange = static_cast<double>(disc - letter) / disc;
+      const auto mix = [&](double lit, double dark) {
+        return static_cast<std::uint8_t>(lit * orange + dark * (1 - orange));
+      };
+      const Rgba c{mix(255 * shade, 21), mix(128 * shade + 40 * (1 - shade), 23), mix(0, 28),
+                   static_cast<std::uint8_t>(255 * disc / kAll)};
+      PutPixel(rgba, width, x, y, c);
+    }
+  }
+  return EncodePng(width, height, rgba);
 }
 
 }  // namespace talvane

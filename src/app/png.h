@@ -17,4 +17,8 @@ std::string ArrowPng(int size, const Rgba& color);
 // transparent ground, for the search button.
 std::string MagnifierPng(int size, const Rgba& color);
 
+// The program's logo, width × height on a transparent ground: an orange disc holding a dark "T",
+// centred, as large as the shorter side allows. Edges are smoothed.
+std::string LogoPng(int width, int height);
+
 }  // namespace talvane

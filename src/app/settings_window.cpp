@@ -34,7 +34,8 @@ void OpenSettingsWindow(AppState& app) {
   const ControlId browse = make("按钮EX1", ControlKind::Button, page, {430, 39, 112, 26}, GBK("选择游戏目录"), 0);
   make("标签EX9", ControlKind::Label, page, {120, 104, 288, 24}, GBK("如：D:\\英雄联盟       设置好后重新打开本软件"),
        0);
-  make("标签EX5", ControlKind::Label, page, {104, 144, 96, 24}, GBK("关闭设置"), 0);
+  // The caption of the close-behaviour group stands on a line of its own above the group.
+  make("标签EX5", ControlKind::Label, page, {104, 128, 96, 22}, GBK("关闭设置"), 0);
   // The close-behaviour group is shown as it was designed; nothing stores or reads its state.
   make("单选框EX1", ControlKind::RadioButton, page, {121, 151, 248, 24}, GBK("最小化到任务栏，不退出程序"), 0);
   make("单选框EX2", ControlKind::RadioButton, page, {121, 186, 248, 24}, GBK("退出程序"), 0);

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "app/app_state.h"
 #include "app/applied_badge.h"
 #include "app/hero_page.h"
 #include "app/main_window.h"
+#include "app/skin_colours.h"
 #include "app/skin_panel.h"
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
@@ -160,6 +162,35 @@ TEST_F(HeroPages, EachViewSetsUpItsOwnTemplate) {
   ASSERT_EQ(Grid().cells.size(), 3u);  // no badge element
   EXPECT_EQ(Grid().cells[2].place, (Rect{0, 10, 100, 20}));
   EXPECT_FALSE(GridBadge(1));
+}
+
+// On the dark skin every text the lists draw reaches 4.5:1, and the record number, the program's
+// own, draws in no colour at all, in every view.
+TEST_F(HeroPages, TheListsTextsAreLegibleOnTheSkinAndTheRecordNumberIsUnseen) {
+  const auto legible = [](const FakeToolkit::Widget& list, std::set<size_t> unseen) {
+    for (size_t c = 0; c < list.cells.size(); ++c) {
+      const FakeToolkit::Cell& cell = list.cells[c];
+      if (cell.picture) continue;
+      if (unseen.count(c + 1)) {
+        EXPECT_EQ(cell.color.alpha, 0) << "cell " << c + 1;
+      } else {
+        EXPECT_EQ(cell.color.alpha, 255) << "cell " << c + 1;
+        EXPECT_GE(ContrastRatio(cell.color, kSkinListSurface), 4.5) << "cell " << c + 1;
+      }
+    }
+  };
+  FillAllHeroes(app);
+  legible(Grid(), {3});
+  ui.Fire(app.main.categoryButtons[1], EventKind::Clicked);
+  legible(Grid(), {3});
+  app.settings.freeHeroScript = "http://game/biz/hero/free.js";
+  pages[app.settings.freeHeroScript] =
+      R"(LOLherojs.free={"keys":{"1":"K1","2":"K2","3":"K3","4":"K4","5":"K5"},"data":{}})";
+  FillWeeklyFree(app);
+  Settle();
+  ASSERT_EQ(ui.widget(app.main.freeHeroList).items.size(), 1u);
+  legible(ui.widget(app.main.freeHeroList), {});
+  EXPECT_LT(ContrastRatio(Rgba{0, 0, 0, 255}, kSkinListSurface), 4.5);  // what the names were drawn in
 }
 
 TEST_F(HeroPages, EachIconGoesToItsOwnHerosItem) {

@@ -21,6 +21,7 @@
 #include "tests/support/fake_toolkit.h"
 #include "tests/support/held_answer.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
 
@@ -554,6 +555,18 @@ TEST(Navigation, MenuAndMovesAndLaunch) {
 
   ui.Fire(p.app.main.background, EventKind::MousePressed);
   EXPECT_EQ(ui.drags, std::vector<ControlId>{p.app.main.window});
+  // The logo drags the window as the strip around it does, and shows the program's picture: an
+  // opaque mark in the middle of its box, the corners left to the background.
+  ui.Fire(p.app.main.logo, EventKind::MousePressed);
+  EXPECT_EQ(ui.drags, (std::vector<ControlId>{p.app.main.window, p.app.main.window}));
+  const testing::PngPixels logo = testing::DecodePng(ui.widget(p.app.main.logo).picture);
+  ASSERT_EQ(logo.error, "");
+  ASSERT_EQ(logo.width, 152u);
+  ASSERT_EQ(logo.height, 96u);
+  const auto alpha = [&](int x, int y) { return static_cast<unsigned char>(logo.rgba[(y * 152u + x) * 4 + 3]); };
+  EXPECT_EQ(alpha(76, 20), 255);
+  EXPECT_EQ(alpha(0, 0), 0);
+  EXPECT_EQ(alpha(151, 95), 0);
   ui.Fire(p.app.main.minimizeButton, EventKind::Clicked);
   EXPECT_TRUE(ui.widget(p.app.main.window).minimized);
   ui.Fire(p.app.main.launchButton, EventKind::Clicked);

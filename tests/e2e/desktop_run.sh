@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop program for real, under an X server of its own, against the demo site and a sandbox
-# game folder, driven with real X input: page 8 and back to 3, the settings window from the menu,
-# then closing with Yes, after which it ends with status 0. Afterwards the package list holds only
+# game folder, driven with real X input: page 8 and back to 3, the settings window from the menu
+# (centred on the main window), then closing with Yes, after which it ends with status 0. Afterwards the package list holds only
 # the game's lines and the stash the program's. A screenshot of the main window is left in the
 # build folder.
 #
@@ -31,6 +31,10 @@ click 80 227    # page 3, home
 click 948 20    # the menu button
 xdotool mousemove_relative 30 12 click 1   # its first item, "游戏设置"
 settings=$(window_named 100 '^软件设置$') || fail "no settings window"
+# The settings window opens over the main window's centre (to the pixel).
+centre() { xdotool getwindowgeometry --shell "$1" | awk -F= '{ v[$1] = $2 } END { print int((2 * v["X"] + v["WIDTH"]) / 2), int((2 * v["Y"] + v["HEIGHT"]) / 2) }'; }
+wait_for 50 test "$(centre "$settings")" = "$(centre "$main")" ||
+  fail "the settings window is not centred on the main window: $(centre "$settings") against $(centre "$main")"
 xdotool mousemove --window "$settings" 505 332 click 1   # 取消
 wait_for 50 bash -c '! xdotool search --onlyvisible --name "^软件设置$"' || fail "the settings window stayed"
 

@@ -17,6 +17,18 @@ annie=$(cli heroes find 安妮 --json | sed -E 's/.*\[([0-9]+).*/\1/')
 start_window_program
 
 click 80 137    # page 1, the heroes
+settle 0.5
+# Read from the screen: the first hero's name stands out from the grid by 4.5:1 at least, and no
+# category caption touches its button's edges (the padding is 6 pixels a side).
+"$build/tests/x_screenshot" "$main" "$work/all_heroes.png"
+measure() { python3 "$(dirname "$0")/screen_measure.py" "$@" || fail "cannot measure the screenshot"; }
+name_contrast=$(measure contrast "$work/all_heroes.png" 173 218 100 20)
+awk -v c="$name_contrast" 'BEGIN { exit !(c >= 4.5) }' || fail "the hero names stand out by $name_contrast:1 only"
+for b in 0 1 2 3 4 5 6; do
+  margins=$(measure caption "$work/all_heroes.png" $((168 + (b == 0 ? 9 : 56 + 48 * (b - 1)))) 64 46 32)
+  read -r left right <<<"$margins"
+  [ "$left" -gt 6 ] && [ "$right" -gt 6 ] || fail "category caption $((b + 1)) is cut (margins $margins)"
+done
 click 291 80    # 英雄类型按钮3, the mages
 settle 0.5
 "$build/tests/x_screenshot" "$main" "$build/e2e_hero_grid.png"
@@ -48,7 +60,7 @@ applied=$(cli heroes --json | python3 -c "import json,sys; print(json.load(sys.s
 [ "$applied" = "3.0" ] || [ "$applied" = "3" ] || fail "Annie's applied skin is $applied"
 grep -qi '^annie=3' "$program/pz.ini" || fail "pz.ini: $(cat "$program/pz.ini" 2>/dev/null)"
 
-click 740 80    # 清除所有皮肤
+click 949 81    # 清除所有皮肤
 box=$(window_named 100 '^提示$') || fail "no message after clearing"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Return

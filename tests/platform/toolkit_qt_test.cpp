@@ -190,6 +190,41 @@ TEST_F(QtToolkitTest, WindowsAreBorderlessFixedOwnedAndModal) {
   EXPECT_FALSE(W(dialog)->isVisible());
 }
 
+// An owned window opens over its owner's centre, shown plainly or run modally; one the program
+// moves itself stays where it was put.
+TEST_F(QtToolkitTest, OwnedWindowsOpenCentredOnTheirOwner) {
+  const ControlId main = ShownWindow("MainWindow", 1016, 678);
+  tk().MoveWindow(main, 120, 90);
+  ASSERT_TRUE(PumpUntil([&] { return tk().WindowRect(main).x == 120 && tk().WindowRect(main).y == 90; }));
+  const Rect around = tk().WindowRect(main);
+  // Centred to the pixel: an odd difference of sizes leaves the extra pixel to either side.
+  const auto centreOf = [](const Rect& r) { return std::pair{(2 * r.x + r.width) / 2, (2 * r.y + r.height) / 2}; };
+
+  const ControlId shown = ShownWindow("DownloadWindow", 400, 200, main, false);
+  EXPECT_TRUE(PumpUntil([&] { return centreOf(tk().WindowRect(shown)) == centreOf(around); }))
+      << tk().WindowRect(shown).x << "," << tk().WindowRect(shown).y;
+
+  const ControlId dialog = tk().CreateWindow({"SettingsWindow", "", "", 560, 350, main, true});
+  windows_.push_back(dialog);
+  const ControlId timer = tk().CreateTimer();
+  Rect whileModal;
+  tk().SetHandler(timer, [&](const Event&) {
+    whileModal = tk().WindowRect(dialog);
+    tk().SetTimerPeriod(timer, 0);
+    tk().CloseModal(dialog);
+  });
+  tk().SetTimerPeriod(timer, 50);
+  tk().RunModal(dialog);
+  EXPECT_EQ(centreOf(whileModal), centreOf(around)) << whileModal.x << "," << whileModal.y;
+
+  const ControlId moved = tk().CreateWindow({"Placed", "", "", 200, 100, main, false});
+  windows_.push_back(moved);
+  tk().MoveWindow(moved, 10, 20);
+  tk().ShowWindow(moved, true);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(W(moved)));
+  EXPECT_TRUE(PumpUntil([&] { return tk().WindowRect(moved).x == 10 && tk().WindowRect(moved).y == 20; }));
+}
+
 TEST_F(QtToolkitTest, ControlsStandAtTheirRectsAndPages) {
   const ControlId w = ShownWindow("MainWindow", 1016, 678);
   struct Case {

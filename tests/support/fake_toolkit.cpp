@@ -253,10 +253,11 @@ int FakeToolkit::DefinePictureCell(ControlId list, const Rect& place, bool) {
   cells.push_back({true, place});
   return static_cast<int>(cells.size());
 }
-int FakeToolkit::DefineTextCell(ControlId list, const Rect& place, std::string_view, int, const Rgba&, TextAlign) {
+int FakeToolkit::DefineTextCell(ControlId list, const Rect& place, std::string_view, int, const Rgba& color,
+                                TextAlign) {
   std::lock_guard lock(mutex_);
   auto& cells = widgets_.at(list).cells;
-  cells.push_back({false, place});
+  cells.push_back({false, place, color});
   return static_cast<int>(cells.size());
 }
 int FakeToolkit::AppendItem(ControlId list) {

@@ -43,6 +43,7 @@ class FakeToolkit : public Toolkit {
   struct Cell {
     bool picture = true;
     Rect place;
+    Rgba color;  // text cells
   };
   struct Widget {
     bool isWindow = false;

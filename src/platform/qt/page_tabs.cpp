@@ -65,8 +65,10 @@ void SkinTabs::resizeEvent(QResizeEvent* event) {
 }
 
 // The button column is a dark veil over the window's background picture; the content area is left
-// to the page's controls.
+// to the page's controls. A tab control of one page has no buttons, and so no column: its page is
+// the whole control.
 void SkinTabs::paintEvent(QPaintEvent*) {
+  if (Count() < 2) return;
   QPainter painter(this);
   const QRect column(kButtonLeft, 0, kContentLeft - kButtonLeft - 2, height());
   painter.fillRect(column, QColor(16, 18, 23, 170));

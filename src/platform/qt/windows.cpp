@@ -89,12 +89,24 @@ ControlId QtToolkit::CreateWindowUi(const WindowSpec& layout) {
   return id;
 }
 
+void QtToolkit::PlaceBeforeFirstShow(Entry& window) {
+  if (window.placed) return;
+  window.placed = true;
+  auto* w = static_cast<QWidget*>(window.object.data());
+  QWidget* owner = WindowWidget(window.owner);
+  if (!w || !owner) return;
+  const QRect around = owner->frameGeometry();
+  w->move(around.x() + (around.width() - w->width()) / 2, around.y() + (around.height() - w->height()) / 2);
+}
+
 void QtToolkit::ShowWindow(ControlId window, bool visible) {
   ui_->Post([=, this] {
-    if (auto* w = WindowWidget(window)) {
-      w->setVisible(visible);
-      if (visible) w->raise();
-    }
+    auto* e = FindType(window, Entry::Type::Window);
+    auto* w = WindowWidget(window);
+    if (!e || !w) return;
+    if (visible) PlaceBeforeFirstShow(*e);
+    w->setVisible(visible);
+    if (visible) w->raise();
   });
 }
 
@@ -108,6 +120,7 @@ bool QtToolkit::StartModal(ControlId window, std::function<void()> ended) {
     e->modal = true;
   }
   e->modalEnds.push_back(std::move(ended));
+  PlaceBeforeFirstShow(*e);
   w->show();
   w->raise();
   w->activateWindow();
@@ -195,7 +208,11 @@ void QtToolkit::MinimizeWindow(ControlId window) {
 
 void QtToolkit::MoveWindow(ControlId window, int screenX, int screenY) {
   ui_->Post([=, this] {
-    if (auto* w = WindowWidget(window)) w->move(screenX, screenY);
+    auto* e = FindType(window, Entry::Type::Window);
+    auto* w = WindowWidget(window);
+    if (!e || !w) return;
+    e->placed = true;
+    w->move(screenX, screenY);
   });
 }
 

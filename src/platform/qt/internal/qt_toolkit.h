@@ -130,6 +130,7 @@ class QtToolkit final : public Toolkit {
     std::shared_ptr<ImageStore> retired;  // image lists: the store ClearImages last replaced
     bool modal = false;
     std::vector<std::function<void()>> modalEnds;  // run when a modal run of the window ends
+    bool placed = false;                           // windows: shown or moved once
   };
 
   // Ids and what they stand for.
@@ -147,6 +148,8 @@ class QtToolkit final : public Toolkit {
 
   // windows.cpp
   ControlId CreateWindowUi(const WindowSpec& layout);
+  // The first showing of an owned window that was never moved puts it over its owner's centre.
+  void PlaceBeforeFirstShow(Entry& window);
   void DestroyWindowUi(ControlId window);
   // Shows the window modally and calls `ended` when the run is over; false when there is no window.
   bool StartModal(ControlId window, std::function<void()> ended);

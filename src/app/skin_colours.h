@@ -1,0 +1,20 @@
+#pragma once
+// The colours the program gives its own cells and pictures on the window's dark skin. Every text
+// drawn on a surface of the skin reaches a contrast of 4.5:1 or more against it.
+
+#include "platform/toolkit.h"
+
+namespace talvane {
+
+// The lists' surface (the skin's icon lists and the window behind them).
+inline constexpr Rgba kSkinListSurface{21, 23, 28, 255};
+// Text on the lists: names under the heroes' icons, pack names, keys without icons.
+inline constexpr Rgba kSkinText{228, 230, 235, 255};
+// A cell that is there for the program's own use and is not to be seen.
+inline constexpr Rgba kUnseen{0, 0, 0, 0};
+
+// The contrast of two opaque colours, from 1 (none) to 21 (black on white), as the web's
+// accessibility guidelines measure it.
+double ContrastRatio(const Rgba& a, const Rgba& b);
+
+}  // namespace talvane

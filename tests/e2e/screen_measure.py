@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Measures a screenshot of the window (an 8-bit RGBA PNG, as the screenshot tool writes it).
+
+  screen_measure.py contrast SHOT X Y W H
+      The contrast between the commonest colour of the box (the ground) and the colour in it that
+      stands out most from the ground (the text), as the web's accessibility guidelines measure it.
+  screen_measure.py caption SHOT X Y W H
+      For a button's box: where its caption's pixels lie, as "left right" margins in pixels from the
+      box's inner edge (one pixel of border each side). A caption cut off by its button touches an
+      edge of the button's contents: a margin of 6 (the padding) or less on that side.
+"""
+import struct
+import sys
+import zlib
+from collections import Counter
+
+
+def load(path):
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit("not a PNG: " + path)
+    at, idat = 8, b""
+    width = height = 0
+    while at < len(data):
+        (n,) = struct.unpack(">I", data[at:at + 4])
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + n]
+        at += 12 + n
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour != 6 or interlace != 0:
+                sys.exit("only 8-bit RGBA pictures without interlace are read")
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * 4
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = prev[i]
+            c = prev[i - 4] if i >= 4 else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif f == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(bytes(line))
+        prev = line
+    return width, height, rows
+
+
+def pixel(rows, x, y):
+    r = rows[y]
+    return r[x * 4], r[x * 4 + 1], r[x * 4 + 2]
+
+
+def luminance(c):
+    def channel(v):
+        v /= 255.0
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2])
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def box(rows, x, y, w, h):
+    return [(px, py, pixel(rows, px, py)) for py in range(y, y + h) for px in range(x, x + w)]
+
+
+def main():
+    what, shot = sys.argv[1], sys.argv[2]
+    x, y, w, h = (int(v) for v in sys.argv[3:7])
+    _, _, rows = load(shot)
+    pixels = box(rows, x, y, w, h)
+    ground = Counter(c for _, _, c in pixels).most_common(1)[0][0]
+    if what == "contrast":
+        text = max((c for _, _, c in pixels), key=lambda c: contrast(c, ground))
+        print("%.2f" % contrast(text, ground))
+    elif what == "caption":
+        inner = [(px, py, c) for px, py, c in pixels if x < px < x + w - 1 and y < py < y + h - 1]
+        ground = Counter(c for _, _, c in inner).most_common(1)[0][0]
+        ink = [px for px, _, c in inner if contrast(c, ground) >= 1.8]
+        if not ink:
+            sys.exit("no caption in the box")
+        print(min(ink) - (x + 1), (x + w - 2) - max(ink))
+    else:
+        sys.exit("unknown measure " + what)
+
+
+main()
