@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/main_window.h"
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
@@ -77,6 +78,14 @@ void ShowDownloadProgress(Toolkit& ui, const DownloadWindowState& window, std::i
   ui.SetText(window.status, DownloadProgressText(total, received));
 }
 
+std::string InstallFailureText(const InstallResult& result) {
+  if (result.outcome == InstallOutcome::Installed && !result.finished.mounted) {
+    return JoinText(GBK("资源已下载，但无法写入游戏的资源列表：\r\n\r\n"), Utf8ToGbk(result.finished.mounted.reason()));
+  }
+  if (result.reason.empty()) return InstallFailureMessage(result.outcome);
+  return JoinText(GBK("资源下载失败：\r\n\r\n"), Utf8ToGbk(result.reason));
+}
+
 void DownloadWorker(AppState& app, const std::shared_ptr<DownloadWindowState>& window, const DownloadJob& job,
                     std::stop_token stop, std::chrono::milliseconds settle) {
   Toolkit& ui = app.ui();
@@ -90,17 +99,47 @@ void DownloadWorker(AppState& app, const std::shared_ptr<DownloadWindowState>& w
   switch (result.outcome) {
     case InstallOutcome::Installed:
       window->heroReset = result.finished.heroReset;
+      if (!result.finished.mounted) {
+        // The pack is on disk, but the game does not mount it: no success to tell.
+        ui.SetText(window->status, GBK("安装失败"));
+        ui.ShowMessage(InstallFailureText(result), "", MessageBoxKind::Ok, window->window);
+        break;
+      }
       ui.SetText(window->status, InstalledText());
+      if (!result.finished.heroWritten) {
+        ui.ShowMessage(JoinText(GBK("资源已安装，但英雄的皮肤未能恢复为默认：\r\n\r\n"),
+                                Utf8ToGbk(result.finished.heroWritten.reason())),
+                       "", MessageBoxKind::Ok, window->window);
+      }
       break;
     case InstallOutcome::DownloadFailed:
     case InstallOutcome::Rejected:
-      ui.ShowMessage(InstallFailureMessage(result.outcome), "", MessageBoxKind::Ok, window->window);
+      // The window stays on the failure, with a second try at hand.
+      ui.SetText(window->status, GBK("下载失败，可点击“重试”再次下载"));
+      ui.SetVisible(window->retry, true);
+      ui.ShowMessage(InstallFailureText(result), "", MessageBoxKind::Ok, window->window);
       break;
     case InstallOutcome::Stopped:
       break;
   }
   window->finished = true;
 }
+
+namespace {
+
+// The download of `job` on a worker; the close button refuses until it has ended.
+void StartDownload(AppState& app, const std::shared_ptr<DownloadWindowState>& state, const DownloadJob& job) {
+  Toolkit& ui = app.ui();
+  state->finished = false;
+  ui.SetVisible(state->retry, false);
+  ui.SetProgress(state->bar, 0);
+  ui.SetText(state->status, GBK("正在下载资源"));
+  const WorkerId started = app.workers.Start(
+      "DownloadWorker", [&app, state, job](std::stop_token stop) { DownloadWorker(app, state, job, stop); });
+  if (started == kNoWorker) state->finished = true;  // the program is closing
+}
+
+}  // namespace
 
 void ManualDownload(AppState& app) {
   const std::string id = TextRightOf(app.job.packUrl, "369259501");
@@ -133,6 +172,8 @@ std::shared_ptr<DownloadWindowState> CreateDownloadWindow(AppState& app) {
   s.status = make("透明标签2", ControlKind::Label, {32, 112, 370, 24}, GBK("正在下载资源"));
   s.manual = make("超级按钮EX1", ControlKind::Button, {414, 110, 110, 28}, GBK("手动下载安装"));
   s.closeButton = make("按钮EX3", ControlKind::Button, {492, 0, 43, 24}, "x");
+  s.retry = make("重试按钮", ControlKind::Button, {300, 110, 100, 28}, GBK("重试"));
+  ui.SetVisible(s.retry, false);
   for (ControlId label : {s.heading, s.hint, s.status}) ui.SetTransparent(label, true);
   ui.SetHandler(s.manual, [&app](const Event& e) {
     if (e.kind == EventKind::Clicked) ManualDownload(app);
@@ -164,10 +205,12 @@ void OpenDownloadWindow(AppState& app) {
     s.finished = true;
   } else {
     // The address is resolved on the worker too, so that the window stays responsive while a file
-    // host's page loads; the close button refuses until the job has ended.
-    const WorkerId started = app.workers.Start(
-        "DownloadWorker", [&app, state, job](std::stop_token stop) { DownloadWorker(app, state, job, stop); });
-    if (started == kNoWorker) s.finished = true;  // the program is closing
+    // host's page loads. A failed download may be tried again from the window.
+    StartDownload(app, state, job);
+    ui.SetHandler(s.retry, [&app, weak = std::weak_ptr(state), job](const Event& e) {
+      const auto window = weak.lock();
+      if (window && e.kind == EventKind::Clicked && window->finished) StartDownload(app, window, job);
+    });
   }
   app.downloadWindow = state;
   ui.RunModal(s.window);

@@ -23,6 +23,7 @@ struct DownloadWindowState {
   ControlId status = kNoControl;       // 透明标签2
   ControlId manual = kNoControl;       // 超级按钮EX1
   ControlId closeButton = kNoControl;  // 按钮EX3
+  ControlId retry = kNoControl;        // 重试: shown once a download has failed
   std::atomic<bool> finished{false};   // the window may be closed
   std::atomic<bool> heroReset{false};  // the install put a hero back to its default skin
 };
@@ -40,6 +41,10 @@ inline constexpr std::chrono::milliseconds kSettleAfterDownload{2000};
 // messages, and the end of the job.
 void DownloadWorker(AppState& app, const std::shared_ptr<DownloadWindowState>& window, const DownloadJob& job,
                     std::stop_token stop, std::chrono::milliseconds settle = kSettleAfterDownload);
+
+// What the window says of a failed install (GBK): the cause where it is known, else the message
+// for a download that failed without one.
+std::string InstallFailureText(const InstallResult& result);
 
 // The bar and the status line after a chunk: "1.5MB/3MB    已下载：50%".
 void ShowDownloadProgress(Toolkit& ui, const DownloadWindowState& window, std::int64_t total, std::int64_t received);

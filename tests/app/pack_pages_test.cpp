@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "tests/support/hero_table_fixture.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/net_fault_site.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/pack_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
@@ -500,17 +502,68 @@ TEST_F(PackDownloads, ADownloadShowsItsProgressThenInstallsAndMounts) {
       << "no failure message";
 }
 
-TEST_F(PackDownloads, FailuresAreToldAndLeaveNoFile) {
+TEST_F(PackDownloads, FailuresNameTheirCauseAndLeaveNoFile) {
   Catalogue("jiem", {"/small.zip", "/missing.zip"});
-  InstallAndWait(kJiem, 1);
-  EXPECT_EQ(ui.messages().back().text, GBK("资源下载失败,请重启本软件！"));
+  bool retryShown = false;
+  InstallAndWait(kJiem, 1, [&](DownloadWindowState& window) { retryShown = ui.widget(window.retry).visible; });
+  EXPECT_EQ(ui.messages().back().text, GBK("资源下载失败：\r\n\r\nthe file is 50 KiB or less"));
   EXPECT_EQ(ui.messages().back().title, GBK("信息："));
+  EXPECT_TRUE(retryShown);
   EXPECT_FALSE(FileExists(PackFile("jiemain1.zip")));
   EXPECT_EQ(ui.messages()[0].text, GBK("是否立即安装这个资源？"));
   InstallAndWait(kJiem, 2);
-  EXPECT_EQ(ui.messages().back().text, GBK("资源下载失败,重启软件即可！"));
+  EXPECT_EQ(ui.messages().back().text, GBK("资源下载失败：\r\n\r\nHTTP status 404"));
   EXPECT_FALSE(FileExists(PackFile("jiemain2.zip")));
   EXPECT_EQ(MountList(), "Game\\a.zip\r\n");
+}
+
+// A pack that arrived but that the package list does not take is no success: the window says
+// why the game will not mount it.
+TEST_F(PackDownloads, AnInstallWhoseListWriteFailsIsToldAsAFailure) {
+  Catalogue("ditu", {"/good.zip"});
+  const fs::path list = game.host / "Game" / "ClientZips.txt";
+  fs::remove(list);
+  ASSERT_EQ(::mkfifo(list.c_str(), 0644), 0);
+  std::string status;
+  InstallAndWait(kDitu, 1, [&](DownloadWindowState& window) { status = ui.widget(window.status).text; });
+  EXPECT_EQ(status, GBK("安装失败"));
+  EXPECT_TRUE(ui.messages().back().text.starts_with(GBK("资源已下载，但无法写入游戏的资源列表：")))
+      << GbkToUtf8(ui.messages().back().text);
+  EXPECT_NE(ui.messages().back().text.find("ClientZips.txt"), std::string::npos)
+      << GbkToUtf8(ui.messages().back().text);
+  EXPECT_EQ(testing::EntryType(list), S_IFIFO) << "the list is left as it was";
+}
+
+// A failed download is not the end: 重试 runs the same job again, and this time it installs.
+TEST_F(PackDownloads, RetryAfterAFailedDownloadInstallsThePack) {
+  std::atomic<int> asks{0};
+  server.routes().Get("/second-time.zip", [&asks](const httplib::Request&, httplib::Response& res) {
+    if (asks++ == 0) {
+      res.status = 503;
+      return;
+    }
+    res.set_content(ZipBytes(52224), "application/zip");
+  });
+  Catalogue("ditu", {"/second-time.zip"});
+  const auto waitFinished = [](DownloadWindowState& window) {
+    for (int i = 0; i < 3000 && !window.finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return window.finished.load();
+  };
+  std::string failedStatus, retriedStatus;
+  bool retryHiddenAfter = false;
+  InstallAndWait(kDitu, 1, [&](DownloadWindowState& window) {
+    failedStatus = ui.widget(window.status).text;
+    ASSERT_TRUE(ui.widget(window.retry).visible);
+    ui.Fire(window.retry, EventKind::Clicked);
+    ASSERT_TRUE(waitFinished(window));
+    retriedStatus = ui.widget(window.status).text;
+    retryHiddenAfter = !ui.widget(window.retry).visible;
+  });
+  EXPECT_EQ(failedStatus, GBK("下载失败，可点击“重试”再次下载"));
+  EXPECT_EQ(retriedStatus, GBK("安装完成，请进入游戏体验！"));
+  EXPECT_TRUE(retryHiddenAfter);
+  EXPECT_EQ(asks.load(), 2);
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu1.zip\r\n");
 }
 
 TEST_F(PackDownloads, TheCloseButtonRefusesWhileTheJobRuns) {
@@ -613,9 +666,12 @@ TEST_F(PackDownloads, NetworkFaultsAreToldInTimeAndLeaveNothing) {
       EXPECT_EQ(entries(), expected);
     } else {
       EXPECT_EQ(messages.size(), shown + 2) << "the question and the failure message";
-      EXPECT_EQ(messages.back().text, Utf8ToGbk(testing::FaultMessage(fault.end)));
+      // The cause is known for every row: the message names it instead of asking for a restart.
+      EXPECT_TRUE(messages.back().text.starts_with(GBK("资源下载失败：\r\n\r\n")) &&
+                  messages.back().text.size() > GBK("资源下载失败：\r\n\r\n").size())
+          << GbkToUtf8(messages.back().text);
       EXPECT_EQ(messages.back().title, GBK("信息："));
-      EXPECT_NE(status, GBK("安装完成，请进入游戏体验！"));
+      EXPECT_EQ(status, GBK("下载失败，可点击“重试”再次下载"));
       EXPECT_EQ(MountList(), list);
       EXPECT_EQ(entries(), before) << "no pack and no temporary file";
     }
