@@ -135,7 +135,8 @@ void StartupTask(AppState& app, const std::stop_token& stop) {
   }
   // Stopped before the restore, the program's lines stay in the stash for the next start.
   if (stop.stop_requested()) return;
-  RestoreModLines(gameRoot);
+  // The packs stay parked when the lists cannot be rewritten; the next start tries again.
+  if (Status restored = RestoreModLines(gameRoot); !restored) LogLine("startup: " + restored.reason());
   if (stop.stop_requested()) return;
   for (const char* name : {"\\x", "\\d", "\\t", "\\wke.dll"}) {
     const std::string path = JoinText(app.ProgramDir, name);
@@ -160,7 +161,9 @@ void ShutdownSequence(AppState& app) {
   // freeing the state they may still hold.
   app.workers.Close();
   app.workersLeftRunning = app.workers.JoinAll(kShutdownWait);
-  WithdrawModLines(app.GameRoot.Get());
+  if (Status withdrawn = WithdrawModLines(app.GameRoot.Get()); !withdrawn) {
+    LogLine("shutdown: the program's lines stay in the package list: " + withdrawn.reason());
+  }
   // Closed at the start-up's questions, the early opening may still be under way.
   if (app.heroTableOpening.valid()) app.heroTableOpening.wait();
   // FIXME: a worker left running while it holds the hero cursor keeps this close waiting; the

@@ -20,7 +20,7 @@ struct Failure {
 // A value of T, or a Failure. Converts from either, so an operation returns its value or its
 // failure as it is. Compares equal to a value only when it holds an equal value.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
@@ -77,7 +77,7 @@ class Result {
 };
 
 // The outcome of an operation that gives no value: success (the default), or a Failure.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(Failure failure) : failure_(std::move(failure)) {}

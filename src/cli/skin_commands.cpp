@@ -79,7 +79,10 @@ int Skins(const Args& args) {
     };
     for (int skin = 1; skin <= count; ++skin) {
       // The key was checked above, so every skin's files can be named.
-      LoadSkinPictures(programDir, key, skin, base, fetch);
+      if (const Result<SkinPictures> loaded = LoadSkinPictures(programDir, key, skin, base, fetch); !loaded) {
+        std::fprintf(stderr, "talvane-cli skins: %s\n", loaded.reason().c_str());
+        return 1;
+      }
     }
   }
 

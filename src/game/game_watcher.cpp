@@ -4,6 +4,7 @@
 
 #include "game/game_root.h"
 #include "game/mount_list.h"
+#include "platform/log.h"
 #include "text/marker_text.h"
 
 namespace talvane {
@@ -46,13 +47,15 @@ GameWatcherTickResult GameWatcherTick(int& gameSeenCount, std::string_view gameR
     result.matchClientSeen = true;
     ++gameSeenCount;
     if (gameSeenCount > 4) {
-      WithdrawModLines(gameRoot);
+      // The program ends all the same: a match is running, and the lines it could not move are
+      // in the log.
+      if (Status withdrawn = WithdrawModLines(gameRoot); !withdrawn) LogLine("watcher: " + withdrawn.reason());
       result.endedProgram = true;
       if (endProgram) endProgram();
     }
   }
   if (SameText(packSwitch, "1") != 0) {
-    CutModLines(gameRoot);
+    if (Status cut = CutModLines(gameRoot); !cut) LogLine("watcher: " + cut.reason());
     result.cutLines = true;
   }
   return result;

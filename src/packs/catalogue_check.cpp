@@ -60,7 +60,7 @@ std::vector<std::string> RecordProblems(std::string_view recordText, const Resou
       problems.push_back(JoinText("pack ", shownLink, " is no zip archive"));
       break;
   }
-  DeleteFile(target);
+  if (Status removed = DeleteFile(target); !removed) problems.push_back(removed.reason());
   return problems;
 }
 

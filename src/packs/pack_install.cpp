@@ -119,7 +119,9 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     // A file that was downloaded but not tested must not stay: the next click would find it present
     // and mount it untested.
     const auto stopped = [&] {
-      if (downloaded) DeleteFile(job.targetPath);
+      if (downloaded) {
+        if (Status removed = DeleteFile(job.targetPath); !removed) LogLine("packs: " + removed.reason());
+      }
       return Failed(InstallOutcome::Stopped, "stopped", *link);
     };
     if (steps.stop.stop_requested()) return stopped();
@@ -128,8 +130,10 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     if (const PackCheck check = CheckDownloadedPack(job.targetPath); check != PackCheck::Accepted) {
       const std::string why =
           check == PackCheck::TooSmall ? "the file is 50 KiB or less" : "the file is no zip archive";
-      DeleteFile(job.targetPath);
       LogLine(JoinText("packs: refused ", GbkToUtf8(job.targetPath), ": ", why));
+      if (Status removed = DeleteFile(job.targetPath); !removed) {
+        return Failed(InstallOutcome::Rejected, JoinText(why, "; ", removed.reason()), *link);
+      }
       return Failed(InstallOutcome::Rejected, why, *link);
     }
     InstallResult result;

@@ -617,7 +617,7 @@ TEST_F(PackDownloads, AnyInstallPutsTheLatestCustomSkinsHeroBack) {
     cursor.GoTo(1);
     ASSERT_TRUE(cursor.SetAppliedSkin(3));
   }
-  WriteAppliedSkinValue(program.program, "Annie", 3);
+  EXPECT_TRUE(WriteAppliedSkinValue(program.program, "Annie", 3));
   Catalogue("yanp", {"/good.zip"});
   InstallAndWait(kYanp, 1);
   EXPECT_EQ(Fields(1), std::make_pair(1.0, 0.0));

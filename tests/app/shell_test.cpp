@@ -407,7 +407,7 @@ TEST(Shutdown, StopsAndJoinsAWorkerStillFetchingBeforeTheLinesAreWithdrawn) {
   std::atomic<bool> workerEnded{false};
   p.app.workers.Start("download", [&](std::stop_token stop) {
     fetched = HttpGetBytes(site.url("/packs/ditu3.zip"), stop).value_or(std::string());
-    AddModLine("ditu3.zip", "Logz\\ditu", p.app.GameRoot.Get());
+    EXPECT_TRUE(AddModLine("ditu3.zip", "Logz\\ditu", p.app.GameRoot.Get()));
     workerEnded = true;
   });
   ASSERT_TRUE(held.AwaitArrival());

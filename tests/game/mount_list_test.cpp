@@ -40,7 +40,7 @@ struct GameFolder : TempFolder {
     if (text)
       ASSERT_TRUE(WriteFileWhole(path, *text));
     else
-      DeleteFile(path);
+      (void)DeleteFile(path);  // none may be there
   }
   static std::optional<std::string> Get(const std::string& path) {
     if (!FileExists(path)) return std::nullopt;
@@ -52,15 +52,17 @@ using Op = std::function<void(const std::string& gameRoot)>;
 const std::nullopt_t kNone = std::nullopt;
 
 TEST(MountList, OperationsOnTheFiles) {
-  const Op withdraw = [](const std::string& g) { WithdrawModLines(g); };
-  const Op restore = [](const std::string& g) { RestoreModLines(g); };
-  const Op cut = [](const std::string& g) { CutModLines(g); };
+  const Op withdraw = [](const std::string& g) { EXPECT_TRUE(WithdrawModLines(g)); };
+  const Op restore = [](const std::string& g) { EXPECT_TRUE(RestoreModLines(g)); };
+  const Op cut = [](const std::string& g) { EXPECT_TRUE(CutModLines(g)); };
   auto add = [](std::string file, std::string match) -> Op {
-    return [=](const std::string& g) { AddModLine(file, match, g); };
+    return [=](const std::string& g) { EXPECT_TRUE(AddModLine(file, match, g)); };
   };
-  auto remove = [](std::string match) -> Op { return [=](const std::string& g) { RemoveModLine(match, g); }; };
+  auto remove = [](std::string match) -> Op {
+    return [=](const std::string& g) { EXPECT_TRUE(RemoveModLine(match, g)); };
+  };
   auto stock = [](std::string text) -> Op {
-    return [=](const std::string& g) { RestoreStockMountList(g, [=] { return text; }); };
+    return [=](const std::string& g) { EXPECT_TRUE(RestoreStockMountList(g, [=] { return text; })); };
   };
 
   struct Case {
@@ -260,7 +262,7 @@ TEST(MountList, WithdrawMakesAMissingCrossFolder) {
   GameFolder game;
   fs::remove_all(game.host / "Cross");
   game.SetList("A\r\nLogz\\he1.zip\r\n");
-  WithdrawModLines(game.program);
+  EXPECT_TRUE(WithdrawModLines(game.program));
   EXPECT_EQ(game.Stash(), "Logz\\he1.zip\r\n");
   EXPECT_EQ(game.List(), "A\r\n");
 }
@@ -288,11 +290,11 @@ TEST(MountList, AnAddWhileTheLinesWaitInTheStashComesBackOnce) {
     SCOPED_TRACE(c.what);
     GameFolder game;
     game.SetList(c.list);
-    WithdrawModLines(game.program);
+    EXPECT_TRUE(WithdrawModLines(game.program));
     ASSERT_TRUE(AddModLine(c.added, c.match, game.program));
     EXPECT_EQ(game.List(), c.listAfterAdd);
     EXPECT_EQ(game.Stash(), c.stashAfterAdd);
-    RestoreModLines(game.program);
+    EXPECT_TRUE(RestoreModLines(game.program));
     EXPECT_EQ(game.List(), c.listAfterRestore);
     EXPECT_EQ(game.Stash(), kNone);
   }
@@ -333,7 +335,7 @@ TEST(MountList, AnAddBesideAHeLineGoesIntoTheList) {
   ASSERT_TRUE(AddModLine("ditu1.zip", "Logz\\ditu", game.program));
   EXPECT_EQ(game.List(), "A\r\nLogz\\he1.zip\r\nLogz\\ditu1.zip\r\n");
   EXPECT_EQ(game.Stash(), "Logz\\he1.zip\r\nLogz\\ditu2.zip\r\n");
-  RestoreModLines(game.program);
+  EXPECT_TRUE(RestoreModLines(game.program));
   EXPECT_EQ(game.List(), "A\r\nLogz\\he1.zip\r\nLogz\\ditu1.zip\r\n");
   EXPECT_EQ(game.Stash(), kNone);
 }
@@ -343,7 +345,7 @@ TEST(MountList, StockListDeletesTheModFolder) {
   fs::create_directories(game.host / "Game" / "Logz");
   std::ofstream(game.host / "Game" / "Logz" / "he1.zip") << "zip";
   game.SetList("Logz\\he1.zip\r\n");
-  RestoreStockMountList(game.program, [] { return std::string("S\r\n"); });
+  EXPECT_TRUE(RestoreStockMountList(game.program, [] { return std::string("S\r\n"); }));
   EXPECT_FALSE(fs::exists(game.host / "Game" / "Logz"));
   EXPECT_EQ(game.List(), "S\r\n");
 }
@@ -352,7 +354,7 @@ TEST(MountList, WorksOnTheFolderWhateverItsLetterCase) {
   GameFolder game;
   fs::rename(game.host / "Game", game.host / "game");
   std::ofstream(game.host / "game" / "clientzips.txt") << "A\r\n";
-  AddModLine("he1.zip", "Logz\\he", game.program);
+  EXPECT_TRUE(AddModLine("he1.zip", "Logz\\he", game.program));
   EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), "A\r\nLogz\\he1.zip\r\n");
   EXPECT_TRUE(fs::exists(game.host / "game" / "clientzips.txt"));
 }
@@ -377,14 +379,14 @@ TEST(MountList, ConcurrentOperationsLoseNoUpdate) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kAdds; ++i) {
         const std::string file = lineOf(std::to_string(t), i);
-        AddModLine(file, "Logz\\" + file, game.program);
+        EXPECT_TRUE(AddModLine(file, "Logz\\" + file, game.program));
       }
     });
   }
   threads.emplace_back([&] {
     for (int i = 0; i < 30; ++i) {
-      WithdrawModLines(game.program);
-      RestoreModLines(game.program);
+      EXPECT_TRUE(WithdrawModLines(game.program));
+      EXPECT_TRUE(RestoreModLines(game.program));
     }
   });
   threads.emplace_back([&] {
@@ -407,10 +409,10 @@ TEST(MountList, ConcurrentOperationsLoseNoUpdate) {
   GameFolder oneAtATime;
   oneAtATime.SetList("Game1\r\nGame2\r\n");
   for (const std::string& line : expected) {
-    if (line.rfind("Logz\\", 0) == 0) AddModLine(line.substr(5), line, oneAtATime.program);
+    if (line.rfind("Logz\\", 0) == 0) EXPECT_TRUE(AddModLine(line.substr(5), line, oneAtATime.program));
   }
-  WithdrawModLines(oneAtATime.program);
-  RestoreModLines(oneAtATime.program);
+  EXPECT_TRUE(WithdrawModLines(oneAtATime.program));
+  EXPECT_TRUE(RestoreModLines(oneAtATime.program));
   EXPECT_EQ(Lines(*oneAtATime.List()), expected);
 }
 
@@ -424,8 +426,8 @@ TEST(MountList, CutsRacingAddsLeaveWholeLines) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 40; ++i) {
         const std::string file = "c" + std::to_string(t) + "_" + std::to_string(i) + ".zip";
-        AddModLine(file, "Logz\\" + file, game.program);
-        if (i % 7 == 0) CutModLines(game.program);
+        EXPECT_TRUE(AddModLine(file, "Logz\\" + file, game.program));
+        if (i % 7 == 0) EXPECT_TRUE(CutModLines(game.program));
       }
     });
   }
@@ -452,9 +454,9 @@ TEST(MountList, KilledMidOperationLeavesAWholeList) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0;; ++i) {
-        AddModLine("ditu" + std::to_string(i % 9) + ".zip", "Logz\\ditu", game.program);
-        WithdrawModLines(game.program);
-        RestoreModLines(game.program);
+        EXPECT_TRUE(AddModLine("ditu" + std::to_string(i % 9) + ".zip", "Logz\\ditu", game.program));
+        EXPECT_TRUE(WithdrawModLines(game.program));
+        EXPECT_TRUE(RestoreModLines(game.program));
       }
     }
     usleep(static_cast<useconds_t>(3000 + round * 2700));

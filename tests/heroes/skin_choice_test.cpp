@@ -54,7 +54,7 @@ TEST_F(SkinChoice, ApplyWithoutAPickTakesThePzIniValueElseTheDefault) {
   const Case cases[] = {{"no line", "", 1}, {"a line of 3", "3", 3}, {"a line that is no number", "x", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DeleteAppliedSkins(programDir);
+    EXPECT_TRUE(DeleteAppliedSkins(programDir));
     if (!c.pzValue.empty()) {
       ASSERT_TRUE(WriteIniValue(AppliedSkinsPath(programDir), "s", "Annie", c.pzValue));
     }

@@ -199,7 +199,7 @@ TEST_F(SkinPictureCache, AFailureNotedAtALaterTimeThanTheClockHoldsNothingOff) {
   EXPECT_EQ(site.Asked("Annie_0.jpg"), 2);
   // A note that holds no time holds nothing off either.
   ASSERT_TRUE(WriteFileWhole(FailedPictureNotePath(Thumbnail(1)), "yesterday"));
-  Load(1, now);
+  (void)Load(1, now);
   EXPECT_EQ(site.Asked("Annie_0.jpg"), 3);
 }
 

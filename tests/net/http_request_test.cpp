@@ -111,7 +111,7 @@ TEST_F(HttpRequestTest, PostsThePostTextAsBytes) {
 TEST_F(HttpRequestTest, ScansSetCookieAndMergesTheCookieText) {
   HttpCall call;
   call.cookieText = "second=old; other=9";
-  HttpRequest(server_.url("/cookies"), call);
+  (void)HttpRequest(server_.url("/cookies"), call);
   EXPECT_EQ(*call.cookieText, "first=1; second=2; other=9");
   EXPECT_EQ(call.receivedCookies, "first=1;second=2");  // the merge took the spaces out
 
@@ -119,7 +119,7 @@ TEST_F(HttpRequestTest, ScansSetCookieAndMergesTheCookieText) {
   for (const std::string& stored : CookiesForUrl(server_.url("/")))
     EXPECT_FALSE(stored.starts_with("first=")) << stored;
   HttpCall withStore;
-  HttpRequest(server_.url("/cookies"), withStore);
+  (void)HttpRequest(server_.url("/cookies"), withStore);
   EXPECT_EQ(withStore.receivedCookies, "first=1; second=2");
   HttpCall later;
   const std::string echoed = HttpRequest(server_.url("/echo"), later).value_or("");
@@ -246,14 +246,14 @@ TEST(HttpRequestExchange, MapsFlagsToTheTransport) {
   RecordingTransport fake;
   UseHttpTransport(&fake);
   HttpCall plain;
-  HttpRequest("Example.COM/Path?A=1", plain);
+  (void)HttpRequest("Example.COM/Path?A=1", plain);
   HttpCall special;
   special.method = 2;
   special.postText = "x=1";
   special.cookieText = "";
   special.noRedirect = true;
   special.proxy = "127.0.0.1:3128";
-  HttpRequest("HTTPS://Shop.Example.com:8443/Q", special);
+  (void)HttpRequest("HTTPS://Shop.Example.com:8443/Q", special);
   UseHttpTransport(nullptr);
 
   ASSERT_EQ(fake.seen.size(), 2u);

@@ -257,7 +257,7 @@ TEST_F(RunInstallTest, InstallsFromADirectLinkOrAFileHostPageAndMountsThePack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\n"));
-    DeleteFile(PackPath(game.program, Kind("ditu"), 3));
+    (void)DeleteFile(PackPath(game.program, Kind("ditu"), 3));  // none may be there yet
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
     InstallSteps steps;
     steps.progress = [&](std::int64_t total, std::int64_t received) { progress.emplace_back(total, received); };
@@ -319,7 +319,7 @@ TEST_F(RunInstallTest, AFileThatIsNoPackIsRefusedAndDeleted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = PackPath(game.program, Kind("ditu"), 2);
-    DeleteFile(path);
+    (void)DeleteFile(path);  // none may be there yet
     ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\n"));
     site.SetFile("pack.zip", c.bytes);
     const InstallResult result = Install(Job("ditu", 2, site.server.url("/files/pack.zip")));
@@ -346,7 +346,7 @@ TEST(CheckDownloadedPack, TellsAPackFromWhatIsNot) {
   };
   for (const Case& c : cases) {
     const std::string path = folder.File("pack.zip");
-    DeleteFile(path);
+    (void)DeleteFile(path);  // none may be there yet
     if (c.bytes) {
       ASSERT_TRUE(WriteFileWhole(path, *c.bytes));
     }

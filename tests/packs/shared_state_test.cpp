@@ -52,10 +52,10 @@ std::string MatchOf(const std::string& owner) { return "Logz\\" + owner + "_"; }
 // the final one named.
 void OwnerTurns(const std::string& owner, const std::string& gameRoot, int turns) {
   for (int i = 0; i < turns; ++i) {
-    AddModLine(FileOf(owner, i), MatchOf(owner), gameRoot);
-    if (i % 5 == 4) RemoveModLine(MatchOf(owner), gameRoot);
+    EXPECT_TRUE(AddModLine(FileOf(owner, i), MatchOf(owner), gameRoot));
+    if (i % 5 == 4) EXPECT_TRUE(RemoveModLine(MatchOf(owner), gameRoot));
   }
-  AddModLine(FileOf(owner, turns), MatchOf(owner), gameRoot);
+  EXPECT_TRUE(AddModLine(FileOf(owner, turns), MatchOf(owner), gameRoot));
 }
 
 TEST(SharedState, EveryListWriterAtOnceEndsAsOneAtATime) {
@@ -67,8 +67,8 @@ TEST(SharedState, EveryListWriterAtOnceEndsAsOneAtATime) {
   }
   threads.emplace_back([&] {
     for (int i = 0; i < 25; ++i) {
-      WithdrawModLines(game.folder.program);
-      RestoreModLines(game.folder.program);
+      EXPECT_TRUE(WithdrawModLines(game.folder.program));
+      EXPECT_TRUE(RestoreModLines(game.folder.program));
     }
   });
   // A second process, with its own owner.
@@ -83,9 +83,10 @@ TEST(SharedState, EveryListWriterAtOnceEndsAsOneAtATime) {
 
   Game oneAtATime;
   for (int t = 0; t < kOwners; ++t) OwnerTurns("t" + std::to_string(t), oneAtATime.folder.program, kTurns);
-  for (int i = 0; i <= kCliTurns; ++i) AddModLine(FileOf("cli", i), MatchOf("cli"), oneAtATime.folder.program);
-  WithdrawModLines(oneAtATime.folder.program);
-  RestoreModLines(oneAtATime.folder.program);
+  for (int i = 0; i <= kCliTurns; ++i)
+    EXPECT_TRUE(AddModLine(FileOf("cli", i), MatchOf("cli"), oneAtATime.folder.program));
+  EXPECT_TRUE(WithdrawModLines(oneAtATime.folder.program));
+  EXPECT_TRUE(RestoreModLines(oneAtATime.folder.program));
 
   const std::vector<std::string> lines = game.Lines(), expected = oneAtATime.Lines();
   ASSERT_GE(lines.size(), 2u);
@@ -107,11 +108,11 @@ TEST(SharedState, CutsAndTheStockListAmongTheWritersLeaveWholeStates) {
   }
   threads.emplace_back([&] {
     for (int i = 0; i < 12; ++i) {
-      WithdrawModLines(game.folder.program);
-      if (i % 3 == 0) CutModLines(game.folder.program);
-      RestoreModLines(game.folder.program);
+      EXPECT_TRUE(WithdrawModLines(game.folder.program));
+      if (i % 3 == 0) EXPECT_TRUE(CutModLines(game.folder.program));
+      EXPECT_TRUE(RestoreModLines(game.folder.program));
       if (i % 4 == 1) {
-        RestoreStockMountList(game.folder.program, [&] { return stock; });
+        EXPECT_TRUE(RestoreStockMountList(game.folder.program, [&] { return stock; }));
         stocked = true;
       }
       fs::create_directories(game.folder.host / "Game" / "Logz");
@@ -159,7 +160,7 @@ struct HeroUsers : ::testing::Test, testing::HeroTableFixture {
   void ResetTurns(HeroTable& heroes, const std::string& programDir) {
     for (int i = 0; i < kTurns; ++i) {
       ApplySkinChoice(heroes, programDir, game.folder.program, 7, "Hero7", 3);
-      ResetHeroAfterInstall("Hero7", heroes, programDir);
+      EXPECT_TRUE(ResetHeroAfterInstall("Hero7", heroes, programDir));
     }
   }
   static std::vector<double> Skins(HeroTable& heroes) {
@@ -211,8 +212,8 @@ TEST_F(HeroUsers, EveryCursorUserAtOnceEndsAsOneAtATime) {
     while (!done)
       if (AllHeroEntries(table).size() != kHeroes) ++badViews;
   });
-  std::thread reset([&] { ResetHeroAfterInstall("Hero2", table, folder.program); });
-  ResetAllAppliedSkins(table);
+  std::thread reset([&] { EXPECT_TRUE(ResetHeroAfterInstall("Hero2", table, folder.program)); });
+  EXPECT_TRUE(ResetAllAppliedSkins(table));
   reset.join();
   done = true;
   reader.join();

@@ -282,7 +282,7 @@ TEST(Files, KilledWriterLeavesAWholeFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = 0;; ++i) WriteFileWhole(file, i % 2 ? a : b);
+      for (int i = 0;; ++i) (void)WriteFileWhole(file, i % 2 ? a : b);
     }
     usleep(static_cast<useconds_t>(2000 + round * 3100));
     kill(child, SIGKILL);
