@@ -53,6 +53,11 @@ constexpr std::int64_t kDecodedAllowance = 1 << 20;
 // The body limit of every page request: real pages and pictures are well under a megabyte.
 constexpr std::int64_t kPageBodyLimit = 32 << 20;
 
+// The most header bytes the answers of one exchange (redirects and interim answers included) may
+// send: real answers send a few hundred. It lies below curl's own limits (100 KiB a line, 300 KiB
+// an answer), so that an answer past those is named by this bound too.
+constexpr std::int64_t kHeaderLimit = 64 << 10;
+
 struct HttpExchange {
   std::string url;  // absolute, with its scheme
   std::string verb = "GET";
@@ -84,7 +89,9 @@ struct HttpOutcome {
   std::int64_t contentLength = -1;  // −1 when the response gives none
   bool stalled = false;             // ended because no byte moved for the stall wait
   bool timedOut = false;            // ended by the page wait or the floor rate
-  bool refused = false;             // ended because the body passed the body limit or decoded too large
+  // Ended because the body passed the body limit or decoded too large, or the headers passed
+  // kHeaderLimit.
+  bool refused = false;
   // Why an exchange that is not complete ended, in the transport's own words ("Couldn't connect
   // to server: Connection refused"); empty for a complete one, and when the sink refused a chunk.
   std::string error;

@@ -159,6 +159,7 @@ struct Transfer {
   Clock::time_point lastActivity = start;
   curl_off_t lastBytes = -1;
   std::int64_t headerBytes = 0;  // header bytes of every response of the exchange
+  bool headerOpen = true;        // a response's headers have begun (or are awaited) and not yet ended
   std::int64_t decoded = 0;      // body bytes handed to the sink
   // The floor rate's current window: when it began and what had moved by then.
   std::optional<Clock::time_point> windowStart;
@@ -170,17 +171,39 @@ struct Transfer {
   std::stop_token stop;
 };
 
+std::string HeaderBoundRefusal() {
+  return "the answer's headers pass the bound of " + std::to_string(kHeaderLimit) + " bytes";
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   t->lastActivity = Clock::now();
   t->headerBytes += static_cast<std::int64_t>(n);
+  if (t->headerBytes > kHeaderLimit) {
+    t->refusal = HeaderBoundRefusal();
+    return 0;
+  }
   std::string_view line(data, n);
   // Every response of the exchange (redirects, interim answers) begins with its status line; the
   // headers kept are those of the last one.
-  if (line.starts_with("HTTP/")) t->outcome.rawHeaders.clear();
+  if (line.starts_with("HTTP/")) {
+    t->outcome.rawHeaders.clear();
+    t->headerOpen = true;
+  } else if (line == "\r\n" || line == "\n") {
+    t->headerOpen = false;
+  }
   t->outcome.rawHeaders.append(line);
   return n;
+}
+
+// Whether curl ended the exchange at a limit of its own on the headers: a line longer than it
+// keeps reports as out of memory (curl 8.6 and later: as too large).
+bool CurlHeaderLimit(CURLcode code) {
+#if LIBCURL_VERSION_NUM >= 0x080600
+  if (code == CURLE_TOO_LARGE) return true;
+#endif
+  return code == CURLE_OUT_OF_MEMORY;
 }
 
 // Whether `size` more body bytes, made from `used` bytes of the body as it travelled, stay within
@@ -390,6 +413,7 @@ class CurlTransport final : public HttpTransport {
 
     const CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);  // the buffer goes before the handle
+    if (t.refusal.empty() && t.headerOpen && CurlHeaderLimit(code)) t.refusal = HeaderBoundRefusal();
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t length = -1;
