@@ -48,6 +48,21 @@ std::string DownloadAgent() {
   return "Agent" + std::to_string(sinceStart.count());
 }
 
+// "404 Not Found": the status code, and the words of the answer's status line when it has any
+// (printable ASCII, at most 60 of them).
+std::string StatusWords(int status, std::string_view rawHeaders) {
+  std::string words = std::to_string(status);
+  if (!rawHeaders.starts_with("HTTP/")) return words;
+  std::string_view line = rawHeaders.substr(0, rawHeaders.find("\r\n"));
+  const size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.size() <= space + 5 || line[space + 4] != ' ') return words;
+  line = line.substr(space + 5, 60);
+  std::string phrase;
+  for (const char c : line) phrase += c >= 0x20 && c < 0x7F ? c : '?';
+  phrase = TrimSpaces(phrase);
+  return phrase.empty() ? words : words + " " + phrase;
+}
+
 Failure Logged(std::string_view link, std::string_view targetPath, std::string reason) {
   LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(link)), " to ", GbkToUtf8(targetPath), " failed: ", reason));
   return Failure{std::move(reason)};
@@ -62,7 +77,14 @@ const std::string_view kDownloadHeaders =
 Result<std::string> ResolveDownloadLink(std::string_view packUrl) {
   if (FindText(packUrl, ".zip") != -1) return std::string(packUrl);
 
-  const Result<std::string> fetched = HttpRequest(packUrl, 0);
+  HttpCall call;
+  Result<std::string> fetched = HttpRequest(packUrl, call);
+  // An error answer is the host's page about the error, not the download page: what it holds is
+  // neither the pack's link nor its cookies.
+  if (fetched && call.status / 100 != 2) {
+    fetched = Failure{"the file host answered " + StatusWords(call.status, call.rawHeaders)};
+    LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(packUrl)), ": ", fetched.reason()));
+  }
   const DownloadPageCut cut = CutDownloadPage(fetched.value_or(std::string()));
   const DateTime tomorrow = NowDateTime() + 1;
   StoreCookie(packUrl, "vid", cut.vid, tomorrow);

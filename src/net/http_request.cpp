@@ -55,6 +55,7 @@ Result<std::string> Request(std::string_view url, HttpCall& call, int depth) {
         return true;
       });
 
+  call.status = outcome.status;
   // A header text too long for the buffer is not read; what the buffer then holds is blank.
   call.rawHeaders =
       outcome.rawHeaders.size() > kRawHeaderLimit ? std::string(kRawHeaderLimit, ' ') : outcome.rawHeaders;

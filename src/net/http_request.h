@@ -32,6 +32,7 @@ struct HttpCall {
   std::string postBytes;             // in/out: the body of a non-GET request; the post text when empty
   std::optional<std::string> proxy;  // host:port, for plain-HTTP addresses
   std::string rawHeaders;            // out: the final response's headers, at most 5000 characters
+  int status = 0;                    // out: the final response's status code; 0 when none came
 };
 
 // The response body as text (up to its first zero byte), converted from UTF-8 when the response
