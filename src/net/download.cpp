@@ -63,6 +63,20 @@ std::string StatusWords(int status, std::string_view rawHeaders) {
   return phrase.empty() ? words : words + " " + phrase;
 }
 
+// Why a page that came is not the download page to go on from, or the empty text. An error answer
+// is the host's page about the error, whatever it holds; the cookie values go into the Cookie line
+// of the download.
+std::string PageRefusal(const HttpCall& call, const DownloadPageCut& cut) {
+  if (call.status / 100 != 2) return "the file host answered " + StatusWords(call.status, call.rawHeaders);
+  for (const auto& [name, value] : {std::pair{"vid", &cut.vid}, std::pair{"vid1", &cut.vid1}}) {
+    if (std::string why = HeaderValueRefusal(JoinText("the page's cookie value \"", name, "\""), *value);
+        !why.empty()) {
+      return why;
+    }
+  }
+  return {};
+}
+
 Failure Logged(std::string_view link, std::string_view targetPath, std::string reason) {
   LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(link)), " to ", GbkToUtf8(targetPath), " failed: ", reason));
   return Failure{std::move(reason)};
@@ -79,13 +93,12 @@ Result<std::string> ResolveDownloadLink(std::string_view packUrl) {
 
   HttpCall call;
   Result<std::string> fetched = HttpRequest(packUrl, call);
-  // An error answer is the host's page about the error, not the download page: what it holds is
-  // neither the pack's link nor its cookies.
-  if (fetched && call.status / 100 != 2) {
-    fetched = Failure{"the file host answered " + StatusWords(call.status, call.rawHeaders)};
-    LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(packUrl)), ": ", fetched.reason()));
+  DownloadPageCut cut = CutDownloadPage(fetched.value_or(std::string()));
+  if (std::string why = fetched ? PageRefusal(call, cut) : std::string(); !why.empty()) {
+    LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(packUrl)), ": ", why));
+    fetched = Failure{std::move(why)};
+    cut = DownloadPageCut{};
   }
-  const DownloadPageCut cut = CutDownloadPage(fetched.value_or(std::string()));
   const DateTime tomorrow = NowDateTime() + 1;
   StoreCookie(packUrl, "vid", cut.vid, tomorrow);
   StoreCookie(packUrl, "vid1", cut.vid1, tomorrow);
