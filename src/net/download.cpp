@@ -48,6 +48,35 @@ std::string DownloadAgent() {
   return "Agent" + std::to_string(sinceStart.count());
 }
 
+// "404 Not Found": the status code, and the words of the answer's status line when it has any
+// (printable ASCII, at most 60 of them).
+std::string StatusWords(int status, std::string_view rawHeaders) {
+  std::string words = std::to_string(status);
+  if (!rawHeaders.starts_with("HTTP/")) return words;
+  std::string_view line = rawHeaders.substr(0, rawHeaders.find("\r\n"));
+  const size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.size() <= space + 5 || line[space + 4] != ' ') return words;
+  line = line.substr(space + 5, 60);
+  std::string phrase;
+  for (const char c : line) phrase += c >= 0x20 && c < 0x7F ? c : '?';
+  phrase = TrimSpaces(phrase);
+  return phrase.empty() ? words : words + " " + phrase;
+}
+
+// Why a page that came is not the download page to go on from, or the empty text. An error answer
+// is the host's page about the error, whatever it holds; the cookie values go into the Cookie line
+// of the download.
+std::string PageRefusal(const HttpCall& call, const DownloadPageCut& cut) {
+  if (call.status / 100 != 2) return "the file host answered " + StatusWords(call.status, call.rawHeaders);
+  for (const auto& [name, value] : {std::pair{"vid", &cut.vid}, std::pair{"vid1", &cut.vid1}}) {
+    if (std::string why = HeaderValueRefusal(JoinText("the page's cookie value \"", name, "\""), *value);
+        !why.empty()) {
+      return why;
+    }
+  }
+  return {};
+}
+
 Failure Logged(std::string_view link, std::string_view targetPath, std::string reason) {
   LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(link)), " to ", GbkToUtf8(targetPath), " failed: ", reason));
   return Failure{std::move(reason)};
@@ -62,8 +91,14 @@ const std::string_view kDownloadHeaders =
 Result<std::string> ResolveDownloadLink(std::string_view packUrl) {
   if (FindText(packUrl, ".zip") != -1) return std::string(packUrl);
 
-  const Result<std::string> fetched = HttpRequest(packUrl, 0);
-  const DownloadPageCut cut = CutDownloadPage(fetched.value_or(std::string()));
+  HttpCall call;
+  Result<std::string> fetched = HttpRequest(packUrl, call);
+  DownloadPageCut cut = CutDownloadPage(fetched.value_or(std::string()));
+  if (std::string why = fetched ? PageRefusal(call, cut) : std::string(); !why.empty()) {
+    LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(packUrl)), ": ", why));
+    fetched = Failure{std::move(why)};
+    cut = DownloadPageCut{};
+  }
   const DateTime tomorrow = NowDateTime() + 1;
   StoreCookie(packUrl, "vid", cut.vid, tomorrow);
   StoreCookie(packUrl, "vid1", cut.vid1, tomorrow);

@@ -22,8 +22,10 @@ constexpr std::size_t kDownloadChunk = 10240;
 // a file host's page: the page is requested, the link is cut out of its download block (or a
 // mirror's, or the second page layout's), and the page script's two cookies "vid" and "vid1" are
 // stored for the page's address for one day, so that the download is accepted. A cookie whose
-// value the page did not give is deleted. Fails when the page could not be had (the cookies are
-// then cleared all the same); a page without a link gives the bare "http://".
+// value the page did not give is deleted. Fails when the page could not be had, when the host
+// answered with a status other than 2xx ("the file host answered 404 Not Found": an error page is
+// no download page, whatever it holds), or when a cookie value holds a CR, LF or zero byte; the
+// cookies are then cleared all the same. A page without a link gives the bare "http://".
 Result<std::string> ResolveDownloadLink(std::string_view packUrl);
 
 // Called after every chunk written: (Content-Length, 0 when the answer gives none; bytes so far).

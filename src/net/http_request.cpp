@@ -20,8 +20,28 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && FindText(text.substr(0, prefix.size()), prefix, 1, true) == 1;
 }
 
+// Why the call's texts from outside may not go into the request: the URL goes into the request line
+// and the Referer line, the cookie text into the Cookie line, and the header text is sent as the
+// lines its CR LF pairs separate.
+std::string OutsideTextRefusal(std::string_view url, const HttpCall& call) {
+  if (std::string why = AddressRefusal("the address", url); !why.empty()) return why;
+  if (call.cookieText) {
+    if (std::string why = HeaderValueRefusal("the cookie text", *call.cookieText); !why.empty()) return why;
+  }
+  // The CR LF between two lines is the text's own; it is blanked for the test, keeping positions.
+  std::string lines = call.headerText;
+  for (size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at + 2)) {
+    lines.replace(at, 2, "  ");
+  }
+  return HeaderValueRefusal("the header text", lines);
+}
+
 Result<std::string> Request(std::string_view url, HttpCall& call, int depth) {
   if (url.empty()) return Failure{"no address given"};
+  if (std::string why = OutsideTextRefusal(url, call); !why.empty()) {
+    LogLine(JoinText("http: ", call.method == 1 ? "POST" : "GET", " ", GbkToUtf8(LoggedUrl(url)), ": ", why));
+    return Failure{std::move(why)};
+  }
   const bool secure = StartsWithNoCase(url, "https");
 
   HttpExchange exchange;
@@ -55,6 +75,7 @@ Result<std::string> Request(std::string_view url, HttpCall& call, int depth) {
         return true;
       });
 
+  call.status = outcome.status;
   // A header text too long for the buffer is not read; what the buffer then holds is blank.
   call.rawHeaders =
       outcome.rawHeaders.size() > kRawHeaderLimit ? std::string(kRawHeaderLimit, ' ') : outcome.rawHeaders;

@@ -32,12 +32,16 @@ struct HttpCall {
   std::string postBytes;             // in/out: the body of a non-GET request; the post text when empty
   std::optional<std::string> proxy;  // host:port, for plain-HTTP addresses
   std::string rawHeaders;            // out: the final response's headers, at most 5000 characters
+  int status = 0;                    // out: the final response's status code; 0 when none came
 };
 
 // The response body as text (up to its first zero byte), converted from UTF-8 when the response
 // is recognised as UTF-8, whatever the status of the answer. Fails (and logs why) when no answer
 // came, or when the body broke off or stalled: a page cut short is not handed on as the page. The
-// out arguments are filled in either way.
+// out arguments are filled in either way, except when the request is refused before it is made:
+// a URL that holds a control character (0x00 to 0x1F, 0x7F), or a cookie text or header text that
+// holds a CR, LF or zero byte other than the CR LF between two header lines (see AddressRefusal
+// and HeaderValueRefusal); nothing is then sent and the arguments stay as they were.
 Result<std::string> HttpRequest(std::string_view url, HttpCall& call);
 Result<std::string> HttpRequest(std::string_view url, int method = 0);
 

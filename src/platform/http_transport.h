@@ -53,6 +53,11 @@ constexpr std::int64_t kDecodedAllowance = 1 << 20;
 // The body limit of every page request: real pages and pictures are well under a megabyte.
 constexpr std::int64_t kPageBodyLimit = 32 << 20;
 
+// The most header bytes the answers of one exchange (redirects and interim answers included) may
+// send: real answers send a few hundred. It lies below curl's own limits (100 KiB a line, 300 KiB
+// an answer), so that an answer past those is named by this bound too.
+constexpr std::int64_t kHeaderLimit = 64 << 10;
+
 struct HttpExchange {
   std::string url;  // absolute, with its scheme
   std::string verb = "GET";
@@ -84,7 +89,12 @@ struct HttpOutcome {
   std::int64_t contentLength = -1;  // −1 when the response gives none
   bool stalled = false;             // ended because no byte moved for the stall wait
   bool timedOut = false;            // ended by the page wait or the floor rate
-  bool refused = false;             // ended because the body passed the body limit or decoded too large
+  // Ended because the body passed the body limit or decoded too large, the headers passed
+  // kHeaderLimit, or a redirect to be followed named an address with a control character.
+  bool refused = false;
+  // Refused before any byte went out: the exchange held a text no request may carry (see
+  // ExchangeRefusal); `error` says which.
+  bool unsent = false;
   // Why an exchange that is not complete ended, in the transport's own words ("Couldn't connect
   // to server: Connection refused"); empty for a complete one, and when the sink refused a chunk.
   std::string error;
@@ -116,7 +126,10 @@ class HttpTransport {
  public:
   virtual ~HttpTransport() = default;
 
-  virtual HttpOutcome Perform(const HttpExchange& exchange, const HttpBodySink& sink) = 0;
+  // Every exchange of the program goes through here, whoever built it and whichever transport
+  // carries it: an exchange ExchangeRefusal refuses ends unsent, before any byte goes to the
+  // network; any other is carried.
+  HttpOutcome Perform(const HttpExchange& exchange, const HttpBodySink& sink);
 
   // Sets one cookie for "http://host" from a cookie data text: the value, then attributes each
   // introduced by "; ": "expires=" with an HTTP date, "path=", "domain=". Without a domain the
@@ -126,13 +139,33 @@ class HttpTransport {
 
   // The unexpired cookies the store holds.
   virtual std::vector<JarCookie> Cookies() = 0;
+
+ private:
+  // One exchange with the server, already checked.
+  virtual HttpOutcome Carry(const HttpExchange& exchange, const HttpBodySink& sink) = 0;
 };
+
+// Why a text from outside may not go into a request, or the empty text when it may. Each names the
+// first offending byte and its position (counted from 1) in the text, which `what` names.
+//
+// An address (a URL, the proxy's host:port) may hold no control character, 0x00 to 0x1F or 0x7F:
+// "the address holds a control character (byte 0x0D at position 23); it is not requested".
+std::string AddressRefusal(std::string_view what, std::string_view address);
+// A header value may hold no CR, LF or zero byte, which would end its line early and let the rest
+// of it stand as a header line of its own: "the cookie text holds a control character (byte 0x0A
+// at position 4); nothing is requested".
+std::string HeaderValueRefusal(std::string_view what, std::string_view value);
+
+// The first refusal of an exchange's texts: its address, verb, agent, header lines and proxy
+// address. A header line is named by its header name: the header line "Referer".
+std::string ExchangeRefusal(const HttpExchange& exchange);
 
 // The transport the program uses: the system one unless a test put another in its place.
 HttpTransport& CurrentHttpTransport();
 
-// Why an exchange that is not complete failed, for the log and the terminal: "no answer: …",
-// "stalled after 2048 bytes: …", "timed out after 2048 bytes: …", "refused after 2048 bytes: …" or
-// "broken off after 2048 bytes: …", where `received` counts the body bytes that arrived.
+// Why an exchange that is not complete failed, for the log and the terminal: the refusal of an
+// unsent one as it is, else "no answer: …", "stalled after 2048 bytes: …", "timed out after 2048
+// bytes: …", "refused after 2048 bytes: …" or "broken off after 2048 bytes: …", where `received`
+// counts the body bytes that arrived.
 std::string IncompleteReason(const HttpOutcome& outcome, std::int64_t received);
 }  // namespace talvane

@@ -56,6 +56,11 @@ struct NetCommands : ::testing::Test {
       a.status = 404;
       a.set_content("<html>not found</html>", "text/html");
     });
+    // An error page laid out like a download page: the status, not the layout, says what it is.
+    r.Get("/page/gone-with-link", [this](const httplib::Request&, httplib::Response& a) {
+      a.status = 404;
+      a.set_content(testing::FileHostMainBlock(site.url("/open/pack.zip"), "V1", "W1"), "text/html");
+    });
     // The file host: the pack only for a request that carries both of its page's cookies.
     r.Get("/host/pack.zip", [](const httplib::Request& q, httplib::Response& a) {
       const std::string cookie = q.get_header_value("Cookie");
@@ -155,8 +160,10 @@ TEST_F(NetCommands, ResolveExitsOneWhenThePageGivesNoLinkAndStillPrintsWhatItFou
       {"a zip address", site.url("/open/pack.zip"), 0, site.url("/open/pack.zip"), "", "", ""},
       {"a page without a link", site.url("/page/bare"), 1, "http://", "", "",
        "talvane-cli resolve: the page " + site.url("/page/bare") + " holds no download link"},
-      // The page's own status is the resolver's to report; here only that a reason is given.
-      {"an error page", site.url("/page/gone"), 1, "http://", "", "", "talvane-cli resolve: "},
+      {"an error page", site.url("/page/gone"), 1, "", "", "",
+       "talvane-cli resolve: no download page: the file host answered 404 Not Found"},
+      {"an error page that holds a link", site.url("/page/gone-with-link"), 1, "", "", "",
+       "talvane-cli resolve: no download page: the file host answered 404 Not Found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,7 +225,12 @@ TEST_F(NetCommands, DownloadFailuresExitOneWithTheCauseAndWriteNothing) {
   } cases[] = {
       {"a page without a link", site.url("/page/bare"), folder.File("a.zip"),
        "the page " + site.url("/page/bare") + " holds no download link"},
-      {"an error page", site.url("/page/gone"), folder.File("b.zip"), site.url("/page/gone")},
+      {"an error page", site.url("/page/gone"), folder.File("b.zip"),
+       site.url("/page/gone") + ": no download page: the file host answered 404 Not Found"},
+      {"an error page that holds a link", site.url("/page/gone-with-link"), folder.File("g.zip"),
+       site.url("/page/gone-with-link") + ": no download page: the file host answered 404 Not Found"},
+      {"a server error instead of the page", site.url("/broken"), folder.File("h.zip"),
+       site.url("/broken") + ": no download page: the file host answered 500 Internal Server Error"},
       {"a page that cannot be had", nobody, folder.File("c.zip"), nobody + ": " + SteadyPart(unreachablePage.reason())},
       // Straight to the file host, the cookies of its page are missing.
       {"the file host without its page", site.url("/host/pack.zip"), folder.File("d.zip"), "HTTP status 403"},

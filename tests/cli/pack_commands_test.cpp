@@ -234,6 +234,20 @@ TEST_F(PackCommands, InstallFailuresExitWithTheWindowsMessage) {
   EXPECT_EQ(ReadFileBytes(Pack("he1.zip")), ReadFileBytes(program.File("he\\s.zip")));
 }
 
+// A record whose file host page is gone: the player sees the window's message, and the status the
+// host answered is the cause on standard error.
+TEST_F(PackCommands, InstallNamesTheStatusOfAFileHostPageThatIsGone) {
+  const std::string config = Config("!-1-!<1-Gone----p====" + site.Url("page/gone") + "-1>", CustomSkins());
+  const ProgramResult failed = Cli({"packs", "install", "ditu", "1", "--config", config});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("资源下载失败,重启软件即可！"), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("talvane-cli packs install: no download page: the file host answered 404 Not Found"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(List(), "Game\\a.zip\r\n");
+  EXPECT_FALSE(FileExists(Pack("ditu1.zip")));
+}
+
 // Each fault of the network ends `packs install` within the short waits with the window's message
 // and exit 1, and leaves the package folder and the list as they were; the answers that are sound
 // despite their form (encoded, chunked, redirected, over HTTPS) install.

@@ -45,13 +45,15 @@ TEST(CookieDate, WritesEveryDayAndMonthWithoutLeadingZeros) {
 // Records what StoreCookie hands to the store.
 class RecordingJar : public HttpTransport {
  public:
-  HttpOutcome Perform(const HttpExchange&, const HttpBodySink&) override { return {}; }
   bool SetCookie(std::string_view url, std::string_view name, std::string_view data) override {
     calls.push_back(std::string(url) + " | " + std::string(name) + " | " + std::string(data));
     return calls.size() % 2 == 0;
   }
   std::vector<JarCookie> Cookies() override { return {}; }
   std::vector<std::string> calls;
+
+ private:
+  HttpOutcome Carry(const HttpExchange&, const HttpBodySink&) override { return {}; }
 };
 
 TEST(StoreCookie, WritesTheHostCopyThenTheDomainCopy) {

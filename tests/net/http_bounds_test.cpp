@@ -1,8 +1,8 @@
 // Every wait and every size of an exchange is bounded, against servers on 127.0.0.1 that trickle,
 // never end, or send a small answer that decodes to a huge one: a page request ends within the
-// page wait, a download once it stays below the floor rate, a page body at its bound, a
-// decompression bomb before it fills the disk, a download at the disk's reserve; and none of them
-// leaves a file behind, neither the target nor a temporary one.
+// page wait, a download once it stays below the floor rate, a page body at its bound, an answer's
+// headers at theirs, a decompression bomb before it fills the disk, a download at the disk's
+// reserve; and none of them leaves a file behind, neither the target nor a temporary one.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -88,6 +88,16 @@ struct Scripts {
     while (a.Send(block)) {
     }
   }
+  // One header line of a megabyte: past curl's own limit on a line.
+  static void MegabyteHeaderLine(ScriptedServer::Answer& a) {
+    a.Send("HTTP/1.1 200 OK\r\nX-Pad: " + std::string(1 << 20, 'h') + "\r\nContent-Length: 2\r\n\r\nok");
+  }
+  // A thousand lines of a hundred bytes: within each of curl's limits, past the engine's.
+  static void ThousandHeaderLines(ScriptedServer::Answer& a) {
+    std::string head = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 1000; ++i) head += "X-Line-" + std::to_string(1000 + i) + ": " + std::string(86, 'l') + "\r\n";
+    a.Send(head + "Content-Length: 2\r\n\r\nok");
+  }
   static void NotFoundWithALargeBody(ScriptedServer::Answer& a) {
     const std::string body(200000, 'n');
     a.Send("HTTP/1.1 404 Not Found\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
@@ -166,6 +176,34 @@ TEST_F(HttpBoundsTest, ADownloadEndsBelowTheFloorRateOrAtABoundAndLeavesNoFile) 
     EXPECT_NE(result.reason().find(c.reason), std::string::npos) << result.reason();
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
   }
+}
+
+TEST_F(HttpBoundsTest, AnAnswersHeadersEndAtTheirBoundForPagesAndDownloads) {
+  const std::string bound = "the answer's headers pass the bound of 65536 bytes";
+  struct Case {
+    const char* name;
+    ScriptedServer::Script script;
+  };
+  for (const Case& c : {Case{"one header line of a megabyte", Scripts::MegabyteHeaderLine},
+                        Case{"a thousand header lines", Scripts::ThousandHeaderLines}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server(c.script);
+    const Result<std::string> page = HttpRequest(server.url("/page"), 0);
+    ASSERT_FALSE(page);
+    EXPECT_EQ(page.reason(), "refused after 0 bytes: " + bound);
+    const Result<std::string> bytes = HttpGetBytes(server.url("/picture.jpg"));
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.reason(), "refused after 0 bytes: " + bound);
+    const Status download = DownloadToFile(server.url("/pack.zip"), folder_.File("pack.zip"), nullptr);
+    ASSERT_FALSE(download);
+    EXPECT_EQ(download.reason(), "refused after 0 bytes: " + bound);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+  }
+  // Headers just within the bound are read as any others.
+  ScriptedServer within([](ScriptedServer::Answer& a) {
+    a.Send("HTTP/1.1 200 OK\r\nX-Pad: " + std::string(60000, 'w') + "\r\nContent-Length: 2\r\n\r\nok");
+  });
+  EXPECT_EQ(HttpRequest(within.url("/page"), 0), "ok");
 }
 
 TEST_F(HttpBoundsTest, ASlowDownloadAboveTheFloorRateIsWhole) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "net/cookie_jar.h"
 #include "platform/http_get.h"
@@ -233,13 +234,15 @@ TEST_F(HttpRequestTest, PlainGetReturnsTheWholeBody) {
 // The request maps its arguments onto the transport's exchange as described.
 class RecordingTransport : public HttpTransport {
  public:
-  HttpOutcome Perform(const HttpExchange& exchange, const HttpBodySink&) override {
-    seen.push_back(exchange);
-    return {};
-  }
   bool SetCookie(std::string_view, std::string_view, std::string_view) override { return true; }
   std::vector<JarCookie> Cookies() override { return {}; }
   std::vector<HttpExchange> seen;
+
+ private:
+  HttpOutcome Carry(const HttpExchange& exchange, const HttpBodySink&) override {
+    seen.push_back(exchange);
+    return {};
+  }
 };
 
 TEST(HttpRequestExchange, MapsFlagsToTheTransport) {
@@ -272,6 +275,56 @@ TEST(HttpRequestExchange, MapsFlagsToTheTransport) {
   EXPECT_FALSE(b.followRedirects);
   EXPECT_EQ(b.proxy, HttpProxy::HttpOnly);
   EXPECT_EQ(b.proxyAddress, "127.0.0.1:3128");
+}
+
+// The check stands in front of every transport: an exchange built by any caller, carried by any
+// transport, is refused before the transport sees it.
+TEST(HttpRequestExchange, ARefusedExchangeNeverReachesTheTransport) {
+  struct Case {
+    const char* what;
+    std::function<void(HttpExchange&)> spoil;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"a CR in the address", [](HttpExchange& x) { x.url = "http://example.com/a\rb"; },
+       "the address holds a control character (byte 0x0D at position 21); it is not requested"},
+      {"a LF in the agent", [](HttpExchange& x) { x.agent = "Tool\nCookie: a=1"; },
+       "the agent holds a control character (byte 0x0A at position 5); nothing is requested"},
+      {"CR LF in a header line",
+       [](HttpExchange& x) {
+         x.headerLines = {"Accept: */*", "Referer: r\r\nCookie: a=1"};
+       },
+       "the header line \"Referer\" holds a control character (byte 0x0D at position 11); nothing is requested"},
+      {"a zero byte in a header line without a name", [](HttpExchange& x) { x.headerLines = {std::string("x\0y", 3)}; },
+       "header line 1 holds a control character (byte 0x00 at position 2); nothing is requested"},
+      {"a LF in the proxy address",
+       [](HttpExchange& x) {
+         x.proxy = HttpProxy::HttpOnly;
+         x.proxyAddress = "proxy:3128\nX: 1";
+       },
+       "the proxy address holds a control character (byte 0x0A at position 11); it is not requested"},
+  };
+  RecordingTransport fake;
+  UseHttpTransport(&fake);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpExchange exchange;
+    exchange.url = "http://example.com/";
+    c.spoil(exchange);
+    bool sinkCalled = false;
+    const HttpOutcome outcome = CurrentHttpTransport().Perform(exchange, [&](std::string_view, const HttpBodyCount&) {
+      sinkCalled = true;
+      return true;
+    });
+    EXPECT_TRUE(outcome.unsent);
+    EXPECT_FALSE(outcome.answered);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.error, c.reason);
+    EXPECT_EQ(IncompleteReason(outcome, 0), c.reason);
+    EXPECT_FALSE(sinkCalled);
+  }
+  UseHttpTransport(nullptr);
+  EXPECT_TRUE(fake.seen.empty());
 }
 
 }  // namespace

@@ -159,7 +159,10 @@ struct Transfer {
   Clock::time_point lastActivity = start;
   curl_off_t lastBytes = -1;
   std::int64_t headerBytes = 0;  // header bytes of every response of the exchange
-  std::int64_t decoded = 0;      // body bytes handed to the sink
+  bool followRedirects = false;
+  int answerStatus = 0;      // of the response whose headers are arriving, or arrived last
+  bool headerOpen = true;    // a response's headers have begun (or are awaited) and not yet ended
+  std::int64_t decoded = 0;  // body bytes handed to the sink
   // The floor rate's current window: when it began and what had moved by then.
   std::optional<Clock::time_point> windowStart;
   std::int64_t windowBytes = 0;
@@ -170,17 +173,72 @@ struct Transfer {
   std::stop_token stop;
 };
 
+std::string HeaderBoundRefusal() {
+  return "the answer's headers pass the bound of " + std::to_string(kHeaderLimit) + " bytes";
+}
+
+// The status code of a status line ("HTTP/1.1 302 Found"), 0 when it gives none.
+int StatusOfLine(std::string_view line) {
+  const size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.size() < space + 4) return 0;
+  int status = 0;
+  for (const char c : line.substr(space + 1, 3)) {
+    if (c < '0' || c > '9') return 0;
+    status = status * 10 + (c - '0');
+  }
+  return status;
+}
+
+// Why the address a redirect names is not followed: one holding a control character is no address.
+// curl itself would cut it at a CR and follow what stands before it; nothing here relies on that.
+std::string RedirectRefusal(std::string_view line) {
+  constexpr std::string_view kName = "Location:";
+  if (line.size() < kName.size() || !StartsWithNoCase(line, kName)) return {};
+  std::string_view value = line.substr(kName.size());
+  if (value.ends_with("\r\n")) {
+    value.remove_suffix(2);
+  } else if (value.ends_with('\n')) {
+    value.remove_suffix(1);
+  }
+  // The blanks around a header value are not part of it.
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return AddressRefusal("the answer's Location", value);
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
   t->lastActivity = Clock::now();
   t->headerBytes += static_cast<std::int64_t>(n);
+  if (t->headerBytes > kHeaderLimit) {
+    t->refusal = HeaderBoundRefusal();
+    return 0;
+  }
   std::string_view line(data, n);
   // Every response of the exchange (redirects, interim answers) begins with its status line; the
   // headers kept are those of the last one.
-  if (line.starts_with("HTTP/")) t->outcome.rawHeaders.clear();
+  if (line.starts_with("HTTP/")) {
+    t->outcome.rawHeaders.clear();
+    t->answerStatus = StatusOfLine(line);
+    t->headerOpen = true;
+  } else if (line == "\r\n" || line == "\n") {
+    t->headerOpen = false;
+  } else if (t->followRedirects && t->answerStatus / 100 == 3) {
+    t->refusal = RedirectRefusal(line);
+    if (!t->refusal.empty()) return 0;
+  }
   t->outcome.rawHeaders.append(line);
   return n;
+}
+
+// Whether curl ended the exchange at a limit of its own on the headers: a line longer than it
+// keeps reports as out of memory (curl 8.6 and later: as too large).
+bool CurlHeaderLimit(CURLcode code) {
+#if LIBCURL_VERSION_NUM >= 0x080600
+  if (code == CURLE_TOO_LARGE) return true;
+#endif
+  return code == CURLE_OUT_OF_MEMORY;
 }
 
 // Whether `size` more body bytes, made from `used` bytes of the body as it travelled, stay within
@@ -280,8 +338,9 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-// The address as curl takes it: bytes the URL syntax has no place for (controls, spaces, GBK
-// characters) go as %XX escapes, the way a browser sends them.
+// The address as curl takes it: bytes the URL syntax has no place for (spaces, GBK characters) go
+// as %XX escapes, the way a browser sends them. Control characters never come this far: the
+// exchange is refused before it is carried.
 std::string EscapedUrl(std::string_view url) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;
@@ -300,8 +359,8 @@ std::string EscapedUrl(std::string_view url) {
 }
 
 class CurlTransport final : public HttpTransport {
- public:
-  HttpOutcome Perform(const HttpExchange& x, const HttpBodySink& sink) override {
+ private:
+  HttpOutcome Carry(const HttpExchange& x, const HttpBodySink& sink) override {
     InitCurlOnce();
     EasyHandle easy;
     Transfer t;
@@ -322,6 +381,7 @@ class CurlTransport final : public HttpTransport {
     t.waits = waits;
     t.pace = x.pace;
     t.bodyLimit = x.bodyLimit;
+    t.followRedirects = x.followRedirects;
     CURL* c = easy.curl;
     const bool https = StartsWithNoCase(x.url, "https://");
 
@@ -390,6 +450,7 @@ class CurlTransport final : public HttpTransport {
 
     const CURLcode code = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);  // the buffer goes before the handle
+    if (t.refusal.empty() && t.headerOpen && CurlHeaderLimit(code)) t.refusal = HeaderBoundRefusal();
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t length = -1;
@@ -420,7 +481,13 @@ class CurlTransport final : public HttpTransport {
     return t.outcome;
   }
 
+ public:
+  // A cookie goes to the store as one line of tab-separated fields, and from there into the Cookie
+  // header of later requests: a control character in it would split the one or the other.
   bool SetCookie(std::string_view url, std::string_view name, std::string_view data) override {
+    if (!AddressRefusal("", url).empty() || !AddressRefusal("", name).empty() || !AddressRefusal("", data).empty()) {
+      return false;
+    }
     const std::string host = HostOf(url);
     if (host.empty() || name.empty()) return false;
     const size_t semicolon = data.find(';');
@@ -522,6 +589,7 @@ HttpTransport& CurrentHttpTransport() {
 void UseHttpTransport(HttpTransport* transport) { gReplacement.store(transport); }
 
 std::string IncompleteReason(const HttpOutcome& outcome, std::int64_t received) {
+  if (outcome.unsent) return outcome.error;
   const std::string detail = outcome.error.empty() ? std::string() : ": " + outcome.error;
   if (!outcome.answered) return "no answer" + detail;
   const std::string after = " after " + std::to_string(received) + " bytes";
