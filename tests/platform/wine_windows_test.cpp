@@ -75,8 +75,10 @@ std::string Env(std::initializer_list<std::string> entries) {
 TEST(WineWindows, FindsTheWineProcessesAndTheirPrefixes) {
   WineProc p;
   TempFolder game, home;
+  // The game as its launcher starts it: Wine hands it the server socket and more for that start alone.
   p.Process(40, "/usr/lib/wine/wine64", "C:\\Game\\League of Legends.exe",
-            Env({"HOME=/nowhere", "WINEPREFIX=" + game.host.string(), "WINEFSYNC=1", "DISPLAY=:5"}));
+            Env({"HOME=/nowhere", "WINEPREFIX=" + game.host.string(), "WINEFSYNC=1", "DISPLAY=:5", "WINELOADERNOEXEC=1",
+                 "WINEPRELOADRESERVE=140000000-14003e000", "WINESERVERSOCKET=21"}));
   p.Process(41, "/opt/runner/bin/wine64-preloader", "C:\\windows\\system32\\explorer.exe",
             Env({"HOME=" + home.host.string()}));
   p.Process(42, "/usr/bin/wineserver", "/usr/bin/wineserver", Env({"WINEPREFIX=" + game.host.string()}));

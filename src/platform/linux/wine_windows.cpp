@@ -92,6 +92,17 @@ fs::path LoaderOf(const fs::path& exe) {
   return {};
 }
 
+// The variables Wine hands to a process that it starts from another (the launcher's game, a
+// virtual desktop's program): the server socket that process inherited, the address range of its
+// own image, and the loader's note that it has set itself up. They hold for that one start; a
+// program that carried them would look for a socket it does not have and fail.
+bool OfOneProcessStart(std::string_view entry) {
+  for (std::string_view name : {"WINESERVERSOCKET=", "WINEPRELOADRESERVE=", "WINELOADERNOEXEC="}) {
+    if (entry.starts_with(name)) return true;
+  }
+  return false;
+}
+
 bool SameAsAnyOf(const std::string& entry, const std::vector<std::string>& entries) {
   const std::string name = entry.substr(0, entry.find('='));
   for (const std::string& e : entries) {
@@ -148,7 +159,9 @@ std::vector<WineProcess> WineProcessesIn(const fs::path& procRoot) {
     p.source.loader = loader;
     std::string home;
     for (const std::string& entry : SplitAt(ReadProcFile(it->path() / "environ"), '\0')) {
-      if (entry.rfind("WINE", 0) == 0 && entry.find('=') != std::string::npos) p.source.environment.push_back(entry);
+      if (entry.rfind("WINE", 0) == 0 && entry.find('=') != std::string::npos && !OfOneProcessStart(entry)) {
+        p.source.environment.push_back(entry);
+      }
       if (entry.rfind("WINEPREFIX=", 0) == 0 && entry.size() > 11) p.source.prefix = entry.substr(11);
       if (entry.rfind("HOME=", 0) == 0) home = entry.substr(5);
     }

@@ -35,7 +35,8 @@ std::optional<std::vector<WineWindow>> ParseWineWindowList(std::string_view text
 
 // A running Wine: the loader that runs its programs and the prefix they run in, with the Wine
 // variables of its processes' environment (WINEPREFIX, WINEFSYNC, WINESERVER, …), which a program
-// that joins them must share.
+// that joins them must share; not those that Wine sets for one process's own start
+// (WINESERVERSOCKET, WINEPRELOADRESERVE, WINELOADERNOEXEC).
 struct WineSource {
   std::filesystem::path loader;
   std::filesystem::path prefix;
