@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
+#include <thread>
 
 #include "platform/testing/processes.h"
 #include "tests/support/temp_folder.h"
@@ -176,6 +178,30 @@ TEST(WineWindows, AnswersAtTheEndLineWithTheGamesWineVariables) {
   EXPECT_EQ((*answer)[0].className, (folder.host / "prefix").string());
   EXPECT_EQ((*answer)[0].title, "1");  // the game's variable, not ours
   EXPECT_EQ((*answer)[0].imagePath, "/opt/talvane-windows.exe");
+}
+
+// A stop ends an ask at once and the helper's Wine with it. The stand-in loader answers only after a
+// long sleep, well within the ask's limit: an ask that missed its stop would get that answer.
+TEST(WineWindows, AStopEndsTheAsk) {
+  TempFolder folder;
+  const fs::path loader = folder.host / "wine64", started = folder.host / "started";
+  std::ofstream(loader) << "#!/bin/sh\n: >'" << started.string() << "'\nsleep 20\nprintf 'end\\n'\n";
+  fs::permissions(loader, fs::perms::owner_all);
+  const WineSource source{loader, folder.host / "prefix", {}};
+  std::stop_source stop;
+  std::jthread stopper([&] {
+    for (int tries = 0; tries < 3000 && !fs::exists(started); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop.request_stop();
+  });
+  const int runs = WindowHelperRuns();
+  EXPECT_FALSE(AskWineWindows(source, "/opt/talvane-windows.exe", std::chrono::seconds(60), stop.get_token()));
+  EXPECT_TRUE(fs::exists(started));
+  EXPECT_EQ(WindowHelperRuns() - runs, 1);
+  // Once stopped, the helper does not start at all.
+  EXPECT_FALSE(AskWineWindows(source, "/opt/talvane-windows.exe", std::chrono::seconds(60), stop.get_token()));
+  EXPECT_EQ(WindowHelperRuns() - runs, 1);
 }
 
 }  // namespace

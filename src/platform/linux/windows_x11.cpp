@@ -118,7 +118,7 @@ int ProcessId(Display& d, xcb_window_t w) {
 
 }  // namespace
 
-std::vector<WindowRecord> ListVisibleWindows() {
+std::vector<WindowRecord> ListVisibleWindows(const WindowListing& listing) {
   // One enumeration at a time: the list belongs to the call that builds it.
   static std::mutex one_at_a_time;
   std::lock_guard<std::mutex> lock(one_at_a_time);
@@ -128,7 +128,7 @@ std::vector<WindowRecord> ListVisibleWindows() {
   const std::vector<WineProcess> wineProcesses = WineProcessesIn("/proc");
   std::set<WineSource> sources;
   for (const WineProcess& p : wineProcesses) sources.insert(p.source);
-  const auto answers = LastWineWindows(std::vector<WineSource>(sources.begin(), sources.end()));
+  const auto answers = AskEveryWine(std::vector<WineSource>(sources.begin(), sources.end()), listing.stop);
   std::set<int> listedByWine;
   for (const WineProcess& p : wineProcesses) {
     if (answers.count(p.source)) listedByWine.insert(p.processId);
