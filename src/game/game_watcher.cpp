@@ -33,9 +33,20 @@ std::int64_t FindWindowIn(const std::vector<ProcessRecord>& processes, const std
 std::int64_t FindWindowOfProcess(std::string_view processFileName, std::string_view className,
                                  std::string_view titlePart, std::stop_token stop) {
   if (processFileName.empty() && className.empty() && titlePart.empty()) return 0;
+  const std::vector<ProcessRecord> processes = ListProcesses();
   WindowListing listing;
   listing.stop = std::move(stop);
-  return FindWindowIn(ListProcesses(), ListVisibleWindows(listing), processFileName, className, titlePart);
+  if (!processFileName.empty()) {
+    // Only a window of a process of that name can match: without one no window is listed, and
+    // with one only the Wine that runs it is asked for its windows.
+    std::vector<int> candidates;
+    for (const ProcessRecord& p : processes) {
+      if (SameTextIgnoringCase(p.exeName, processFileName)) candidates.push_back(p.processId);
+    }
+    if (candidates.empty()) return -1;
+    listing.ofProcesses = std::move(candidates);
+  }
+  return FindWindowIn(processes, ListVisibleWindows(listing), processFileName, className, titlePart);
 }
 
 std::int64_t FindMatchClient(std::stop_token stop) {

@@ -6,11 +6,12 @@
 // window helper (talvane-windows.exe, beside the program) has answered for their Wine: X carries no
 // Win32 class, and a Wine virtual desktop holds its windows inside its own. A listing asks the
 // helper afresh and waits for its answers, every Wine at once, up to kWineAnswerLimit; a Wine that
-// has not answered by then has its windows listed as X shows them (the windows of a virtual desktop
-// after the desktop's own window). Without a display only Wine's windows are listed.
+// has not answered by then, or was not asked, has its windows listed as X shows them (the windows
+// of a virtual desktop after the desktop's own window). Without a display only Wine's windows are listed.
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ inline constexpr std::chrono::seconds kWineAnswerLimit{5};
 
 // What a listing is asked for.
 struct WindowListing {
+  // When given, only the windows of these processes need be listed as Wine shows them: a Wine that
+  // runs none of them is not asked. Missing: every running Wine is asked.
+  std::optional<std::vector<int>> ofProcesses;
   // Ends the wait for Wine early; the Wines that had not answered are listed as X shows them.
   std::stop_token stop;
 };

@@ -183,7 +183,8 @@ TEST(GameUnderWine, WithoutTheHelperXShowsTheVirtualDesktopsWindows) {
   setenv("TALVANE_WINDOW_HELPER", helper.c_str(), 1);
 }
 
-// Each search asks Wine at that moment, right after the window came.
+// Each search asks Wine at that moment, right after the window came, and only where a process of the
+// match client's name runs: a prefix that runs other programs alone is not asked at all.
 TEST(GameUnderWine, TheMatchClientAndWindowsThatAreNot) {
   struct Case {
     const char* what;
@@ -208,7 +209,10 @@ TEST(GameUnderWine, TheMatchClientAndWindowsThatAreNot) {
     if (c.hidden) args.push_back("hidden");
     WineProgram program(args);
     ASSERT_TRUE(program.ready()) << program.why();
+    const int helperRuns = WindowHelperRuns();
     EXPECT_EQ(FindMatchClient() != -1, c.found);
+    // One prefix runs a process of the match client's name, or none does.
+    EXPECT_EQ(WindowHelperRuns() - helperRuns, c.exe == kExe ? 1 : 0);
   }
 }
 

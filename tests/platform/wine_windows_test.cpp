@@ -122,6 +122,25 @@ TEST(WineWindows, AProcessWhoseFilesFailToReadEndsNoListing) {
   EXPECT_EQ(game->exeName, "League of Legends.exe");
 }
 
+// A 64-bit program under Debian's Wine, however it was started: its command line padded with zero
+// bytes, its kernel name cut to 15 bytes. The process list names it by the whole file name.
+TEST(WineWindows, TheProcessListNamesAWineProgramByItsFileName) {
+  WineProc p;
+  const std::string padding(22, '\0');
+  const std::string argv0s[] = {"C:\\Game\\League of Legends.exe", "/home/a/Games/League of Legends.exe",
+                                "League of Legends.exe"};
+  int pid = 50;
+  for (const std::string& argv0 : argv0s) {
+    p.Process(pid, "/usr/lib/wine/wine64", argv0 + std::string("\0RiotWindowClass", 16) + padding, "");
+    std::ofstream(p.proc.host / std::to_string(pid) / "stat") << pid << " (League of Legen) S 1 1 1 0";
+    std::ofstream(p.proc.host / std::to_string(pid) / "comm") << "League of Legen\n";
+    ++pid;
+  }
+  const std::vector<ProcessRecord> listed = ListProcessesIn(p.proc.host, false);
+  ASSERT_EQ(listed.size(), 3u);
+  for (const ProcessRecord& r : listed) EXPECT_EQ(r.exeName, "League of Legends.exe") << r.processId;
+}
+
 TEST(WineWindows, RecordsTakeTheLinuxProcessOfTheirImage) {
   const WineSource game{"/usr/lib/wine/wine64", "/games/lol", {}};
   const WineSource other{"/usr/lib/wine/wine64", "/games/other", {}};
