@@ -3,9 +3,12 @@
 // shutdown has joined the workers. Every handler reads and writes it directly.
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +41,9 @@ struct AppServices {
   std::function<bool(std::string_view programPath)> openWithShell;
   // Ends the process at once with this exit code (returns only where a test stands in for it).
   std::function<void(int code)> endProcess;
+  // The game watcher's search for the match client, ended early by its stop token; where it is
+  // missing, FindMatchClient serves.
+  std::function<std::int64_t(std::stop_token stop)> findMatchClient;
 
   // The GET a worker makes: httpGetOnWorker, else httpGet (which sees no stop).
   PictureFetch FetchOnWorker() const {
@@ -147,7 +153,10 @@ struct AppState {
   std::shared_ptr<DownloadWindowState> downloadWindow;  // while the download window is open
 
   std::string BoardAddress;  // what BoardPanel loads
-  int GameSeenCount = 0;
+  int GameSeenCount = 0;     // the watcher's tick alone uses it, one tick at a time
+  // A watcher's tick runs on its worker (set by the timer tick that starts it, cleared by the
+  // worker as its last act).
+  std::atomic<bool> watchTickRunning{false};
   ControlId MainMenu = kNoControl;
   int collapseFrame = 1;  // the collapse button's picture, 1 to 3
 

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "game/game_root.h"
+#include "game/game_watcher.h"
 #include "platform/environment.h"
 #include "platform/http_get.h"
 #include "platform/processes.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(code);
   };
+  s.findMatchClient = [](std::stop_token stop) { return FindMatchClient(std::move(stop)); };
 
   BuildMainWindow(*app);
   const Rect screen = toolkit->ScreenRect();

@@ -216,7 +216,19 @@ void MainWindowMoved(AppState& app) {
 }
 
 void WatchTimerTick(AppState& app) {
-  GameWatcherTick(app.GameSeenCount, app.GameRoot.Get(), app.PackSwitch.Get(), [&app] { app.services.endProcess(0); });
+  // The tick waits for Wine's answer about this moment (up to the helper's limit), so it runs on a
+  // worker and the window goes on meanwhile. One tick at a time: a timer tick that comes while the
+  // last one still runs starts none.
+  if (app.watchTickRunning.exchange(true)) return;
+  const WorkerId started = app.workers.Start("GameWatcher", [&app](std::stop_token stop) {
+    auto find = [&app, &stop] {
+      return app.services.findMatchClient ? app.services.findMatchClient(stop) : FindMatchClient(stop);
+    };
+    GameWatcherTick(
+        app.GameSeenCount, app.GameRoot.Get(), app.PackSwitch.Get(), [&app] { app.services.endProcess(0); }, find);
+    app.watchTickRunning.store(false);
+  });
+  if (started == kNoWorker) app.watchTickRunning.store(false);
 }
 
 }  // namespace talvane

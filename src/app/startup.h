@@ -49,6 +49,7 @@ void TerminationRequested(AppState& app);
 // Quits the toolkit, then runs ShutdownSequence.
 void MainWindowDestroying(AppState& app);
 void MainWindowMoved(AppState& app);
+// The timer 时钟1: starts the game watcher's tick on a worker, unless the last tick still runs.
 void WatchTimerTick(AppState& app);
 
 }  // namespace talvane

@@ -81,7 +81,10 @@ constexpr std::array kCommands{
             "the stash and ends the watch. Unless the pack switch is 1, every tick also cuts the program's\nlines "
             "from the list. The switch is --pack-switch VALUE, else the remote configuration's, as the\nwindow reads "
             "it: from --config SOURCE, else from the page the program folder's settings name. A\nconfiguration that "
-            "cannot be had counts as the switch off, as in the window (standard error says so)."},
+            "cannot be had counts as the switch off, as in the window (standard error says so).\n"
+            "Each check prints one line, \"tick: match client found (seen N), ...\" or \"tick: match client not\n"
+            "found (seen N), ...\"; a match client under Wine is asked of its Wine at the check itself, which\n"
+            "waits for the answer (up to 5 s). --once makes one check, prints its line and exits 0."},
     Command{"heroes", "[find TEXT | role ROLE] [--json] [--program-dir DIR]",
             "list every record of the hero table, or the records a search or a role shows", HeroesCommand,
             "Reads the hero table (cc.edb) of the program folder."},

@@ -1,6 +1,7 @@
 #include "game/game_watcher.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "game/game_root.h"
 #include "game/mount_list.h"
@@ -31,18 +32,34 @@ std::int64_t FindWindowIn(const std::vector<ProcessRecord>& processes, const std
 }
 
 std::int64_t FindWindowOfProcess(std::string_view processFileName, std::string_view className,
-                                 std::string_view titlePart) {
+                                 std::string_view titlePart, std::stop_token stop) {
   if (processFileName.empty() && className.empty() && titlePart.empty()) return 0;
-  return FindWindowIn(ListProcesses(), ListVisibleWindows(), processFileName, className, titlePart);
+  const std::vector<ProcessRecord> processes = ListProcesses();
+  WindowListing listing;
+  listing.stop = std::move(stop);
+  if (!processFileName.empty()) {
+    // Only a window of a process of that name can match: without one no window is listed, and
+    // with one only the Wine that runs it is asked for its windows.
+    std::vector<int> candidates;
+    for (const ProcessRecord& p : processes) {
+      if (SameTextIgnoringCase(p.exeName, processFileName)) candidates.push_back(p.processId);
+    }
+    if (candidates.empty()) return -1;
+    listing.ofProcesses = std::move(candidates);
+  }
+  return FindWindowIn(processes, ListVisibleWindows(listing), processFileName, className, titlePart);
+}
+
+std::int64_t FindMatchClient(std::stop_token stop) {
+  return FindWindowOfProcess("League of Legends.exe", "RiotWindowClass", "League of Legends (TM) Client",
+                             std::move(stop));
 }
 
 GameWatcherTickResult GameWatcherTick(int& gameSeenCount, std::string_view gameRoot, std::string_view packSwitch,
                                       const std::function<void()>& endProgram,
                                       const std::function<std::int64_t()>& findMatchClient) {
   GameWatcherTickResult result;
-  const std::int64_t h = findMatchClient ? findMatchClient()
-                                         : FindWindowOfProcess("League of Legends.exe", "RiotWindowClass",
-                                                               "League of Legends (TM) Client");
+  const std::int64_t h = findMatchClient ? findMatchClient() : FindMatchClient();
   if (h != -1) {
     result.matchClientSeen = true;
     ++gameSeenCount;

@@ -1,7 +1,10 @@
 #pragma once
 // Running processes, as the program's game discovery and watcher see them.
 //
-// On Linux a program under Wine shows its Windows path as argv[0]; the executable file name is the
+// On Linux a program under Wine shows as argv[0] the path it was started by: its Windows path
+// ("C:\Game\League of Legends.exe", as a Windows program starts another), else the Linux path or the
+// bare name that `wine` was given; Wine pads the command line with zero bytes and names the process
+// (comm) by the file name's first 15 bytes ("League of Legen"). The executable file name is the
 // last component of argv[0] (split at '/' and '\'), else the kernel's short name.
 
 #include <filesystem>

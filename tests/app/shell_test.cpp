@@ -635,9 +635,44 @@ TEST(Watcher, TimerTicksRunTheWatcher) {
   Program p;
   p.Start();
   p.app.PackSwitch.Set("0");
+  p.app.services.findMatchClient = [](std::stop_token) { return std::int64_t{-1}; };
   EXPECT_EQ(p.ui.widget(p.app.main.watchTimer).timerPeriod, 9000);
   p.ui.Fire(p.app.main.watchTimer, EventKind::TimerTick);
+  ASSERT_TRUE(p.app.workers.JoinAll(std::chrono::seconds(30)).empty());
   EXPECT_EQ(p.List(), "Game.wad\r\n");  // the pack switch is off: the program's lines are cut
+}
+
+// A tick waits for its own search (Wine answers within seconds) on a worker: the timer's handler
+// returns while the search is held, a timer tick meanwhile starts no second search, and the
+// sighting is counted on the answer of the tick that asked.
+TEST(Watcher, TheTickWaitsForItsOwnAnswerOffTheUIThread) {
+  Program p;
+  p.Start();
+  p.app.PackSwitch.Set("1");
+  testing::HeldAnswer search;
+  std::atomic<int> searches{0};
+  p.app.services.findMatchClient = [&](std::stop_token) {
+    ++searches;
+    search.Hold();
+    return std::int64_t{77};
+  };
+  p.ui.Fire(p.app.main.watchTimer, EventKind::TimerTick);
+  ASSERT_TRUE(search.AwaitArrival());
+  EXPECT_EQ(p.app.GameSeenCount, 0);  // the handler has returned; the search still waits
+  p.ui.Fire(p.app.main.watchTimer, EventKind::TimerTick);
+  search.Release();
+  ASSERT_TRUE(p.app.workers.JoinAll(std::chrono::seconds(30)).empty());
+  EXPECT_EQ(searches, 1);
+  EXPECT_EQ(p.app.GameSeenCount, 1);
+
+  for (int tick = 2; tick <= 5; ++tick) {
+    p.ui.Fire(p.app.main.watchTimer, EventKind::TimerTick);
+    ASSERT_TRUE(p.app.workers.JoinAll(std::chrono::seconds(30)).empty());
+    EXPECT_EQ(p.exits.size(), tick == 5 ? 1u : 0u) << "tick " << tick;
+  }
+  EXPECT_EQ(p.exits, std::vector<int>{0});
+  EXPECT_EQ(p.List(), "Game.wad\r\n");  // the fifth sighting withdrew the lines
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
 }
 
 }  // namespace

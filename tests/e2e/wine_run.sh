@@ -114,6 +114,17 @@ grep -q 'Logz\\my.zip' "$game/Game/ClientZips.txt" && [ ! -e "$game/Cross/Teni.t
   fail "the pre-launch script left: $(cat -A "$game/Game/ClientZips.txt")"
 echo "Lutris scripts: passed"
 
+# One check of the watch, right after the match client's window came: it asks Wine then and there
+# (the helper found beside talvane-cli), and says so on its one line.
+cp "$build/tests/win32_test_window.exe" "$game/Game/League of Legends.exe"
+start_wine 'C:\英雄联盟\Game\League of Legends.exe' RiotWindowClass 'League of Legends (TM) Client'
+status=0
+out=$("$cli" watch --once --pack-switch 1 --game-root "$game") || status=$?
+[ "$status" = 0 ] && [ "$out" = "tick: match client found (seen 1), lines left alone" ] ||
+  fail "watch --once beside the match client: exit $status, said '$out'"
+end_wine
+echo "watch --once sees the match client: passed"
+
 TALVANE_WINDOW_HELPER="$program/talvane-windows.exe" TALVANE_TEST_WINDOW="$build/tests/win32_test_window.exe" \
   "$build/tests/wine_game_tests" || fail "wine_game_tests"
 echo "the game under Wine: passed in $SECONDS s"

@@ -157,35 +157,9 @@ std::string PlaceTestWindow(const std::string& exeName) {
   return "C:\\Game\\" + exeName;
 }
 
-// Waits until the helper has answered for this prefix with a window of `className` (visible or
-// not), so that the listing that follows works from Wine's answer and not from X alone. What was
-// heard about the cases before is forgotten first: their windows had the same class.
-bool WineHasAnswered(const std::string& className) {
-  LastWineWindows({});
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::vector<WineSource> sources;
-    for (const WineProcess& p : WineProcessesIn("/proc")) {
-      bool known = false;
-      for (const WineSource& s : sources) known = known || !(s < p.source || p.source < s);
-      if (!known) sources.push_back(p.source);
-    }
-    for (const auto& [source, windows] : LastWineWindows(sources)) {
-      if (source.prefix != fs::weakly_canonical(Prefix())) continue;
-      for (const WineWindow& w : windows) {
-        if (w.className == className) return true;
-      }
-    }
-    std::this_thread::sleep_for(200ms);
-  }
-  return false;
-}
-
 constexpr const char* kExe = "League of Legends.exe";
 constexpr const char* kClass = "RiotWindowClass";
 constexpr const char* kTitle = "League of Legends (TM) Client";
-
-std::int64_t FindMatchClient() { return FindWindowOfProcess(kExe, kClass, kTitle); }
 
 // Before any helper is named (the tests run in order): the windows of Wine's programs as X shows
 // them, those inside a virtual desktop included, with the executable's name as their class.
@@ -209,6 +183,8 @@ TEST(GameUnderWine, WithoutTheHelperXShowsTheVirtualDesktopsWindows) {
   setenv("TALVANE_WINDOW_HELPER", helper.c_str(), 1);
 }
 
+// Each search asks Wine at that moment, right after the window came, and only where a process of the
+// match client's name runs: a prefix that runs other programs alone is not asked at all.
 TEST(GameUnderWine, TheMatchClientAndWindowsThatAreNot) {
   struct Case {
     const char* what;
@@ -233,8 +209,10 @@ TEST(GameUnderWine, TheMatchClientAndWindowsThatAreNot) {
     if (c.hidden) args.push_back("hidden");
     WineProgram program(args);
     ASSERT_TRUE(program.ready()) << program.why();
-    ASSERT_TRUE(WineHasAnswered(c.className));
+    const int helperRuns = WindowHelperRuns();
     EXPECT_EQ(FindMatchClient() != -1, c.found);
+    // One prefix runs a process of the match client's name, or none does.
+    EXPECT_EQ(WindowHelperRuns() - helperRuns, c.exe == kExe ? 1 : 0);
   }
 }
 
@@ -250,7 +228,7 @@ TEST(GameUnderWine, FiveSightingsWithdrawTheLinesAndEndTheWatch) {
     args.insert(args.end(), {PlaceTestWindow(kExe), kClass, kTitle});
     WineProgram program(args);
     ASSERT_TRUE(program.ready()) << program.why();
-    ASSERT_TRUE(WineHasAnswered(kClass));
+    // From the first tick after the window came, each tick counts the answer to its own question.
     int seen = 0, ended = 0;
     for (int tick = 1; tick <= 5; ++tick) {
       const GameWatcherTickResult r = GameWatcherTick(seen, game.program, "1", [&] { ++ended; });

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
+#include <thread>
 
 #include "platform/testing/processes.h"
 #include "tests/support/temp_folder.h"
@@ -75,8 +77,10 @@ std::string Env(std::initializer_list<std::string> entries) {
 TEST(WineWindows, FindsTheWineProcessesAndTheirPrefixes) {
   WineProc p;
   TempFolder game, home;
+  // The game as its launcher starts it: Wine hands it the server socket and more for that start alone.
   p.Process(40, "/usr/lib/wine/wine64", "C:\\Game\\League of Legends.exe",
-            Env({"HOME=/nowhere", "WINEPREFIX=" + game.host.string(), "WINEFSYNC=1", "DISPLAY=:5"}));
+            Env({"HOME=/nowhere", "WINEPREFIX=" + game.host.string(), "WINEFSYNC=1", "DISPLAY=:5", "WINELOADERNOEXEC=1",
+                 "WINEPRELOADRESERVE=140000000-14003e000", "WINESERVERSOCKET=21"}));
   p.Process(41, "/opt/runner/bin/wine64-preloader", "C:\\windows\\system32\\explorer.exe",
             Env({"HOME=" + home.host.string()}));
   p.Process(42, "/usr/bin/wineserver", "/usr/bin/wineserver", Env({"WINEPREFIX=" + game.host.string()}));
@@ -116,6 +120,25 @@ TEST(WineWindows, AProcessWhoseFilesFailToReadEndsNoListing) {
   const auto game = std::find_if(all.begin(), all.end(), [](const ProcessRecord& r) { return r.processId == 40; });
   ASSERT_NE(game, all.end());
   EXPECT_EQ(game->exeName, "League of Legends.exe");
+}
+
+// A 64-bit program under Debian's Wine, however it was started: its command line padded with zero
+// bytes, its kernel name cut to 15 bytes. The process list names it by the whole file name.
+TEST(WineWindows, TheProcessListNamesAWineProgramByItsFileName) {
+  WineProc p;
+  const std::string padding(22, '\0');
+  const std::string argv0s[] = {"C:\\Game\\League of Legends.exe", "/home/a/Games/League of Legends.exe",
+                                "League of Legends.exe"};
+  int pid = 50;
+  for (const std::string& argv0 : argv0s) {
+    p.Process(pid, "/usr/lib/wine/wine64", argv0 + std::string("\0RiotWindowClass", 16) + padding, "");
+    std::ofstream(p.proc.host / std::to_string(pid) / "stat") << pid << " (League of Legen) S 1 1 1 0";
+    std::ofstream(p.proc.host / std::to_string(pid) / "comm") << "League of Legen\n";
+    ++pid;
+  }
+  const std::vector<ProcessRecord> listed = ListProcessesIn(p.proc.host, false);
+  ASSERT_EQ(listed.size(), 3u);
+  for (const ProcessRecord& r : listed) EXPECT_EQ(r.exeName, "League of Legends.exe") << r.processId;
 }
 
 TEST(WineWindows, RecordsTakeTheLinuxProcessOfTheirImage) {
@@ -174,6 +197,30 @@ TEST(WineWindows, AnswersAtTheEndLineWithTheGamesWineVariables) {
   EXPECT_EQ((*answer)[0].className, (folder.host / "prefix").string());
   EXPECT_EQ((*answer)[0].title, "1");  // the game's variable, not ours
   EXPECT_EQ((*answer)[0].imagePath, "/opt/talvane-windows.exe");
+}
+
+// A stop ends an ask at once and the helper's Wine with it. The stand-in loader answers only after a
+// long sleep, well within the ask's limit: an ask that missed its stop would get that answer.
+TEST(WineWindows, AStopEndsTheAsk) {
+  TempFolder folder;
+  const fs::path loader = folder.host / "wine64", started = folder.host / "started";
+  std::ofstream(loader) << "#!/bin/sh\n: >'" << started.string() << "'\nsleep 20\nprintf 'end\\n'\n";
+  fs::permissions(loader, fs::perms::owner_all);
+  const WineSource source{loader, folder.host / "prefix", {}};
+  std::stop_source stop;
+  std::jthread stopper([&] {
+    for (int tries = 0; tries < 3000 && !fs::exists(started); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop.request_stop();
+  });
+  const int runs = WindowHelperRuns();
+  EXPECT_FALSE(AskWineWindows(source, "/opt/talvane-windows.exe", std::chrono::seconds(60), stop.get_token()));
+  EXPECT_TRUE(fs::exists(started));
+  EXPECT_EQ(WindowHelperRuns() - runs, 1);
+  // Once stopped, the helper does not start at all.
+  EXPECT_FALSE(AskWineWindows(source, "/opt/talvane-windows.exe", std::chrono::seconds(60), stop.get_token()));
+  EXPECT_EQ(WindowHelperRuns() - runs, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -118,17 +119,21 @@ int ProcessId(Display& d, xcb_window_t w) {
 
 }  // namespace
 
-std::vector<WindowRecord> ListVisibleWindows() {
+std::vector<WindowRecord> ListVisibleWindows(const WindowListing& listing) {
   // One enumeration at a time: the list belongs to the call that builds it.
   static std::mutex one_at_a_time;
   std::lock_guard<std::mutex> lock(one_at_a_time);
 
   // The windows of a Wine that has answered come from its own listing; X knows neither their
-  // class nor, inside a virtual desktop, the windows themselves.
+  // class nor, inside a virtual desktop, the windows themselves. Only the Wines that run a process
+  // whose windows are wanted are asked.
   const std::vector<WineProcess> wineProcesses = WineProcessesIn("/proc");
   std::set<WineSource> sources;
-  for (const WineProcess& p : wineProcesses) sources.insert(p.source);
-  const auto answers = LastWineWindows(std::vector<WineSource>(sources.begin(), sources.end()));
+  for (const WineProcess& p : wineProcesses) {
+    const auto& wanted = listing.ofProcesses;
+    if (!wanted || std::find(wanted->begin(), wanted->end(), p.processId) != wanted->end()) sources.insert(p.source);
+  }
+  const auto answers = AskEveryWine(std::vector<WineSource>(sources.begin(), sources.end()), listing.stop);
   std::set<int> listedByWine;
   for (const WineProcess& p : wineProcesses) {
     if (answers.count(p.source)) listedByWine.insert(p.processId);

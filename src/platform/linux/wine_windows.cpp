@@ -4,14 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
-#include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kTextLimit = 255;
+
+std::atomic<int> helperRuns{0};
 
 std::string Cut(std::string s) {
   if (s.size() > kTextLimit) s.resize(kTextLimit);
@@ -92,6 +94,17 @@ fs::path LoaderOf(const fs::path& exe) {
   return {};
 }
 
+// The variables Wine hands to a process that it starts from another (the launcher's game, a
+// virtual desktop's program): the server socket that process inherited, the address range of its
+// own image, and the loader's note that it has set itself up. They hold for that one start; a
+// program that carried them would look for a socket it does not have and fail.
+bool OfOneProcessStart(std::string_view entry) {
+  for (std::string_view name : {"WINESERVERSOCKET=", "WINEPRELOADRESERVE=", "WINELOADERNOEXEC="}) {
+    if (entry.starts_with(name)) return true;
+  }
+  return false;
+}
+
 bool SameAsAnyOf(const std::string& entry, const std::vector<std::string>& entries) {
   const std::string name = entry.substr(0, entry.find('='));
   for (const std::string& e : entries) {
@@ -148,7 +161,9 @@ std::vector<WineProcess> WineProcessesIn(const fs::path& procRoot) {
     p.source.loader = loader;
     std::string home;
     for (const std::string& entry : SplitAt(ReadProcFile(it->path() / "environ"), '\0')) {
-      if (entry.rfind("WINE", 0) == 0 && entry.find('=') != std::string::npos) p.source.environment.push_back(entry);
+      if (entry.rfind("WINE", 0) == 0 && entry.find('=') != std::string::npos && !OfOneProcessStart(entry)) {
+        p.source.environment.push_back(entry);
+      }
       if (entry.rfind("WINEPREFIX=", 0) == 0 && entry.size() > 11) p.source.prefix = entry.substr(11);
       if (entry.rfind("HOME=", 0) == 0) home = entry.substr(5);
     }
@@ -161,7 +176,8 @@ std::vector<WineProcess> WineProcessesIn(const fs::path& procRoot) {
 }
 
 std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, const fs::path& helper,
-                                                      std::chrono::milliseconds limit) {
+                                                      std::chrono::milliseconds limit, std::stop_token stop) {
+  if (stop.stop_requested()) return std::nullopt;
   // The game's Wine variables, then ours without any of theirs; the prefix always named.
   std::vector<std::string> environment = source.environment;
   environment.push_back("WINEPREFIX=" + source.prefix.string());
@@ -183,6 +199,13 @@ std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, 
 
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  // A stop wakes the waits below through this.
+  const int stopped = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (stopped < 0) {
+    close(out[0]);
+    close(out[1]);
+    return std::nullopt;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -201,8 +224,10 @@ std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, 
   close(out[1]);
   if (spawned != 0) {
     close(out[0]);
+    close(stopped);
     return std::nullopt;
   }
+  helperRuns.fetch_add(1);
   // The answer is whole at its "end" line, not at the end of the output: a program that Wine starts
   // on the helper's behalf (the desktop's explorer.exe, the server itself) keeps the helper's
   // output open for as long as it runs.
@@ -212,24 +237,33 @@ std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, 
   auto left = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
   };
-  while (!whole() && left() > 0) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left())) <= 0) break;
-    char buffer[4096];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(out[0]);
   int status = 0;
   bool exited = false;
-  while (!(exited = waitpid(child, &status, WNOHANG) == child) && whole() && left() > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  {
+    std::stop_callback wake(stop, [stopped] {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t n = write(stopped, &one, sizeof one);
+    });
+    while (!whole() && left() > 0 && !stop.stop_requested()) {
+      pollfd p[2] = {{out[0], POLLIN, 0}, {stopped, POLLIN, 0}};
+      if (poll(p, 2, static_cast<int>(left())) <= 0 || p[1].revents != 0) break;
+      char buffer[4096];
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    while (!(exited = waitpid(child, &status, WNOHANG) == child) && whole() && left() > 0 && !stop.stop_requested()) {
+      pollfd p{stopped, POLLIN, 0};
+      poll(&p, 1, 10);
+    }
   }
+  close(stopped);
   if (!exited) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
   }
+  if (stop.stop_requested()) return std::nullopt;
   if (!exited || !whole() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return ParseWineWindowList(text);
 }
@@ -271,75 +305,32 @@ fs::path WindowHelperPath() {
   return {};
 }
 
-namespace {
-
-// Asks the running Wines for their windows on a thread of its own, so that the caller (the
-// watcher's tick on the UI thread) never waits for Wine. Joined when the program ends; an ask in
-// progress then finishes first (at most its 5 s).
-class WineWindowAsker {
- public:
-  ~WineWindowAsker() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  std::map<WineSource, std::vector<WineWindow>> Last(const std::vector<WineSource>& sources) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (helper_.empty()) helper_ = WindowHelperPath();
-    if (helper_.empty()) return {};
-    wanted_ = sources;
-    asked_ = true;
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    wake_.notify_all();
-    std::map<WineSource, std::vector<WineWindow>> out;
-    for (const WineSource& s : sources) {
-      if (auto known = answers_.find(s); known != answers_.end()) out.emplace(s, known->second);
-    }
-    answers_ = out;
-    return out;
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stop_ || asked_; });
-      if (stop_) return;
-      asked_ = false;
-      const std::vector<WineSource> sources = wanted_;
-      const fs::path helper = helper_;
-      lock.unlock();
-      std::map<WineSource, std::optional<std::vector<WineWindow>>> heard;
-      for (const WineSource& s : sources) heard[s] = AskWineWindows(s, helper, std::chrono::seconds(5));
-      lock.lock();
-      for (auto& [source, windows] : heard) {
-        if (windows)
-          answers_[source] = std::move(*windows);
-        else
-          answers_.erase(source);
+std::map<WineSource, std::vector<WineWindow>> AskEveryWine(const std::vector<WineSource>& sources,
+                                                           std::stop_token stop) {
+  std::map<WineSource, std::vector<WineWindow>> out;
+  if (sources.empty()) return out;
+  const fs::path helper = WindowHelperPath();
+  if (helper.empty()) return out;
+  // Each Wine on a thread of its own, so that the whole wait is that of the slowest, within the limit.
+  std::vector<std::optional<std::vector<WineWindow>>> heard(sources.size());
+  {
+    std::vector<std::jthread> asks;
+    auto ask = [&](size_t i) { heard[i] = AskWineWindows(sources[i], helper, kWineAnswerLimit, stop); };
+    for (size_t i = 1; i < sources.size(); ++i) {
+      try {
+        asks.emplace_back(ask, i);
+      } catch (const std::system_error&) {
+        ask(i);  // no thread to be had: this one asks it in turn
       }
     }
+    ask(0);
   }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::thread thread_;
-  fs::path helper_;
-  std::vector<WineSource> wanted_;
-  std::map<WineSource, std::vector<WineWindow>> answers_;
-  bool asked_ = false;
-  bool stop_ = false;
-};
-
-}  // namespace
-
-std::map<WineSource, std::vector<WineWindow>> LastWineWindows(const std::vector<WineSource>& sources) {
-  static WineWindowAsker asker;
-  return asker.Last(sources);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (heard[i]) out.emplace(sources[i], std::move(*heard[i]));
+  }
+  return out;
 }
+
+int WindowHelperRuns() { return helperRuns.load(); }
 
 }  // namespace talvane

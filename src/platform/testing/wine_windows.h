@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -35,7 +36,8 @@ std::optional<std::vector<WineWindow>> ParseWineWindowList(std::string_view text
 
 // A running Wine: the loader that runs its programs and the prefix they run in, with the Wine
 // variables of its processes' environment (WINEPREFIX, WINEFSYNC, WINESERVER, …), which a program
-// that joins them must share.
+// that joins them must share; not those that Wine sets for one process's own start
+// (WINESERVERSOCKET, WINEPRELOADRESERVE, WINELOADERNOEXEC).
 struct WineSource {
   std::filesystem::path loader;
   std::filesystem::path prefix;
@@ -55,9 +57,10 @@ struct WineProcess {
 std::vector<WineProcess> WineProcessesIn(const std::filesystem::path& procRoot);
 
 // Runs `helper` under the source's loader in its prefix and reads its answer; nothing when it does
-// not start, fails or gives no whole answer within `limit`.
+// not start, fails, gives no whole answer within `limit`, or `stop` is requested before it has
+// ended (the helper is then ended at once).
 std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, const std::filesystem::path& helper,
-                                                      std::chrono::milliseconds limit);
+                                                      std::chrono::milliseconds limit, std::stop_token stop = {});
 
 // The visible windows of one Wine's answer as window records: the Linux process ID is that of the
 // first of the source's processes (in `processes` order) whose executable file name equals the
@@ -65,11 +68,14 @@ std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, 
 std::vector<WindowRecord> WindowRecordsOfWine(const std::vector<WineWindow>& windows, const WineSource& source,
                                               const std::vector<WineProcess>& processes);
 
-// What the resident asker last heard from each of `sources`, at once: it asks them all again off the
-// caller's thread (one after the other, each for up to 5 s), so an answer is at most one call old.
-// A source without an answer yet, or whose last ask failed, is missing. Sources not named here are
-// forgotten. Empty without the window helper.
-std::map<WineSource, std::vector<WineWindow>> LastWineWindows(const std::vector<WineSource>& sources);
+// Asks each of `sources` now, all at once, through the window helper, and waits for their answers
+// (each up to kWineAnswerLimit, or until `stop`). A source that gave no whole answer is missing.
+// Empty without the window helper.
+std::map<WineSource, std::vector<WineWindow>> AskEveryWine(const std::vector<WineSource>& sources,
+                                                           std::stop_token stop = {});
+
+// How many times this process has started the window helper.
+int WindowHelperRuns();
 
 // The window helper: the file $TALVANE_WINDOW_HELPER names where it is set, else talvane-windows.exe
 // beside this program, or in ../libexec/talvane/ where the program is installed; empty when there is
