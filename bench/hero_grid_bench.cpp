@@ -1,12 +1,17 @@
 // Filling the hero grid with every hero of the shipped roster, on the real Qt toolkit (offscreen),
-// set beside decoding the same icons alone: the fill should cost at most 1.3 times the decoding.
+// set beside decoding the same icons alone to the 80 x 80 the grid keeps them at: the fill should
+// cost at most 1.3 times that decoding. Decoding at the icons' own size (120 x 120) is measured
+// too, for what keeping them at the cell's size costs.
 //
 //   build/bench/hero_grid_bench [--benchmark_repetitions=N]   (run from anywhere; it reads build/bin)
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +83,24 @@ void DecodeTheSameIcons(benchmark::State& state) {
   state.counters["icons"] = static_cast<double>(icons.size());
 }
 BENCHMARK(DecodeTheSameIcons)->Unit(benchmark::kMillisecond);
+
+// The same icons decoded to the size of the grid's icon cells, as the grid keeps them.
+void DecodeTheSameIconsAtTheirCellSize(benchmark::State& state) {
+  const std::vector<std::string> icons = IconBytes(TheProgram());
+  for (auto _ : state) {
+    for (const std::string& bytes : icons) {
+      QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      QBuffer buffer(&data);
+      buffer.open(QIODevice::ReadOnly);
+      QImageReader reader(&buffer);
+      reader.setScaledSize(reader.size().boundedTo(QSize(80, 80)));
+      QImage image = reader.read();
+      benchmark::DoNotOptimize(image);
+    }
+  }
+  state.counters["icons"] = static_cast<double>(icons.size());
+}
+BENCHMARK(DecodeTheSameIconsAtTheirCellSize)->Unit(benchmark::kMillisecond);
 
 // The same, with the pictures kept until the next round, as the grid keeps its own.
 void DecodeAndKeepTheSameIcons(benchmark::State& state) {

@@ -73,6 +73,7 @@ DemoContent BuildDemoContent(std::vector<RosterHero> heroes, std::string_view ba
     c.latestVersionLabel = "v" + std::string(kOwnVersion);
   }
   c.startupWarning = options.startupWarning;
+  c.hugePictures = options.hugePictures;
   c.newsAddress = c.base + std::string(kNoticePagePath);
   c.editions = {
       {"<talvane>", "</talvane>", "Talvane 演示版 "}, {"<orml>", "</orml>", "Orrimel 演示版 "},

@@ -62,11 +62,13 @@ struct DemoContent {
   std::vector<std::string> stockLines;
   std::vector<std::pair<std::string, std::string>> freeHeroes;  // number, key
   std::vector<RosterHero> heroes;
+  bool hugePictures = false;  // previews and skin pictures are small files that decode huge
 };
 
 struct DemoOptions {
   bool otherVersion = false;   // announce a newer version than the program's, so it asks
   std::string startupWarning;  // shown by the program at start when not empty
+  bool hugePictures = false;   // serve HugePicture (huge_picture.h) for every preview and skin picture
 };
 
 // Records per kind in the catalogues.

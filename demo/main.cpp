@@ -19,10 +19,12 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "Usage: talvane-demo-site [--port N] [--roster FILE] [--other-version] [--warning TEXT] [--access-log]\n"
-               "                         [--hold-pictures]\n"
+               "                         [--hold-pictures] [--huge-pictures]\n"
                "Serves the demo site on 127.0.0.1 (a free port when none is given) and prints its address.\n"
                "--hold-pictures holds every skin picture's answer (printing \"held PATH\" as each arrives)\n"
-               "until hold/release is asked for, to show how the program fares with a site that hangs.\n");
+               "until hold/release is asked for, to show how the program fares with a site that hangs.\n"
+               "--huge-pictures serves small files that decode huge (4096 x 4096 JPEG and PNG, 5600 x 5600\n"
+               "and 20000 x 20000 PNG, by turns) for every preview and skin picture.\n");
   return 2;
 }
 
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
       accessLog = true;
     else if (a == "--hold-pictures")
       holdPictures = true;
+    else if (a == "--huge-pictures")
+      options.hugePictures = true;
     else
       return Usage();
   }

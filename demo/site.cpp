@@ -5,6 +5,7 @@
 #include <optional>
 #include <regex>
 
+#include "huge_picture.h"
 #include "pages.h"
 #include "remote/catalogue.h"
 #include "site_paths.h"
@@ -121,6 +122,7 @@ void AddDemoRoutes(httplib::Server& server, const DemoContent& c) {
     const std::vector<std::string> skins = AllSkinNames(*content, *hero);
     const size_t n = std::stoul(request.matches[2].str());
     if (n >= skins.size()) return NotFound(response);
+    if (content->hugePictures) return response.set_content(HugePicture(static_cast<int>(n)), "image/jpeg");
     const PictureSize size = splash ? kSplashSize : kThumbnailSize;
     std::vector<std::string> lines = {hero->displayName, skins[n]};
     if (splash) lines.push_back("皮肤 " + std::to_string(n + 1));
@@ -142,6 +144,7 @@ void AddDemoRoutes(httplib::Server& server, const DemoContent& c) {
       if (p.sectionTag == tag && std::to_string(p.number) == request.matches[2].str()) pack = &p;
     }
     if (!pack) return NotFound(response);
+    if (content->hugePictures) return response.set_content(HugePicture(pack->number - 1), "image/jpeg");
     const PictureSize size = PreviewSize(tag);
     response.set_content(made.Get(request.path,
                                   [&] {

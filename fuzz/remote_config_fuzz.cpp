@@ -2,6 +2,7 @@
 // edition and extra-skin lookups. Input layout: the executable name, the hero key and the page's
 // bytes, separated by NUL bytes (the page goes on to the end).
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "remote/remote_config.h"
@@ -56,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string names = ExtraSkinNames(c.ConfigSection, heroKey);
   Check(names.size() <= c.ConfigSection.size());
   Check(ExtraSkinNames(c.ConfigSection, SwapAsciiCase(heroKey)) == names);
+  // Within the bounds the names are the first of the block, at most 100 of them.
+  const std::string bounded = BoundedExtraSkinNames(c.ConfigSection, heroKey);
+  Check(std::string_view(names).starts_with(bounded));
+  Check(BoundedExtraSkinNames(c.ConfigSection, SwapAsciiCase(heroKey)) == bounded);
+  const std::vector<std::string> split = SplitText(bounded, "-");
+  Check(split.size() <= static_cast<size_t>(kMaxExtraSkinNamesPerHero) + (bounded.starts_with("-") ? 1 : 0));
+  Check(ExtraSkinNamesLeftOut(c.ConfigSection) >= 0);
 
   // A Linux command name ignores letter case; a Windows name and the bare name of one edition give
   // the same line.

@@ -12,6 +12,10 @@ namespace talvane {
 namespace {
 
 constexpr int kPageMarkerTop = 115;
+// The grid's picture cells: the hero's icon, and the badge over its upper right corner.
+constexpr Rect kIconCell{10, 10, 80, 80}, kBadgeCell{50, 10, 40, 20};
+// The weekly free heroes strip: items of one icon each.
+constexpr Rect kFreeHeroCell{0, 0, 50, 50};
 
 // The grid's template: name, icon and record number, and the badge in the all-heroes view only.
 // The record number is the program's own: in the all-heroes view it is kept in a 5 × 1 box, and
@@ -24,13 +28,13 @@ void SetUpGrid(AppState& app, bool allHeroes) {
   ui.SetItemSize(grid, 100, 120);
   ui.SetItemGap(grid, 5);
   ui.DefineTextCell(grid, {0, 95, 100, 20}, GBK("微软雅黑"), 12, kSkinText, TextAlign::Center);
-  ui.DefinePictureCell(grid, {10, 10, 80, 80}, true);
+  ui.DefinePictureCell(grid, kIconCell, true);
   ui.DefineTextCell(grid, allHeroes ? Rect{0, 10, 5, 1} : Rect{0, 10, 100, 20}, GBK("微软雅黑"), 12, kUnseen,
                     TextAlign::Center);
-  if (allHeroes) ui.DefinePictureCell(grid, {50, 10, 40, 20}, true);
+  if (allHeroes) ui.DefinePictureCell(grid, kBadgeCell, true);
   app.HeroGridRecords.clear();
   app.HeroGridShowsBadges = allHeroes;
-  app.HeroBadgeImage = allHeroes ? ui.AddImage(app.HeroIconList, AppliedBadge()) : -1;
+  app.HeroBadgeImage = allHeroes ? ui.AddImage(app.HeroIconList, AppliedBadge(), kBadgeCell.size()) : -1;
 }
 
 // The icons are all read first, then added in one call: both go faster a page at a time, on two
@@ -52,7 +56,7 @@ void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool all
   std::vector<bool> hasIcon(entries.size(), false);
   for (size_t r = 0; r < read.size(); ++r) hasIcon[read[r]] = !icons[r].empty();
   std::erase_if(icons, [](const std::string& icon) { return icon.empty(); });
-  const std::vector<int> iconImages = ui.AddImages(app.HeroIconList, icons);
+  const std::vector<int> iconImages = ui.AddImages(app.HeroIconList, icons, kIconCell.size());
   size_t nextIcon = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     const HeroGridEntry& e = entries[i];
@@ -79,16 +83,17 @@ void ShowWeeklyFree(AppState& app, const std::vector<FreeHero>& heroes) {
   const ControlId strip = app.main.freeHeroList;
   ui.ClearImages(app.FreeHeroIconList);
   ui.ClearList(strip);
-  ui.SetItemSize(strip, 50, 50);
+  ui.SetItemSize(strip, kFreeHeroCell.width, kFreeHeroCell.height);
   ui.SetItemGap(strip, 5);
   // The icon lies over the key, so the key shows only where the icon is missing.
-  ui.DefineTextCell(strip, {0, 0, 50, 50}, "", 9, kSkinText, TextAlign::Center);
-  ui.DefinePictureCell(strip, {0, 0, 50, 50}, true);
+  ui.DefineTextCell(strip, kFreeHeroCell, "", 9, kSkinText, TextAlign::Center);
+  ui.DefinePictureCell(strip, kFreeHeroCell, true);
   for (const FreeHero& hero : heroes) {
     const int item = ui.AppendItem(strip);
     ui.SetCellText(strip, item, 1, hero.key);
     if (!hero.icon.empty())
-      ui.SetCellPicture(strip, item, 2, app.FreeHeroIconList, ui.AddImage(app.FreeHeroIconList, hero.icon));
+      ui.SetCellPicture(strip, item, 2, app.FreeHeroIconList,
+                        ui.AddImage(app.FreeHeroIconList, hero.icon, kFreeHeroCell.size()));
   }
   ui.Redraw(strip);
 }

@@ -75,7 +75,7 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop) {
     ui.DefinePictureCell(list, layout.strip, true);
     ui.DefineTextCell(list, layout.name, GBK("微软雅黑"), 12, kSkinText, TextAlign::Center);
     // Every item shows the same strip: one picture serves them all.
-    strip = ui.AddImage(images, ShadeStrip());
+    strip = ui.AddImage(images, ShadeStrip(), layout.strip.size());
   });
   if (!begun) return;
 
@@ -86,7 +86,7 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop) {
     const bool shown = app.workers.Publish(slot, stop, [&] {
       const int added = ui.AppendItem(list);
       if (!item.previewBytes.empty()) {
-        const int picture = ui.AddImage(images, item.previewBytes);
+        const int picture = ui.AddImage(images, item.previewBytes, layout.preview.size());
         if (picture >= 0) ui.SetCellPicture(list, added, 1, images, picture);
       }
       if (strip >= 0) ui.SetCellPicture(list, added, 2, images, strip);

@@ -21,6 +21,8 @@ namespace {
 constexpr int kSlidePeriodMs = 1;
 constexpr int kFlashPeriodMs = 160;
 constexpr std::string_view kSkinPictureSlot = "skin pictures";
+// The skin list's picture cells: the thumbnail, and the applied mark over its top.
+constexpr Rect kThumbnailCell{3, 3, 70, 120}, kMarkCell{33, 3, 40, 20};
 
 int PanelLeft(AppState& app) { return app.ui().ControlRect(app.main.skinPanel).x; }
 
@@ -53,7 +55,7 @@ void ShowArrivedSkinPictures(AppState& app, int round, int skin, const std::stri
   if (round != app.SkinPanelRound) return;  // another hero has been opened, or the panel closed
   Toolkit& ui = app.ui();
   if (!thumbnail.empty()) {
-    const int image = ui.AddImage(app.SkinIconList, thumbnail);
+    const int image = ui.AddImage(app.SkinIconList, thumbnail, kThumbnailCell.size());
     if (image >= 0) ui.SetCellPicture(app.main.skinList, skin, 1, app.SkinIconList, image);
   }
   if (splashOnDisk && app.ShownSplash == skin && !app.SplashShown) ShowSplash(app, skin);
@@ -122,7 +124,7 @@ void BuildSkinList(AppState& app) {
   ui.ClearList(list);
   ui.SetItemSize(list, 76, 126);
   ui.SetItemGap(list, 0);
-  ui.DefinePictureCell(list, {3, 3, 70, 120}, true);
+  ui.DefinePictureCell(list, kThumbnailCell, true);
 
   std::string skinNamesField;
   int appliedSkin = 1;
@@ -144,14 +146,14 @@ void BuildSkinList(AppState& app) {
     const int item = ui.AppendItem(list);
     const Result<std::string> path = SkinThumbnailPath(app.ProgramDir, key, skin);
     const std::string thumbnail = path ? ReadFileBytes(*path) : std::string();
-    const int image = IsPictureBytes(thumbnail) ? ui.AddImage(app.SkinIconList, thumbnail) : -1;
+    const int image = IsPictureBytes(thumbnail) ? ui.AddImage(app.SkinIconList, thumbnail, kThumbnailCell.size()) : -1;
     if (image >= 0) ui.SetCellPicture(list, item, 1, app.SkinIconList, image);
     shown.push_back(image >= 0);
   }
 
   ui.ClearImages(app.SkinMarkList);
-  ui.DefinePictureCell(list, {33, 3, 40, 20}, true);
-  ui.AddImage(app.SkinMarkList, AppliedBadge());
+  ui.DefinePictureCell(list, kMarkCell, true);
+  ui.AddImage(app.SkinMarkList, AppliedBadge(), kMarkCell.size());
 
   // An applied skin past the end of the list (the configuration lost the names it came from) shows
   // as the default skin, never past the list.

@@ -25,6 +25,7 @@ bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>
 void LoadRemoteConfiguration(AppState& app) {
   Toolkit& ui = app.ui();
   app.config = CutRemoteConfig(DecodeRemotePage(app.settings.remotePage, app.services.httpGet));
+  LogExtraSkinNamesLeftOut(app.config.ConfigSection);
   if (NeedsVersionQuestion(app.config)) {
     const MessageAnswer answer =
         ui.ShowMessage(VersionQuestionText(app.config), GBK("询问"), MessageBoxKind::YesNo, app.main.window);

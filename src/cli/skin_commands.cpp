@@ -27,7 +27,9 @@ std::optional<std::string> ConfigSectionOf(const Options& options) {
   if (!source) return std::string();
   const std::optional<std::string> page = ReadSource(*source);
   if (!page) return std::nullopt;
-  return CutRemoteConfig(PageTextFromBytes(*page)).ConfigSection;
+  std::string section = CutRemoteConfig(PageTextFromBytes(*page)).ConfigSection;
+  LogExtraSkinNamesLeftOut(section);
+  return section;
 }
 
 // A hero of the table with what the skin panel reads of it.

@@ -9,7 +9,7 @@ namespace talvane {
 std::vector<std::string> SkinNameList(std::string_view skinNamesField, std::string_view configSection,
                                       std::string_view key) {
   if (FindText(configSection, key, 1, /*ignoreCase=*/true) == -1) return SplitText(skinNamesField, "-");
-  return SplitText(JoinText(skinNamesField, ExtraSkinNames(configSection, key)), "-");
+  return SplitText(JoinText(skinNamesField, BoundedExtraSkinNames(configSection, key)), "-");
 }
 
 Result<std::string> SkinThumbnailPath(std::string_view programDir, std::string_view key, int skin) {

@@ -18,9 +18,10 @@
 namespace talvane {
 
 // The skin names, skin n being entry n (from 1): the record's skin names field, extended by the
-// hero's extra skin names (ExtraSkinNames) when ConfigSection names the key anywhere (letter case
-// ignored), the whole split at "-". So a block that starts with "-" adds names, and one that does
-// not glues its first name onto the last of the field.
+// hero's extra skin names (ExtraSkinNames, within the bounds of BoundedExtraSkinNames) when
+// ConfigSection names the key anywhere (letter case ignored), the whole split at "-". So a block
+// that starts with "-" adds names, and one that does not glues its first name onto the last of
+// the field.
 std::vector<std::string> SkinNameList(std::string_view skinNamesField, std::string_view configSection,
                                       std::string_view key);
 

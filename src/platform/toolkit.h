@@ -56,10 +56,20 @@ enum class ControlKind {
   WebView,       // an embedded browser; navigate only
 };
 
+struct Size {
+  int width = 0, height = 0;
+  bool operator==(const Size&) const = default;
+};
+
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const Rect&) const = default;
+  Size size() const { return {width, height}; }
 };
+
+// The most pixels a picture may declare: a picture whose header says more (4096 × 4096, 64 MiB at
+// four bytes a pixel) is refused before it is decoded, shows as no picture and is named in the log.
+inline constexpr long long kMaxPicturePixels = 4096LL * 4096;
 
 struct Rgba {
   std::uint8_t red = 0, green = 0, blue = 0, alpha = 255;
@@ -111,6 +121,15 @@ enum class MessageAnswer { Ok, Yes, No, Closed };
 
 enum class TextAlign { Left, Center, Right };
 
+// Pictures. The toolkit decodes the bytes it is given (PNG, JPEG and the other formats the
+// back-end reads) and keeps each picture at the size it shows it, never larger: a picture wider or
+// taller than its control or cell is decoded down to it, each side to at most the place's (so a
+// 4096 × 4096 picture shown in 200 × 112 is kept at 200 × 112 however small its file); a smaller
+// one keeps its own size and is stretched as it is drawn. A picture whose header declares more
+// than kMaxPicturePixels is refused before any pixel is decoded. Bytes that give no picture,
+// refused or not, show nothing, as the empty bytes do; refusals and pictures that fail part-way
+// are named in the log (platform/log.h). So what the pictures hold in memory is bounded by the
+// places that show them, whatever the files are.
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
@@ -147,14 +166,15 @@ class Toolkit {
   virtual void SetTop(ControlId id, int top) = 0;                              // posts
   virtual void SetColor(ControlId id, const Rgba& color) = 0;                  // posts; a label's background
   virtual void SetTransparent(ControlId id, bool transparent) = 0;             // posts
-  virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;      // posts; empty: no picture
-  virtual void SetPressed(ControlId id, bool pressed) = 0;                     // posts; toggle buttons
-  virtual bool IsPressed(ControlId id) = 0;                                    // waits
-  virtual void SetChecked(ControlId id, bool checked) = 0;                     // posts; radio and check boxes
-  virtual bool IsChecked(ControlId id) = 0;                                    // waits
-  virtual void SetFocus(ControlId id) = 0;                                     // posts
-  virtual void SetProgress(ControlId id, int percent) = 0;                     // posts
-  virtual void Navigate(ControlId webView, std::string_view address) = 0;      // posts
+  // Posts; empty bytes: no picture. The picture is kept at the control's size (see Pictures above).
+  virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;
+  virtual void SetPressed(ControlId id, bool pressed) = 0;                 // posts; toggle buttons
+  virtual bool IsPressed(ControlId id) = 0;                                // waits
+  virtual void SetChecked(ControlId id, bool checked) = 0;                 // posts; radio and check boxes
+  virtual bool IsChecked(ControlId id) = 0;                                // waits
+  virtual void SetFocus(ControlId id) = 0;                                 // posts
+  virtual void SetProgress(ControlId id, int percent) = 0;                 // posts
+  virtual void Navigate(ControlId webView, std::string_view address) = 0;  // posts
 
   // Tab controls. SetCurrentPage raises no PageChanged event; only the user's choice does.
   virtual void SetCurrentPage(ControlId tab, int page) = 0;                            // posts
@@ -163,14 +183,17 @@ class Toolkit {
   // Moves a control onto a page of a tab control, at x,y within the page. Posts.
   virtual void PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) = 0;
 
-  // Image lists: pictures by index (from 0), to be set into icon list cells.
+  // Image lists: pictures by index (from 0), to be set into icon list cells. `shown` is the size
+  // of the cells a picture is for, and it is kept at that size (see Pictures above); a cell that
+  // does not stretch its picture shows it as kept. A size without area keeps a picture's own size.
   virtual ControlId CreateImageList() = 0;            // waits
   virtual void ClearImages(ControlId imageList) = 0;  // posts
-  // Waits: the new picture's index, -1 for no image list.
-  virtual int AddImage(ControlId imageList, std::string_view imageBytes) = 0;
+  // Waits: the new picture's index, -1 for no image list. Bytes that give no picture take an index
+  // too, which shows nothing.
+  virtual int AddImage(ControlId imageList, std::string_view imageBytes, Size shown) = 0;
   // Adds the pictures in their order, as one AddImage each would, decoding them side by side on
   // the machine's cores. Waits: their indices, one for each picture; -1 for each for no image list.
-  virtual std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) = 0;
+  virtual std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) = 0;
 
   // Icon lists: items of equal size in rows, scrolled; each item has the cells defined for the list.
   virtual void SetItemSize(ControlId list, int width, int height) = 0;  // posts

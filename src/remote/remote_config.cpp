@@ -1,5 +1,9 @@
 #include "remote/remote_config.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/log.h"
 #include "settings/version.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
@@ -67,6 +71,109 @@ std::string EditionTextFor(std::string_view configSection, std::string_view exec
 
 std::string ExtraSkinNames(std::string_view configSection, std::string_view heroKey) {
   return TextBetween(configSection, JoinText(heroKey, "=="), JoinText("||", heroKey));
+}
+
+namespace {
+
+// Calls `at(i)` for the start of each character of the GBK text, in order; `at` returns how far
+// to go on from there (0 for the next character).
+template <class At>
+void EachCharacter(std::string_view text, At at) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t skip = at(i);
+    if (skip > 0)
+      i += skip;
+    else
+      i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+  }
+}
+
+// Where names may stand: after each "==" up to the next "==" or "||" (or the end), in the order
+// they come. A hero's block is one such stretch; stretches never overlap, so names counted in one
+// are never counted again in another. One linear pass however the page is made.
+struct NameStretch {
+  size_t start, end;
+};
+
+std::vector<NameStretch> NameStretches(std::string_view section) {
+  std::vector<NameStretch> stretches;
+  bool open = false;
+  EachCharacter(section, [&](size_t i) -> size_t {
+    const std::string_view two = section.substr(i, 2);
+    if (two != "==" && two != "||") return 0;
+    if (open) stretches.back().end = i;
+    open = two == "==";
+    if (open) stretches.push_back({i + 2, section.size()});
+    return 2;
+  });
+  return stretches;
+}
+
+// The names of a stretch: its elements at "-", without the empty one before a leading "-".
+std::vector<std::string> NamesOf(std::string_view names, bool& leadingDash) {
+  std::vector<std::string> split = SplitText(names, "-");
+  leadingDash = !names.empty() && names.front() == '-' && !split.empty();
+  if (leadingDash) split.erase(split.begin());
+  return split;
+}
+
+int NameCount(std::string_view names) {
+  bool leadingDash = false;
+  return static_cast<int>(NamesOf(names, leadingDash).size());
+}
+
+// The names with only their first `count` kept, written as they were.
+std::string FirstNames(std::string_view names, int count) {
+  bool leadingDash = false;
+  const std::vector<std::string> split = NamesOf(names, leadingDash);
+  if (static_cast<int>(split.size()) <= count) return std::string(names);
+  std::string kept;
+  for (int n = 0; n < count; ++n) {
+    if (n > 0 || leadingDash) kept += '-';
+    kept += split[static_cast<size_t>(n)];
+  }
+  return kept;
+}
+
+// What the stretches before take from the total: each at most its own bound.
+int Taken(int taken, std::string_view names) {
+  return std::min(kMaxExtraSkinNamesInSection, taken + std::min(NameCount(names), kMaxExtraSkinNamesPerHero));
+}
+
+}  // namespace
+
+std::string BoundedExtraSkinNames(std::string_view configSection, std::string_view heroKey) {
+  if (ExtraSkinNames(configSection, heroKey).empty()) return {};
+  // The hero's names begin where ExtraSkinNames finds them, after its key and "==".
+  const std::string opening = JoinText(heroKey, "==");
+  const size_t start = static_cast<size_t>(FindText(configSection, opening, 1, true) - 1) + opening.size();
+  int taken = 0;
+  for (const NameStretch& stretch : NameStretches(configSection)) {
+    const std::string_view names = configSection.substr(stretch.start, stretch.end - stretch.start);
+    if (stretch.start == start)
+      return FirstNames(names, std::clamp(kMaxExtraSkinNamesInSection - taken, 0, kMaxExtraSkinNamesPerHero));
+    taken = Taken(taken, names);
+  }
+  return {};
+}
+
+int ExtraSkinNamesLeftOut(std::string_view configSection) {
+  int taken = 0, leftOut = 0;
+  for (const NameStretch& stretch : NameStretches(configSection)) {
+    const std::string_view names = configSection.substr(stretch.start, stretch.end - stretch.start);
+    const int after = Taken(taken, names);
+    leftOut += NameCount(names) - (after - taken);
+    taken = after;
+  }
+  return leftOut;
+}
+
+void LogExtraSkinNamesLeftOut(std::string_view configSection) {
+  const int leftOut = ExtraSkinNamesLeftOut(configSection);
+  if (leftOut == 0) return;
+  LogLine("remote: the configuration's extra skin names pass their bounds (" +
+          std::to_string(kMaxExtraSkinNamesPerHero) + " a hero, " + std::to_string(kMaxExtraSkinNamesInSection) +
+          " in all): " + std::to_string(leftOut) + " names are left out");
 }
 
 bool NeedsVersionQuestion(const RemoteConfig& config) { return SameText(config.LatestVersion, kOwnVersion) != 0; }

@@ -45,6 +45,30 @@ std::string EditionTextFor(std::string_view configSection, std::string_view exec
 // Extra skin names for the hero with this key: between key + "==" and "||" + key.
 std::string ExtraSkinNames(std::string_view configSection, std::string_view heroKey);
 
+// What the extra skin names of a configuration may add at most: each hero's block gives at most
+// kMaxExtraSkinNamesPerHero names, and the whole section at most kMaxExtraSkinNamesInSection,
+// counted in the order the names stand (a block past the total gives what is left, or nothing).
+// A name is one element of a block split at "-" (a block that begins with "-" has no name before
+// it). Names are counted wherever they may stand, after each "==" up to the next "==" or "||", so
+// no way of writing a page gets more past the total. However long a page is, one skin panel then
+// lists and fetches the pictures of at most 100 skins more than the hero's own, and all panels
+// together of at most 2000.
+inline constexpr int kMaxExtraSkinNamesPerHero = 100;
+inline constexpr int kMaxExtraSkinNamesInSection = 2000;
+
+// The hero's extra skin names within those bounds: ExtraSkinNames with the names past them left
+// out and the rest as they stand, ending at an "==" inside the block, which no block of names
+// holds.
+std::string BoundedExtraSkinNames(std::string_view configSection, std::string_view heroKey);
+
+// How many names of the section the bounds leave out; 0 for a section within them.
+int ExtraSkinNamesLeftOut(std::string_view configSection);
+
+// Writes one line to the log when the section's extra skin names pass the bounds, saying how many
+// are left out; nothing for a section within them. A front end calls it once for the section it
+// has read, so the log tells of a long page once rather than at every panel.
+void LogExtraSkinNamesLeftOut(std::string_view configSection);
+
 // Whether the start asks about a newer version (an empty LatestVersion differs too), and the text
 // of that question.
 bool NeedsVersionQuestion(const RemoteConfig& config);

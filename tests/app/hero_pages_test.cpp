@@ -105,6 +105,11 @@ struct HeroPages : ::testing::Test {
     if (!pictures.count(cell)) return {};
     return ui.widget(pictures.at(cell).first).images.at(static_cast<size_t>(pictures.at(cell).second));
   }
+  // The size the picture in a list item's cell was added to its image list for.
+  Size CellPictureShownAt(const FakeToolkit::Widget& list, int item, int cell) {
+    const auto& picture = list.items.at(static_cast<size_t>(item - 1)).pictures.at(cell);
+    return ui.widget(picture.first).imageSizes.at(static_cast<size_t>(picture.second));
+  }
 
   FakeToolkit::Widget& Grid() { return ui.widget(app.main.heroGrid); }
   FakeToolkit::Widget& SkinList() { return ui.widget(app.main.skinList); }
@@ -155,7 +160,9 @@ TEST_F(HeroPages, EachViewSetsUpItsOwnTemplate) {
   EXPECT_TRUE(GridBadge(2));                        // skin 2 applied
   EXPECT_FALSE(GridBadge(3));                       // skin 1 is no applied skin
   EXPECT_FALSE(GridBadge(1));
-  EXPECT_EQ(ui.widget(app.HeroIconList).images.size(), 3u);  // the badge and two icons
+  EXPECT_EQ(ui.widget(app.HeroIconList).images.size(), 3u);     // the badge and two icons
+  EXPECT_EQ(CellPictureShownAt(Grid(), 1, 2), (Size{80, 80}));  // each kept at its cell's size
+  EXPECT_EQ(CellPictureShownAt(Grid(), 2, 4), (Size{40, 20}));
 
   ui.Fire(app.main.categoryButtons[1], EventKind::Clicked);  // fighters
   EXPECT_EQ(GridRecords(), (std::vector<int>{2}));
@@ -417,8 +424,10 @@ struct HeroPanelPictures : HeroPages {
   void ExpectGarensPictures() {
     ASSERT_EQ(app.CurrentHero.key, "Garen");
     ASSERT_EQ(SkinList().items.size(), 2u);
-    for (int item = 1; item <= 2; ++item)
+    for (int item = 1; item <= 2; ++item) {
       EXPECT_EQ(CellPicture(SkinList(), item, 1), Jpeg("Garen_" + std::to_string(item - 1) + ".jpg")) << item;
+      EXPECT_EQ(CellPictureShownAt(SkinList(), item, 1), (Size{70, 120})) << item;
+    }
     for (const std::string& image : ui.widget(app.SkinIconList).images)
       EXPECT_EQ(image.find("Annie"), std::string::npos) << image;
     EXPECT_EQ(ui.widget(app.main.skinPreview).picture, Jpeg("Garen_Splash_0.jpg"));

@@ -170,6 +170,8 @@ TEST_F(PackPages, EachKindLaysOutItsListAndPlacesItOnItsPageOnce) {
     EXPECT_EQ(list.items[0].texts.at(3), GBK("名字"));
     const auto strip = list.items[0].pictures.at(2);
     EXPECT_EQ(ui.widget(strip.first).images.at(static_cast<size_t>(strip.second)), ShadeStrip());
+    EXPECT_EQ(ui.widget(strip.first).imageSizes.at(static_cast<size_t>(strip.second)), c.strip.size())
+        << "the strip is kept at its cell's size";
     EXPECT_TRUE(IsDirectory(JoinText(program.program, "\\", kind.previewFolder)));
   }
 }
@@ -202,6 +204,11 @@ TEST_F(PackPages, PreviewsAreFetchedOnceAndAFailedOneIsNotAskedAgainAtOnce) {
   };
   EXPECT_EQ(picture(1), jpeg + "fetched one");
   EXPECT_EQ(picture(2), jpeg + "cached two");
+  for (int item : {1, 2}) {
+    const auto shown = list.items[static_cast<size_t>(item - 1)].pictures.at(1);
+    EXPECT_EQ(ui.widget(shown.first).imageSizes.at(static_cast<size_t>(shown.second)), (Size{410, 240}))
+        << "a preview is kept at the size of its cell, the whole item";
+  }
   EXPECT_EQ(picture(3), "(none)");
   EXPECT_EQ(picture(4), "(none)");
   EXPECT_EQ(list.items[2].texts.at(3), GBK("三")) << "an item without a picture keeps its name";

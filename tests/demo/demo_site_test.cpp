@@ -10,6 +10,7 @@
 #include "blog_post.h"
 #include "demo_content.h"
 #include "demo_stock.h"
+#include "huge_picture.h"
 #include "net/cookie_jar.h"
 #include "net/download.h"
 #include "pages.h"
@@ -285,6 +286,43 @@ TEST_F(DemoSiteTest, PicturesAreJpegTilesOfTheirSize) {
     const PictureSize size = PreviewSize(p.sectionTag);
     EXPECT_EQ(JpegSize(HttpGetBytes(p.previewUrl).value_or("")), std::make_pair(size.width, size.height))
         << p.previewUrl;
+  }
+}
+
+// The width and height in a PNG's header; {0, 0} for bytes that are no PNG.
+std::pair<int, int> PngSize(std::string_view png) {
+  if (!png.starts_with("\x89PNG\r\n\x1a\n") || png.size() < 24) return {0, 0};
+  auto be32 = [&](size_t at) {
+    int v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+    return v;
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(DemoSiteHugePictures, EveryPictureIsASmallFileThatDecodesHuge) {
+  const RunningServer site({TALVANE_DEMO_SITE, "--roster", TALVANE_DEMO_ROSTER, "--huge-pictures"});
+  const std::string base = site.firstLine();
+  ASSERT_TRUE(base.starts_with("http://127.0.0.1:")) << base;
+  const DemoContent content = BuildDemoContent(ReadRoster(TALVANE_DEMO_ROSTER), base);
+  // Picture n of a turn: a record's preview is its number less one, a skin's picture its number.
+  std::vector<std::pair<int, std::string>> pictures;
+  for (int record = 1; record <= kPacksPerKind; ++record)
+    pictures.emplace_back(record - 1, base + std::string(kPreviewPath) + "ditu/" + std::to_string(record) + ".jpg");
+  const RosterHero& hero = content.heroes.front();
+  for (int skin = 0; skin < static_cast<int>(AllSkinNames(content, hero).size()); ++skin) {
+    const std::string n = std::to_string(skin);
+    pictures.emplace_back(skin, base + std::string(kSkinPicturePath) + hero.key + "_" + n + ".jpg");
+    pictures.emplace_back(skin, base + std::string(kSkinPicturePath) + hero.key + "_Splash_" + n + ".jpg");
+  }
+  const std::pair<int, int> sizes[kHugePictureKinds] = {{4096, 4096}, {4096, 4096}, {5600, 5600}, {20000, 20000}};
+  for (const auto& [n, url] : pictures) {
+    SCOPED_TRACE(url);
+    const std::string picture = HttpGetBytes(url).value_or("");
+    EXPECT_EQ(picture, HugePicture(n));
+    EXPECT_LT(picture.size(), 512u * 1024u);
+    const auto kind = static_cast<size_t>(n % kHugePictureKinds);
+    EXPECT_EQ(kind == 0 ? JpegSize(picture) : PngSize(picture), sizes[kind]);
   }
 }
 

@@ -49,6 +49,78 @@ TEST(SkinNameList, TheFieldExtendedByTheHerosBlock) {
   }
 }
 
+// A hero's block of `count` extra names, s1 to s<count>, each after a "-".
+std::string Block(const std::string& key, int count) {
+  std::string block = key + "==";
+  for (int n = 1; n <= count; ++n) block += "-s" + std::to_string(n);
+  return block + "||" + key;
+}
+
+TEST(SkinNameList, ExtraNamesPastTheirBoundsAreLeftOut) {
+  const std::string field = GBK("经典-哥特");
+  // Blocks of other heroes before Annie's: 19 of 300 names each count 100 apiece, 1900 in all.
+  std::string others;
+  for (int h = 1; h <= 19; ++h) others += Block("Hero" + std::to_string(h), 300) + "\r\n";
+  std::string glued = "Annie==" + GBK("二号");
+  for (int n = 1; n <= 120; ++n) glued += "-s" + std::to_string(n);
+  glued += "||Annie";
+  struct Case {
+    const char* what;
+    std::string section;
+    size_t names;      // the list's length, the field's two names included
+    std::string last;  // its last name
+  };
+  const Case cases[] = {
+      {"100 names all stand", Block("Annie", 100), 102, "s100"},
+      {"150 names give their first 100", Block("Annie", 150), 102, "s100"},
+      {"blocks before count at most 100 each toward the 2000", others + Block("Annie", 150), 102, "s100"},
+      {"after 1950 names, 50 are left", others + Block("Zed", 50) + Block("Annie", 150), 52, "s50"},
+      {"after 2000 names, none are left", others + Block("Zed", 100) + Block("Annie", 150), 2, GBK("哥特")},
+      {"blocks after the hero's take nothing from it", Block("Annie", 150) + others + Block("Zed", 100), 102, "s100"},
+      {"a block without a leading - counts its glued name", glued, 101, "s99"},
+      {"blocks one right after another", Block("Zed", 150) + Block("Annie", 150), 102, "s100"},
+      {"a block that holds \"==\" ends there", "Annie==-a-b==-c-d||Annie", 4, "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> names = SkinNameList(field, c.section, "Annie");
+    ASSERT_EQ(names.size(), c.names);
+    EXPECT_EQ(names.back(), c.last);
+    EXPECT_EQ(names[0], GBK("经典"));
+  }
+  EXPECT_EQ(SkinNameList(field, glued, "Annie")[1], GBK("哥特二号"));
+}
+
+TEST(SkinNameList, NoWayOfWritingAPageGivesAllPanelsMoreThanTheTotal) {
+  std::vector<std::string> keys;
+  for (int k = 1; k <= 40; ++k) keys.push_back("Hero" + std::to_string(k));
+  auto names = [](int count) {
+    std::string text;
+    for (int n = 1; n <= count; ++n) text += "-s" + std::to_string(n);
+    return text;
+  };
+  std::string barsInside, nested, plain;
+  for (const std::string& key : keys) {
+    barsInside += key + "==" + names(150) + "||x" + names(150) + "||" + key + "\n";  // "||" among the names
+    nested += key + "==" + names(60);  // each block runs on into the next one's
+    plain += Block(key, 100);
+  }
+  for (const std::string& key : keys) nested += "||" + key;
+  struct Case {
+    const char* what;
+    std::string section;
+    size_t total;
+  } cases[] = {
+      {"blocks of 100", plain, 2000}, {"\"||\" among the names", barsInside, 2000}, {"nested blocks", nested, 40 * 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t total = 0;
+    for (const std::string& key : keys) total += SkinNameList("", c.section, key).size();
+    EXPECT_LE(total, 2000u + keys.size());  // a block that begins with "-" lists an empty name first
+    EXPECT_GE(total, std::min<size_t>(c.total, 2000));
+  }
+}
+
 TEST(SkinPictures, FilesAndAddressesAreNumberedFromZero) {
   EXPECT_EQ(SkinThumbnailPath("P:\\t", "Annie", 1), "P:\\t\\x\\Annie_0.jpg");
   EXPECT_EQ(SkinSplashPath("P:\\t", "Annie", 3), "P:\\t\\d\\Annie_Splash_2.jpg");

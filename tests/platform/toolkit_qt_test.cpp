@@ -34,7 +34,9 @@
 #include <thread>
 #include <vector>
 
+#include "huge_picture.h"
 #include "platform/termination_signals.h"
+#include "tests/support/log_folder.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
@@ -330,8 +332,8 @@ TEST_F(QtToolkitTest, IconListHitTestsItemsAndPaintsCells) {
     tk().SetCellText(list, i, 2, GBK("英雄"));
   }
   EXPECT_EQ(tk().ItemCount(list), 60);
-  const int red = tk().AddImage(images, Png(Qt::red, 2, 2));
-  const int broken = tk().AddImage(images, "not a picture");
+  const int red = tk().AddImage(images, Png(Qt::red, 2, 2), {80, 80});
+  const int broken = tk().AddImage(images, "not a picture", {80, 80});
   tk().SetCellPicture(list, 1, 1, images, red);     // stretched over its 80 x 80 cell
   tk().SetCellPicture(list, 2, 1, images, broken);  // paints nothing
   tk().SetCellPicture(list, 3, 3, images, red);     // its own 2 x 2 at the cell's corner
@@ -448,15 +450,15 @@ struct PictureRow {
 TEST_F(QtToolkitTest, AddImagesGivesEachPictureItsIndexInOrderAsAddImageWould) {
   const ControlId w = ShownWindow("MainWindow", 1016, 678);
   const PictureRow row{Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框"), tk().CreateImageList()};
-  EXPECT_EQ(tk().AddImage(row.images, Png(Qt::white, 2, 2)), 0);
+  EXPECT_EQ(tk().AddImage(row.images, Png(Qt::white, 2, 2), {20, 20}), 0);
   const std::vector<QColor> colors = PictureRow::Rainbow(24, 0, 5);  // enough for both threads to take several
-  const std::vector<int> indices = tk().AddImages(row.images, Pictures(colors));
+  const std::vector<int> indices = tk().AddImages(row.images, Pictures(colors), {20, 20});
   std::vector<int> expected(colors.size());
   std::iota(expected.begin(), expected.end(), 1);
   EXPECT_EQ(indices, expected);  // the broken picture has its place too
-  EXPECT_EQ(tk().AddImage(row.images, Png(Qt::white, 2, 2)), 25);
-  EXPECT_EQ(tk().AddImages(row.images, {}), std::vector<int>());
-  EXPECT_EQ(tk().AddImages(kNoControl, Pictures(colors)), std::vector<int>(colors.size(), -1));
+  EXPECT_EQ(tk().AddImage(row.images, Png(Qt::white, 2, 2), {20, 20}), 25);
+  EXPECT_EQ(tk().AddImages(row.images, {}, {20, 20}), std::vector<int>());
+  EXPECT_EQ(tk().AddImages(kNoControl, Pictures(colors), {20, 20}), std::vector<int>(colors.size(), -1));
 
   row.Show(tk(), indices);
   Pump(50);
@@ -468,13 +470,13 @@ TEST_F(QtToolkitTest, AddImagesAfterClearImagesShowsTheNewPicturesAndLeavesCells
   const PictureRow row{Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框"), tk().CreateImageList()};
   const std::vector<QColor> first = PictureRow::Rainbow(12, 0, -1), second = PictureRow::Rainbow(12, 100, 3),
                             third = PictureRow::Rainbow(12, 200, 7);
-  row.Show(tk(), tk().AddImages(row.images, Pictures(first)));
+  row.Show(tk(), tk().AddImages(row.images, Pictures(first), {20, 20}));
   Pump(50);
   ASSERT_EQ(row.Colors(W(row.list), first.size()), first);
 
   // The cells still show the pictures of the cleared list while the list takes new ones.
   tk().ClearImages(row.images);
-  const std::vector<int> secondIndices = tk().AddImages(row.images, Pictures(second));
+  const std::vector<int> secondIndices = tk().AddImages(row.images, Pictures(second), {20, 20});
   EXPECT_EQ(secondIndices.front(), 0);
   tk().Redraw(row.list);
   Pump(50);
@@ -486,9 +488,146 @@ TEST_F(QtToolkitTest, AddImagesAfterClearImagesShowsTheNewPicturesAndLeavesCells
   // Refilled as a page is: the list and its pictures cleared, then the new ones added.
   tk().ClearImages(row.images);
   tk().ClearList(row.list);
-  row.Show(tk(), tk().AddImages(row.images, Pictures(third)));
+  row.Show(tk(), tk().AddImages(row.images, Pictures(third), {20, 20}));
   Pump(50);
   EXPECT_EQ(row.Colors(W(row.list), third.size()), third);
+}
+
+// A JPEG of one colour, as Qt writes it.
+std::string Jpeg(QColor color, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG");
+  return bytes.toStdString();
+}
+
+// A small JPEG whose frame header has been made to declare width × height: its scan is that of
+// an 8 × 8 picture.
+std::string JpegDeclaring(int width, int height) {
+  std::string jpeg = Jpeg(Qt::gray, 8, 8);
+  // The segments after the start marker, each a marker and a length, up to the baseline frame.
+  for (size_t at = 2; at + 9 < jpeg.size();) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(jpeg[i]); };
+    if (byte(at) != 0xFF) return {};
+    if (byte(at + 1) == 0xC0) {
+      jpeg[at + 5] = static_cast<char>(height >> 8);
+      jpeg[at + 6] = static_cast<char>(height & 0xFF);
+      jpeg[at + 7] = static_cast<char>(width >> 8);
+      jpeg[at + 8] = static_cast<char>(width & 0xFF);
+      return jpeg;
+    }
+    at += 2 + (byte(at + 2) << 8 | byte(at + 3));
+  }
+  return {};
+}
+
+bool NearColor(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+TEST_F(QtToolkitTest, PicturesAreKeptAtTheSizeTheyAreShownAt) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const QColor blue(0x3A, 0x6E, 0xA5);
+  // Small files of many pixels: 4096 x 4096 is the most a picture may declare.
+  const std::string bigJpeg = demo::OneColourJpeg(4096, 4096, 0x3A6EA5),
+                    bigPng = demo::OneColourPng(4096, 4096, 0x3A6EA5);
+  ASSERT_LT(bigJpeg.size() + bigPng.size(), 1024u * 1024u);
+  struct Case {
+    const char* what;
+    ControlKind kind;
+    Rect rect;
+    std::string picture;
+    QSize kept;
+  } cases[] = {
+      {"a 4096 x 4096 JPEG in a 200 x 112 picture box", ControlKind::PictureBox, {0, 0, 200, 112}, bigJpeg, {200, 112}},
+      {"a 4096 x 4096 PNG in a 200 x 112 picture box", ControlKind::PictureBox, {0, 0, 200, 112}, bigPng, {200, 112}},
+      {"a wide picture keeps the height it has",
+       ControlKind::PictureBox,
+       {0, 0, 200, 112},
+       Png(blue, 300, 50),
+       {200, 50}},
+      {"a small picture keeps its own size", ControlKind::PictureBox, {0, 0, 200, 112}, Png(blue, 20, 20), {20, 20}},
+      {"a 4096 x 4096 JPEG on a 32 x 32 button", ControlKind::Button, {0, 0, 32, 32}, bigJpeg, {32, 32}},
+      {"a 4096 x 4096 JPEG in a 100 x 50 label", ControlKind::Label, {0, 0, 100, 50}, bigJpeg, {100, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ControlId control = Control(w, c.kind, c.rect);
+    tk().SetPicture(control, c.picture);
+    Pump(20);
+    const Size kept = QtPictureSize(tk(), control);
+    EXPECT_EQ(QSize(kept.width, kept.height), c.kept);
+  }
+
+  // What the box shows is the picture itself, drawn over the whole box.
+  const ControlId box = Control(w, ControlKind::PictureBox, {300, 0, 200, 112});
+  tk().SetPicture(box, bigJpeg);
+  Pump(20);
+  const QImage shot = W(box)->grab().toImage();
+  EXPECT_TRUE(NearColor(shot.pixelColor(100, 56), blue)) << shot.pixelColor(100, 56).name().toStdString();
+  EXPECT_TRUE(NearColor(shot.pixelColor(199, 111), blue));
+
+  // A worker decodes for the size its own SetRect gave the box, before that call has run.
+  std::thread([&] {
+    tk().SetRect(box, {300, 0, 100, 60});
+    tk().SetPicture(box, bigPng);
+  }).join();
+  Pump(20);
+  EXPECT_EQ(QtPictureSize(tk(), box), (Size{100, 60}));
+
+  // Image lists keep each picture at the size of the cells it is for.
+  const ControlId images = tk().CreateImageList();
+  const int preview = tk().AddImage(images, bigJpeg, {200, 112});
+  const std::vector<int> badges = tk().AddImages(images, {bigPng, Png(blue, 48, 24), Png(blue, 20, 10)}, {40, 20});
+  EXPECT_EQ(QtPictureSize(tk(), images, preview), (Size{200, 112}));
+  EXPECT_EQ(QtPictureSize(tk(), images, badges.at(0)), (Size{40, 20}));
+  EXPECT_EQ(QtPictureSize(tk(), images, badges.at(1)), (Size{40, 20}));
+  EXPECT_EQ(QtPictureSize(tk(), images, badges.at(2)), (Size{20, 10}));
+  EXPECT_EQ(QtPictureSize(tk(), images, tk().AddImage(images, bigPng, {})), (Size{4096, 4096}));  // no place: its own
+}
+
+TEST_F(QtToolkitTest, PicturesDeclaringMoreThanTheBoundAreRefusedBeforeTheyAreDecoded) {
+  testing::LogFolder log;
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const std::string pngOfFiveThousandSix = demo::OneColourPng(5600, 5600, 0x6EA53A);  // whole and valid
+  struct Case {
+    const char* what;
+    std::string picture;
+    std::string declared;
+  } cases[] = {
+      {"a PNG whose header declares 20000 x 20000 over a tiny zlib stream", demo::DeclaredOnlyPng(20000, 20000),
+       "20000 x 20000"},
+      {"a JPEG whose frame declares 20000 x 20000", JpegDeclaring(20000, 20000), "20000 x 20000"},
+      {"a whole 5600 x 5600 PNG", pngOfFiveThousandSix, "5600 x 5600"},
+      {"4097 x 4096, one column past the bound", demo::DeclaredOnlyPng(4097, 4096), "4097 x 4096"},
+  };
+  const ControlId images = tk().CreateImageList();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.picture.empty());
+    const std::string name = "巨图框" + std::to_string(++n);
+    const ControlId box = Control(w, ControlKind::PictureBox, {0, 0, 200, 112}, name);
+    tk().SetPicture(box, Png(Qt::red, 4, 4));
+    tk().SetPicture(box, c.picture);  // replaces the red one with none
+    Pump(20);
+    EXPECT_EQ(QtPictureSize(tk(), box), Size{});
+    EXPECT_TRUE(log.HasLineWith({"picture: refused for " + name, "declares " + c.declared, "4096 x 4096"}))
+        << log.Text();
+    const int index = tk().AddImage(images, c.picture, {200, 112});
+    EXPECT_GE(index, 0);  // its place in the list, which shows nothing
+    EXPECT_EQ(QtPictureSize(tk(), images, index), Size{});
+  }
+  // Refused before decoding: nothing of the pictures was read past their headers.
+  EXPECT_FALSE(log.HasLineWith({"picture: not decoded"})) << log.Text();
+  // At the bound a picture is taken.
+  const ControlId box = Control(w, ControlKind::PictureBox, {0, 0, 200, 112});
+  tk().SetPicture(box, demo::OneColourPng(4096, 4096, 0x3A6EA5));
+  Pump(20);
+  EXPECT_EQ(QtPictureSize(tk(), box), (Size{200, 112}));
 }
 
 TEST_F(QtToolkitTest, CallsFromWorkersRunOnTheUiThread) {
@@ -531,7 +670,7 @@ TEST_F(QtToolkitTest, PostedCallsFromAWorkerReturnAtOnceAndRunBeforeItsNextWaiti
   const std::string png = Png(Qt::red, 2, 2);
   tk().SetText(label, GBK("加载0%"));
   tk().DefinePictureCell(list, {0, 0, 80, 80}, true);
-  tk().AddImage(images, png);
+  tk().AddImage(images, png, {80, 80});
 
   // Each posting call, and whether the same worker's next waiting call sees its effect.
   struct Case {
@@ -563,7 +702,9 @@ TEST_F(QtToolkitTest, PostedCallsFromAWorkerReturnAtOnceAndRunBeforeItsNextWaiti
          return tk().DefinePictureCell(list, {0, 0, 80, 80}, true) == 1;
        }},
       {"ClearImages before AddImage", [&] { tk().ClearImages(images); },
-       [&] { return tk().AddImage(images, png) == 0; }},
+       [&] {
+         return tk().AddImage(images, png, {80, 80}) == 0;
+       }},
   };
   std::promise<void> posted;
   auto allPosted = posted.get_future();
@@ -1024,10 +1165,13 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
       {"WindowExists", [&] { return !tk().WindowExists(w); }},
       {"WindowRect", [&] { return tk().WindowRect(w) == Rect{}; }},
       {"CurrentPage", [&] { return tk().CurrentPage(tab) == -1; }},
-      {"AddImage", [&] { return tk().AddImage(images, png) == -1; }},
+      {"AddImage",
+       [&] {
+         return tk().AddImage(images, png, {80, 80}) == -1;
+       }},
       {"AddImages",
        [&] {
-         return tk().AddImages(images, {png, png}) == std::vector<int>{-1, -1};
+         return tk().AddImages(images, {png, png}, {80, 80}) == std::vector<int>{-1, -1};
        }},
       {"ShowMessage", [&] { return tk().ShowMessage("", "", MessageBoxKind::Ok, w) == MessageAnswer::Closed; }},
       {"BrowseForFolder", [&] { return tk().BrowseForFolder("", w).empty(); }},

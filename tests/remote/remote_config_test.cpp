@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/version.h"
+#include "tests/support/log_folder.h"
 #include "text/gbk_literal.h"
 
 namespace talvane {
@@ -118,6 +119,54 @@ TEST(RemoteConfig, MarkersNeverMatchInsideAChineseCharacter) {
   const RemoteConfig c = CutRemoteConfig(page);
   EXPECT_EQ(c.ControlBlock, "x\x95[/nnnn]<<1>>");
   EXPECT_EQ(PackSwitchOf(c.ControlBlock), "1");
+}
+
+// A hero's block of `count` extra names, each after a "-".
+std::string NameBlock(const std::string& key, int count) {
+  std::string block = key + "==";
+  for (int n = 1; n <= count; ++n) block += "-" + GBK("皮肤") + std::to_string(n);
+  return block + "||" + key;
+}
+
+std::string Heroes(int heroes, int names) {
+  std::string section;
+  for (int h = 1; h <= heroes; ++h) section += NameBlock("Hero" + std::to_string(h), names) + "<br />";
+  return section;
+}
+
+TEST(ExtraSkinNames, TheBoundsLeaveOutWhatPassesThem) {
+  struct Case {
+    const char* what;
+    std::string section;
+    int leftOut;
+  } cases[] = {
+      {"no blocks", "<bb>7.13.1</b>", 0},
+      {"100 names for one hero", NameBlock("Ahri", 100), 0},
+      {"150 names for one hero", NameBlock("Ahri", 150), 50},
+      {"20 heroes of 100: the whole total", Heroes(20, 100), 0},
+      {"25 heroes of 100", Heroes(25, 100), 500},
+      {"19 heroes of 300, then 150", Heroes(19, 300) + NameBlock("Ahri", 150), 19 * 200 + 50},
+      {"names counted wherever they stand", "Ahri==-a-b-c||Annie", 0},
+      {"a stretch past its bound without its closing key", "Ahri==" + NameBlock("x", 120), 20},
+      {"keys compared without case", "AHRI==-a-b||ahri", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExtraSkinNamesLeftOut(c.section), c.leftOut) << c.what;
+
+  // Within the bounds the block is the one ExtraSkinNames finds, as it stands.
+  const std::string within = NameBlock("Ahri", 100) + "Annie==" + GBK("二号") + "-x||Annie";
+  EXPECT_EQ(BoundedExtraSkinNames(within, "ahri"), ExtraSkinNames(within, "Ahri"));
+  EXPECT_EQ(BoundedExtraSkinNames(within, "Annie"), GBK("二号") + "-x");
+  EXPECT_EQ(BoundedExtraSkinNames(within, "Zed"), "");
+}
+
+TEST(ExtraSkinNames, APageThatPassesTheBoundsIsLoggedOnce) {
+  testing::LogFolder log;
+  LogExtraSkinNamesLeftOut(NameBlock("Ahri", 100));
+  EXPECT_EQ(log.Lines().size(), 0u);  // within the bounds: nothing to say
+  LogExtraSkinNamesLeftOut(Heroes(19, 300) + NameBlock("Ahri", 150));
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.HasLineWith({"remote:", "extra skin names", "100 a hero, 2000 in all", "3850 names are left out"}))
+      << log.Text();
 }
 
 TEST(StockList, DecodesTheStockPage) {

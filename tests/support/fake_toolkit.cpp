@@ -217,20 +217,27 @@ void FakeToolkit::PlaceOnPage(ControlId tab, int page, ControlId control, int x,
 }
 
 ControlId FakeToolkit::CreateImageList() { return Add(Widget{}); }
-void FakeToolkit::ClearImages(ControlId imageList) { widget(imageList).images.clear(); }
-int FakeToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
+void FakeToolkit::ClearImages(ControlId imageList) {
   std::lock_guard lock(mutex_);
-  auto& images = widgets_.at(imageList).images;
-  images.emplace_back(imageBytes);
-  return static_cast<int>(images.size()) - 1;
+  Widget& list = widget(imageList);
+  list.images.clear();
+  list.imageSizes.clear();
 }
-std::vector<int> FakeToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) {
+int FakeToolkit::AddImage(ControlId imageList, std::string_view imageBytes, Size shown) {
   std::lock_guard lock(mutex_);
-  auto& images = widgets_.at(imageList).images;
+  Widget& list = widgets_.at(imageList);
+  list.images.emplace_back(imageBytes);
+  list.imageSizes.push_back(shown);
+  return static_cast<int>(list.images.size()) - 1;
+}
+std::vector<int> FakeToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) {
+  std::lock_guard lock(mutex_);
+  Widget& list = widgets_.at(imageList);
   std::vector<int> indices;
   for (const std::string& bytes : imageBytes) {
-    indices.push_back(static_cast<int>(images.size()));
-    images.push_back(bytes);
+    indices.push_back(static_cast<int>(list.images.size()));
+    list.images.push_back(bytes);
+    list.imageSizes.push_back(shown);
   }
   return indices;
 }

@@ -66,6 +66,7 @@ class FakeToolkit : public Toolkit {
     std::vector<std::pair<int, std::string>> menuItems;
     int timerPeriod = 0;
     std::vector<std::string> images;  // image lists
+    std::vector<Size> imageSizes;     // the size each picture of an image list was added for
     int itemWidth = 0, itemHeight = 0, itemGap = -1;
     std::vector<Cell> cells;
     std::vector<Item> items;
@@ -142,8 +143,8 @@ class FakeToolkit : public Toolkit {
   void PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) override;
   ControlId CreateImageList() override;
   void ClearImages(ControlId imageList) override;
-  int AddImage(ControlId imageList, std::string_view imageBytes) override;
-  std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) override;
+  int AddImage(ControlId imageList, std::string_view imageBytes, Size shown) override;
+  std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) override;
   void SetItemSize(ControlId list, int width, int height) override;
   void SetItemGap(ControlId list, int gap) override;
   void ClearList(ControlId list) override;

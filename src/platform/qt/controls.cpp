@@ -194,6 +194,7 @@ ControlId QtToolkit::CreateControlUi(const ControlSpec& layout) {
   }
   widget->setObjectName(QString::fromStdString(layout.name));
   widget->setGeometry(ToQRect(layout.rect));
+  NotePicturePlace(id, widget->size(), &layout.name);
   widget->show();
   if (parentTabs) parentTabs->RaiseButtons();
 
@@ -263,6 +264,7 @@ bool QtToolkit::IsVisible(ControlId id) {
 }
 
 void QtToolkit::SetRect(ControlId id, const Rect& rect) {
+  NotePicturePlace(id, QSize(rect.width, rect.height));
   ui_->Post([=, this] {
     auto* w = WidgetOf(id);
     if (!w) return;
@@ -320,8 +322,23 @@ void QtToolkit::ApplyBackground(Entry& e) {
   w->setStyleSheet(QString("background-color: rgba(%1, %2, %3, %4);").arg(c.red).arg(c.green).arg(c.blue).arg(c.alpha));
 }
 
+void QtToolkit::NotePicturePlace(ControlId id, QSize size, const std::string* name) {
+  std::lock_guard lock(picturePlacesMutex_);
+  PicturePlace& place = picturePlaces_[id];
+  place.size = size;
+  if (name) place.name = *name;
+}
+
+QtToolkit::PicturePlace QtToolkit::PicturePlaceOf(ControlId id) {
+  std::lock_guard lock(picturePlacesMutex_);
+  auto it = picturePlaces_.find(id);
+  return it == picturePlaces_.end() ? PicturePlace() : it->second;
+}
+
 void QtToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
-  QImage image = DecodeImage(imageBytes);  // decoding needs no UI thread
+  // Decoding needs no UI thread; it needs only the size the picture is for.
+  const PicturePlace place = PicturePlaceOf(id);
+  QImage image = DecodeImage(imageBytes, place.size, place.name);
   ui_->Post([this, id, image = std::move(image)]() mutable { SetPictureUi(id, std::move(image)); });
 }
 
@@ -341,6 +358,23 @@ void QtToolkit::SetPictureUi(ControlId id, QImage image) {
       label->setPixmap(
           QPixmap::fromImage(image.scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   }
+}
+
+QSize QtToolkit::PictureSize(ControlId id, int index) {
+  auto* e = Find(id);
+  if (!e) return QSize();
+  if (e->type == Entry::Type::ImageList) {
+    const QImage* image = e->images->At(index);
+    return image ? image->size() : QSize();
+  }
+  QObject* object = e->type == Entry::Type::Control ? e->object.data() : nullptr;
+  if (auto* picture = dynamic_cast<PictureBox*>(object)) return picture->ImageSize();
+  if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+    const QList<QSize> sizes = button->icon().availableSizes();
+    return sizes.isEmpty() ? QSize() : sizes.front();
+  }
+  if (auto* label = qobject_cast<QLabel*>(object)) return label->pixmap().size();
+  return QSize();
 }
 
 void QtToolkit::SetPressed(ControlId id, bool pressed) { SetChecked(id, pressed); }

@@ -55,8 +55,8 @@ void QtToolkit::ClearImages(ControlId imageList) {
   });
 }
 
-int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
-  QImage image = DecodeImage(imageBytes);
+int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes, Size shown) {
+  QImage image = DecodeImage(imageBytes, QSize(shown.width, shown.height));
   return ui_->Wait(
       [&] {
         auto* e = FindType(imageList, Entry::Type::ImageList);
@@ -67,7 +67,7 @@ int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes) {
       -1);
 }
 
-std::vector<int> QtToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) {
+std::vector<int> QtToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) {
   const std::vector<int> none(imageBytes.size(), -1);
   if (!ui_->IsCurrent() && ui_->Quitting()) return none;  // nothing to decode for
   // A list cleared and filled again decodes into the memory of its old pictures once no cell shows
@@ -80,7 +80,7 @@ std::vector<int> QtToolkit::AddImages(ControlId imageList, const std::vector<std
     const std::shared_ptr<ImageStore> retired = std::move(e->retired);
     return retired.use_count() == 1 ? std::move(retired->images) : std::vector<QImage>();
   });
-  std::vector<QImage> images = DecodeImages(imageBytes, std::move(spares));
+  std::vector<QImage> images = DecodeImages(imageBytes, QSize(shown.width, shown.height), std::move(spares));
   return ui_->Wait(
       [&] {
         auto* e = FindType(imageList, Entry::Type::ImageList);

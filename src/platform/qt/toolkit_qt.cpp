@@ -245,4 +245,11 @@ QWidget* QtWidgetOf(Toolkit& toolkit, ControlId id) {
   return qt ? qt->WidgetOf(id) : nullptr;
 }
 
+Size QtPictureSize(Toolkit& toolkit, ControlId id, int index) {
+  auto* qt = dynamic_cast<qt::QtToolkit*>(&toolkit);
+  if (!qt) return Size{};
+  const QSize size = qt->PictureSize(id, index);
+  return Size{size.width(), size.height()};
+}
+
 }  // namespace talvane

@@ -36,4 +36,9 @@ void PrepareToolkitEnvironment();
 // tests that drive the widgets with Qt's own input. Call it on the UI thread.
 QWidget* QtWidgetOf(Toolkit& toolkit, ControlId id);
 
+// The size at which a picture box, button or label keeps its picture, or picture `index` of an
+// image list is kept; the empty size for no picture, and for a toolkit not made by
+// CreateQtToolkit. For tests; call it on the UI thread.
+Size QtPictureSize(Toolkit& toolkit, ControlId id, int index = -1);
+
 }  // namespace talvane

@@ -46,6 +46,7 @@ class PictureBox : public QWidget {
 
   void SetImage(QImage image);
   bool HasImage() const { return !image_.isNull(); }
+  QSize ImageSize() const { return image_.size(); }
 
  protected:
   void paintEvent(QPaintEvent*) override;

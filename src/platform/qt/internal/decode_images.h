@@ -1,21 +1,30 @@
 #pragma once
-// Pictures from their bytes. Decoding needs no UI thread: any thread may decode, and a page of
-// pictures is decoded on two threads at once.
+// Pictures from their bytes, kept at the size they are shown at (toolkit.h, Pictures). Decoding
+// needs no UI thread: any thread may decode, and a page of pictures is decoded on two threads at
+// once.
 
 #include <QImage>
+#include <QSize>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace talvane::qt {
 
-// Bytes that are no picture give the null image, which paints nothing. A picture that is `spare`
-// (one nobody else holds) lends its memory when the new one has its size and format.
-QImage DecodeImage(std::string_view bytes, QImage spare = QImage());
+// The picture at most `shown` in each direction: one that declares a larger size is decoded
+// scaled down to it (JPEG and PNG shrink while they decode, so the full-size picture is never
+// held); a `shown` without area keeps the picture's own size. Bytes that are no picture, and a
+// picture whose header declares more than kMaxPicturePixels (refused before it is decoded), give
+// the null image, which paints nothing. A refusal, and a picture whose header was read but whose
+// pixels were not, go to the log with `what` (the control's name, or the empty text) to tell what
+// the picture was for. A picture that is `spare` (one nobody else holds) lends its memory when the
+// new one has its size and format.
+QImage DecodeImage(std::string_view bytes, QSize shown, std::string_view what = {}, QImage spare = QImage());
 
 // Each picture decoded as DecodeImage does, in the same order, the i-th into the memory of the
-// i-th spare where there is one. The calling thread and one more share the work picture by picture, so a core that is
-// busy elsewhere holds back only what it has taken.
-std::vector<QImage> DecodeImages(const std::vector<std::string>& pictures, std::vector<QImage> spares = {});
+// i-th spare where there is one. The calling thread and one more share the work picture by
+// picture, so a core that is busy elsewhere holds back only what it has taken.
+std::vector<QImage> DecodeImages(const std::vector<std::string>& pictures, QSize shown,
+                                 std::vector<QImage> spares = {});
 
 }  // namespace talvane::qt

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class QtToolkit final : public Toolkit {
   ~QtToolkit() override;
 
   QWidget* WidgetOf(ControlId id);
+  // The size of the picture a picture box, button or label keeps, or of picture `index` of an
+  // image list; the empty size for none. On the UI thread.
+  QSize PictureSize(ControlId id, int index);
 
   void SetHandler(ControlId id, EventHandler handler) override;
 
@@ -80,8 +84,8 @@ class QtToolkit final : public Toolkit {
 
   ControlId CreateImageList() override;
   void ClearImages(ControlId imageList) override;
-  int AddImage(ControlId imageList, std::string_view imageBytes) override;
-  std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes) override;
+  int AddImage(ControlId imageList, std::string_view imageBytes, Size shown) override;
+  std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) override;
 
   void SetItemSize(ControlId list, int width, int height) override;
   void SetItemGap(ControlId list, int gap) override;
@@ -160,6 +164,15 @@ class QtToolkit final : public Toolkit {
   void SetTextUi(ControlId id, std::string_view text);
   std::string TextUi(ControlId id);
   void SetPictureUi(ControlId id, QImage image);
+  // What a control's picture is decoded for: the size the control was made with or last given by
+  // SetRect, as the thread that set it saw it (a worker decodes for the size its own earlier
+  // calls gave the control, before they have run), and its name, for the log. Any thread.
+  struct PicturePlace {
+    QSize size;
+    std::string name;
+  };
+  void NotePicturePlace(ControlId id, QSize size, const std::string* name = nullptr);
+  PicturePlace PicturePlaceOf(ControlId id);
   void ApplyBackground(Entry& e);
 
   // dialogs.cpp: shows a dialog made on the UI thread and returns what `answer` reads from it once
@@ -178,6 +191,8 @@ class QtToolkit final : public Toolkit {
   std::unique_ptr<UiThread> ui_;
   std::map<ControlId, Entry> entries_;
   std::map<ControlId, EventHandler> handlers_;
+  std::mutex picturePlacesMutex_;
+  std::map<ControlId, PicturePlace> picturePlaces_;
   std::set<QDialog*> workerDialogs_;
   int terminationFd_ = -1;
   std::unique_ptr<QSocketNotifier> terminationWatch_;
