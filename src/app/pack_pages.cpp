@@ -135,7 +135,7 @@ void RemovePackClicked(AppState& app, int kind, int n) {
       MessageAnswer::Yes) {
     return;
   }
-  RemovePackFile(gameRoot, k, n);
+  RemovePackAndLine(gameRoot, k, n);
 }
 
 void ImportButtonClicked(AppState& app) {

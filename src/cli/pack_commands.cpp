@@ -181,16 +181,17 @@ int Remove(const Options& options) {
   if (auto problem = ReadTarget(options, true, target)) return UsageError("packs remove", *problem);
   const std::optional<std::string> gameRoot = ExistingGameRootOf("packs remove", options, ProgramDirOf(options));
   if (!gameRoot) return 1;
-  const Result<PackRemoval> removal = RemovePackFile(*gameRoot, *target.kind, target.n);
+  const std::string fileName = Utf8(PackFileName(*target.kind, target.n));
+  const Result<PackRemoval> removal = RemovePackAndLine(*gameRoot, *target.kind, target.n);
   if (!removal) {
     std::fprintf(stderr, "talvane-cli packs remove: %s\n", removal.reason().c_str());
     return 1;
   }
   if (*removal == PackRemoval::Absent) {
-    PrintError(JoinText(GBK("此资源未下载，请左键单击进行下载安装！"), "\n"));
+    std::fprintf(stderr, "talvane-cli packs remove: %s is not installed; nothing to remove\n", fileName.c_str());
     return 1;
   }
-  PrintText(JoinText("removed ", PackFileName(*target.kind, target.n), "\n"));
+  std::printf("removed %s and its line in the package list\n", fileName.c_str());
   return 0;
 }
 

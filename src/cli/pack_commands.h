@@ -17,7 +17,8 @@ namespace talvane::cli {
 //   window's message on stderr when the download fails or the file is refused, or when the
 //   configuration switches custom hero skins off.
 // packs remove KIND N [--program-dir DIR] [--game-root DIR]
-//   Deletes the pack file of record N (its MountList line stays). Exit 1 when it is not there.
+//   Removes the pack of record N as a confirmed right click does: its line leaves the package
+//   list (or the parked lines), then its file goes. Exit 1 when it is not installed.
 // packs import FILE [--program-dir DIR] [--game-root DIR]
 //   Copies a zip into the game's package folder and names it in MountList, as the import button
 //   does. A path without ".zip" is refused (exit 1), and so is a failed copy.

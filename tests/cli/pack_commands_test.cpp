@@ -288,18 +288,37 @@ TEST_F(PackCommands, InstallEndsEachNetworkFaultInTimeAndLeavesNothing) {
   EXPECT_EQ(faultSite.strangerAnswers(), 0) << "no request passes the refused certificate";
 }
 
-TEST_F(PackCommands, RemoveDeletesOnlyAPresentPack) {
+TEST_F(PackCommands, RemoveTakesThePacksLineAndFileAndSaysWhenItIsNotInstalled) {
   ASSERT_TRUE(WriteFileWhole(Pack("yan3.zip"), "zip"));
-  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\nLogz\\yan3.zip\r\n"));
+  ASSERT_TRUE(WriteFileWhole(Pack("ditu1.zip"), "zip"));
+  const std::string list = "Game\\a.zip\r\nLogz\\ditu1.zip\r\nLogz\\yan3.zip\r\nGame\\b.zip\r\n";
+  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
   const ProgramResult absent = Cli({"packs", "remove", "yanp", "2"});
   EXPECT_EQ(absent.exitCode, 1);
-  EXPECT_NE(absent.err.find("此资源未下载，请左键单击进行下载安装！"), std::string::npos) << absent.err;
-  EXPECT_TRUE(FileExists(Pack("yan3.zip")));
+  EXPECT_EQ(absent.err, "talvane-cli packs remove: yan2.zip is not installed; nothing to remove\n");
+  EXPECT_EQ(absent.out, "");
+  EXPECT_EQ(List(), list);
 
   const ProgramResult removed = Cli({"packs", "remove", "yanp", "3"});
   EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_EQ(removed.out, "removed yan3.zip and its line in the package list\n");
   EXPECT_FALSE(FileExists(Pack("yan3.zip")));
-  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\yan3.zip\r\n");
+  EXPECT_TRUE(FileExists(Pack("ditu1.zip")));
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu1.zip\r\nGame\\b.zip\r\n");  // the others, in their order
+}
+
+TEST_F(PackCommands, RemoveTakesAParkedLineOutOfTheStash) {
+  // The window closed: the program's lines wait in the stash for its next start.
+  ASSERT_TRUE(WriteFileWhole(Pack("ditu2.zip"), "zip"));
+  ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\yan1.zip\r\n"));
+  const ProgramResult removed = Cli({"packs", "remove", "ditu", "2"});
+  EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_FALSE(FileExists(Pack("ditu2.zip")));
+  EXPECT_EQ(ReadFileBytes(MountStashPath(game.program)), "Logz\\he1.zip\r\nLogz\\yan1.zip\r\n");
+  EXPECT_EQ(List(), "Game\\a.zip\r\n");
+  // The next start brings back the others only.
+  ASSERT_EQ(RunProgramWithErrors({TALVANE_CLI, "mount", "restore", "--game-root", game.host.string()}).exitCode, 0);
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\yan1.zip\r\n");
 }
 
 TEST_F(PackCommands, ARemovalThatFailsSaysWhy) {
