@@ -36,6 +36,20 @@ PackCheck CheckDownloadedPack(std::string_view path) {
   return PackCheck::NotZip;
 }
 
+const ResourceKind* PackKindOfFileName(std::string_view fileName) {
+  constexpr std::string_view kZip = ".zip";
+  for (const ResourceKind& kind : kResourceKinds) {
+    const std::string_view prefix = kind.filePrefix;
+    if (fileName.size() <= prefix.size() + kZip.size()) continue;
+    if (!SameTextIgnoringCase(fileName.substr(0, prefix.size()), prefix)) continue;
+    if (!SameTextIgnoringCase(fileName.substr(fileName.size() - kZip.size()), kZip)) continue;
+    const std::string_view number = fileName.substr(prefix.size(), fileName.size() - prefix.size() - kZip.size());
+    if (number.find_first_not_of("0123456789") != std::string_view::npos || number.front() == '0') continue;
+    return &kind;
+  }
+  return nullptr;
+}
+
 Result<PackRemoval> RemovePackAndLine(std::string_view gameRoot, const ResourceKind& kind, int n) {
   const std::string path = PackPath(gameRoot, kind, n);
   if (!FileExists(path)) return PackRemoval::Absent;

@@ -36,6 +36,10 @@ enum class PackCheck {
 // signature ("PK\3\4", or "PK\5\6" for an empty archive).
 PackCheck CheckDownloadedPack(std::string_view path);
 
+// The kind whose pack file this name is (<filePrefix><n>.zip, n a number from 1, letter case
+// ignored as the game's file system ignores it); nullptr for any other name, an imported file's.
+const ResourceKind* PackKindOfFileName(std::string_view fileName);
+
 enum class PackRemoval { Removed, Absent };
 
 // Removes the pack of record n: its line ("Logz\" + file name) leaves MountList, or MountStash

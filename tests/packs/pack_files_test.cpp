@@ -85,6 +85,25 @@ TEST_F(PackFiles, APackWhoseLineCannotBeTakenOutStays) {
   EXPECT_EQ(List(), list);
 }
 
+TEST(PackKind, OfAFileName) {
+  struct Case {
+    std::string name;
+    const char* tag;  // nullptr: no kind's
+  } cases[] = {
+      {"he1.zip", "zzpf"},    {"ditu3.zip", "ditu"},   {"jiemain12.zip", "jiem"},
+      {"qita7.zip", "qita"},  {"yan2.zip", "yanp"},    {"DITU3.ZIP", "ditu"},
+      {"ditu.zip", nullptr},  {"ditu0.zip", nullptr},  {"ditu03.zip", nullptr},
+      {"ditu3.rar", nullptr}, {"my.zip", nullptr},     {"ditu3.zip.bak", nullptr},
+      {"jiem3.zip", nullptr}, {"ditu3x.zip", nullptr}, {"", nullptr},
+      {"he-1.zip", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ResourceKind* kind = PackKindOfFileName(c.name);
+    EXPECT_EQ(kind, c.tag ? ResourceKindByTag(c.tag) : nullptr);
+  }
+}
+
 TEST_F(PackFiles, ImportCopiesTheZipAndNamesItOnce) {
   fs::create_directories(elsewhere.host / "下载");
   const fs::path source = elsewhere.host / "下载" / "my.zip";
