@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
+#include "heroes/hero_lookup.h"
 #include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
@@ -20,30 +21,59 @@
 namespace talvane::cli {
 namespace {
 
-// The remote configuration's ConfigSection from a page address or file; empty without one, and
-// nothing (the reason on standard error) when the page named cannot be had.
-std::optional<std::string> ConfigSectionOf(const Options& options) {
-  const auto source = options.Last("--config");
-  if (!source) return std::string();
-  const std::optional<std::string> page = ReadSource(*source);
-  if (!page) return std::nullopt;
-  return CutRemoteConfig(PageTextFromBytes(*page)).ConfigSection;
+// The remote configuration's ConfigSection, which names the heroes' extra skins: from --config
+// SOURCE, which must be had (nothing, the reason on standard error, when it cannot), else from the
+// page the settings name, without which the command goes on as the window does, with the names
+// of the hero table alone; the empty text when neither names a page.
+std::optional<std::string> ConfigSectionOf(const char* command, const Options& options) {
+  const std::string source = ConfigSourceOf(options);
+  if (source.empty()) return std::string();
+  const std::optional<std::string> page = ReadSource(source);
+  if (page) return CutRemoteConfig(PageTextFromBytes(*page)).ConfigSection;
+  if (ConfigSourceGiven(options)) return std::nullopt;
+  std::fprintf(stderr,
+               "talvane-cli %s: the configuration page the settings name could not be had; the skins are the hero "
+               "table's alone\n",
+               command);
+  return std::string();
+}
+
+// A hero as talvane-cli names it to the player: its key and its display name.
+std::string Shown(const NamedHero& hero) { return Utf8(JoinText(hero.key, " (", hero.displayName, ")")); }
+
+// The hero that KEY names (heroes/hero_lookup.h), or the usage problem when it names none (with
+// the nearest heroes) or several.
+struct KeyedHero {
+  NamedHero hero;
+  std::string problem;
+};
+KeyedHero HeroOfKey(HeroTable& table, const std::string& argument) {
+  const HeroLookup lookup = LookUpHero(table, ArgText(argument));
+  if (lookup.hero.record != 0) {
+    // The key from the table names the hero's files as the argument's would have.
+    if (Status plain = CheckHeroKey(lookup.hero.key); !plain) return {{}, plain.reason()};
+    return {lookup.hero, ""};
+  }
+  std::string others;
+  for (const NamedHero& hero : lookup.others) others += (others.empty() ? "" : ", ") + Shown(hero);
+  if (lookup.several) return {{}, argument + " names several heroes: " + others + "; give the key of one"};
+  if (others.empty()) return {{}, "no hero with the key or name " + argument + " (talvane-cli heroes lists them)"};
+  return {{}, "no hero with the key or name " + argument + "; did you mean " + others + "?"};
 }
 
 // A hero of the table with what the skin panel reads of it.
 struct Hero {
   int record = 0;
+  std::string key;
   std::vector<std::string> skinNames;
   int appliedSkin = 0;
 };
 
-Hero ReadHero(HeroTable& table, const std::string& key, const std::string& configSection) {
-  Hero hero;
-  hero.record = FindHeroRecord(table, key);
-  if (hero.record == 0) return hero;
+Hero ReadHero(HeroTable& table, const NamedHero& named, const std::string& configSection) {
+  Hero hero{named.record, named.key, {}, 0};
   HeroCursor cursor = table.Lock();
   cursor.GoTo(hero.record);
-  hero.skinNames = SkinNameList(cursor.ReadText(kSkinNames), configSection, key);
+  hero.skinNames = SkinNameList(cursor.ReadText(kSkinNames), configSection, hero.key);
   hero.appliedSkin = static_cast<int>(cursor.ReadNumber(kAppliedSkin));
   return hero;
 }
@@ -57,19 +87,20 @@ int Skins(const Args& args) {
     return UsageError("skins", "unknown option " + *unknown);
   }
   if (options.positional().size() != 1) return UsageError("skins", "give one hero key");
-  const std::string key = ArgText(options.positional()[0]);
   // The key names the pictures' files: one that is no plain name is refused before any is touched.
-  if (Status plain = CheckHeroKey(key); !plain) return UsageError("skins", plain.reason());
+  if (Status plain = CheckHeroKey(ArgText(options.positional()[0])); !plain) return UsageError("skins", plain.reason());
   const std::string programDir = ProgramDirOf(options);
-  const std::optional<std::string> configSection = ConfigSectionOf(options);
+  const std::optional<std::string> configSection = ConfigSectionOf("skins", options);
   if (!configSection) return 1;
 
   HeroTable table;
   // A table that cannot be opened has said why on standard error.
   if (!OpenProgramHeroTable(programDir, table)) return 1;
-  const Hero hero = ReadHero(table, key, *configSection);
+  const KeyedHero named = HeroOfKey(table, options.positional()[0]);
+  const Hero hero = named.problem.empty() ? ReadHero(table, named.hero, *configSection) : Hero{};
   table.Close(HeroDatabasePath(programDir));
-  if (hero.record == 0) return UsageError("skins", "no hero with the key " + options.positional()[0]);
+  if (!named.problem.empty()) return UsageError("skins", named.problem);
+  const std::string& key = hero.key;
 
   const int count = static_cast<int>(hero.skinNames.size());
   if (options.Has("--fetch")) {
@@ -116,25 +147,26 @@ int Apply(const Args& args) {
     return UsageError("apply", "unknown option " + *unknown);
   }
   if (options.positional().size() != 2) return UsageError("apply", "give a hero key and a skin number");
-  const std::string key = ArgText(options.positional()[0]);
-  if (Status plain = CheckHeroKey(key); !plain) return UsageError("apply", plain.reason());
+  if (Status plain = CheckHeroKey(ArgText(options.positional()[0])); !plain) return UsageError("apply", plain.reason());
   const std::string& skinText = options.positional()[1];
   const std::string programDir = ProgramDirOf(options);
   const std::optional<std::string> gameRoot = ExistingGameRootOf("apply", options, programDir);
   if (!gameRoot) return 1;
-  const std::optional<std::string> configSection = ConfigSectionOf(options);
+  const std::optional<std::string> configSection = ConfigSectionOf("apply", options);
   if (!configSection) return 1;
 
   HeroTable table;
   if (!OpenProgramHeroTable(programDir, table)) return 1;
-  const Hero hero = ReadHero(table, key, *configSection);
+  const KeyedHero named = HeroOfKey(table, options.positional()[0]);
+  const Hero hero = named.problem.empty() ? ReadHero(table, named.hero, *configSection) : Hero{};
+  const std::string& key = hero.key;
   int skin = 0;
   const bool isNumber =
       !skinText.empty() && skinText.find_first_not_of("0123456789") == std::string::npos && skinText.size() < 6;
   if (isNumber) skin = std::stoi(skinText);
   std::string refusal;
-  if (hero.record == 0) {
-    refusal = "no hero with the key " + options.positional()[0];
+  if (!named.problem.empty()) {
+    refusal = named.problem;
   } else if (skin < 1 || skin > static_cast<int>(hero.skinNames.size())) {
     refusal = "skin " + skinText + " is not one of the hero's " + std::to_string(hero.skinNames.size()) + " skins";
   }

@@ -6,6 +6,11 @@
 
 namespace talvane::cli {
 
+// KEY names a hero by its key in any letter case ("annie"), its name or title ("安妮") or its
+// whole display name; a KEY that names none is refused (exit 2) with the nearest heroes. The
+// configuration page that adds the heroes' extra skin names is --config SOURCE, which must be had,
+// else the page the settings name, without which the skins are the hero table's alone.
+
 // skins KEY [--config SOURCE] [--fetch] [--json] [--program-dir DIR]: the hero's skin names, its
 // applied skin and its picture files; --fetch first fetches the missing pictures as the panel does.
 int Skins(const Args& args);

@@ -213,6 +213,65 @@ TEST_F(SkinCommands, SkinsAndApplyRefuseAKeyThatIsNoPlainNameAndTouchNothing) {
   EXPECT_TRUE(fs::is_empty(program.host / "d"));
 }
 
+TEST_F(SkinCommands, AFindWithoutAHeroExitsOneAndSaysSo) {
+  const testing::ProgramResult plain =
+      testing::RunProgramWithErrors({TALVANE_CLI, "heroes", "find", "annie", "--program-dir", program.host.string()});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_EQ(plain.out, "");
+  EXPECT_NE(plain.err.find("talvane-cli heroes find: no hero's name holds annie"), std::string::npos) << plain.err;
+
+  const testing::ProgramResult asJson = testing::RunProgramWithErrors(
+      {TALVANE_CLI, "heroes", "find", "不存在", "--json", "--program-dir", program.host.string()});
+  EXPECT_EQ(asJson.exitCode, 1);
+  EXPECT_EQ(json::parse(asJson.out, nullptr, false), json::parse(R"({"records":[]})")) << asJson.out;
+  EXPECT_NE(asJson.err.find("no hero's name holds 不存在"), std::string::npos) << asJson.err;
+}
+
+TEST_F(SkinCommands, KeysGoInAnyLetterCaseAndByTheChineseNames) {
+  const std::vector<std::string> names = {"Annie", "annie", "ANNIE", "安妮", "黑暗之女", "黑暗之女—安妮"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const json skins = Json({"skins", name});
+    EXPECT_EQ(skins["key"], "Annie");
+    EXPECT_EQ(skins["names"][0], "黑暗之女");
+  }
+  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\nLogz\\he1.zip\r\n"));
+  const testing::ProgramResult applied = Cli({"apply", "安妮", "2", "--game-root", game.host.string()});
+  ASSERT_EQ(applied.exitCode, 0) << applied.out;
+  EXPECT_EQ(applied.out.rfind("Annie: skin 2 ", 0), 0u) << applied.out;
+  EXPECT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "2");  // the table's key names the line
+  EXPECT_EQ(AppliedSkinOf("Annie"), 2);
+}
+
+TEST_F(SkinCommands, AKeyThatNamesNoHeroIsRefusedWithTheNearestOnes) {
+  const std::string before = ReadFileBytes((program.host / "cc.edb").string());
+  struct Case {
+    std::string key;
+    std::string said;  // what standard error holds
+  } cases[] = {
+      {"Anie", "; did you mean Annie (黑暗之女—安妮)?"},
+      {"yasou", "did you mean Yasuo ("},
+      {"安尼", "did you mean Annie (黑暗之女—安妮)?"},
+      {"Qqqqqqqq", "Qqqqqqqq (talvane-cli heroes lists them)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"skins", c.key},
+          std::vector<std::string>{"apply", c.key, "2", "--game-root", game.host.string()}}) {
+      args.insert(args.begin(), TALVANE_CLI);
+      args.insert(args.end(), {"--program-dir", program.host.string()});
+      const testing::ProgramResult run = testing::RunProgramWithErrors(args);
+      EXPECT_EQ(run.exitCode, 2) << args[1];
+      EXPECT_EQ(run.err.rfind("talvane-cli " + args[1] + ": no hero with the key or name " + c.key, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes((program.host / "cc.edb").string()), before);
+  EXPECT_FALSE(FileExists(AppliedSkinsPath(program.program)));
+}
+
 TEST_F(SkinCommands, FreeListsTheKeysTheStripShows) {
   std::string keys;
   for (int i = 1; i <= 14; ++i)
