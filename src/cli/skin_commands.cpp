@@ -1,5 +1,7 @@
 #include "cli/skin_commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "cli/folders.h"
@@ -12,6 +14,7 @@
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
 #include "heroes/weekly_free.h"
+#include "packs/clear_summary.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "remote/remote_config.h"
@@ -185,13 +188,62 @@ int Apply(const Args& args) {
   return 0;
 }
 
+namespace {
+
+// What a clear takes away, on standard error, before the question.
+void PrintClearSummary(const ClearSummary& summary, bool tableOpened) {
+  std::fprintf(stderr, "clear-skins puts every hero back to its default skin and the game folder back to stock:\n");
+  if (tableOpened) {
+    std::fprintf(stderr, "  heroes on a skin other than their default: %d%s\n", summary.appliedSkins,
+                 summary.pzIni ? " (pz.ini is deleted)" : "");
+  } else {
+    std::fprintf(stderr, "  the hero table cannot be opened: its heroes keep their skins%s\n",
+                 summary.pzIni ? " (pz.ini is deleted)" : "");
+  }
+  std::fprintf(stderr, "  packs deleted with the Logz folder    files  listed  parked\n");
+  const auto row = [](const std::string& name, const KindPacks& packs) {
+    std::fprintf(stderr, "    %-34s %5d %7d %7d\n", name.c_str(), packs.files, packs.listed, packs.parked);
+  };
+  for (size_t i = 0; i < kResourceKinds.size(); ++i) {
+    const ResourceKind& kind = kResourceKinds[i];
+    row(std::string(kind.word) + " (" + std::string(kind.sectionTag) + ")", summary.kinds[i]);
+  }
+  row("imported", summary.imported);
+  std::fprintf(stderr,
+               "  (listed: named in Game\\ClientZips.txt, which becomes the stock list;\n"
+               "   parked: named in Cross\\Teni.txt while the window is closed, which is deleted)\n");
+  if (!summary.listsRead) {
+    std::fprintf(stderr, "  the lines could not be counted: %s\n", summary.listsRead.reason().c_str());
+  }
+}
+
+// Asks on the terminal; only "y" or "yes" (in any letter case) is a yes.
+bool ConfirmedOnTerminal() {
+  std::fprintf(stderr, "Clear all of it? [y/N] ");
+  std::fflush(stderr);
+  char answer[64] = {};
+  if (!std::fgets(answer, sizeof answer, stdin)) return false;
+  std::string word(answer);
+  while (!word.empty() && (word.back() == '\n' || word.back() == '\r' || word.back() == ' ')) word.pop_back();
+  return SameTextIgnoringCase(word, "y") || SameTextIgnoringCase(word, "yes");
+}
+
+}  // namespace
+
 int ClearSkins(const Args& args) {
   const Options options(args, {"--stock-source", "--program-dir", "--game-root"});
   if (!options.error().empty()) return UsageError("clear-skins", options.error());
-  if (auto unknown = options.Unknown({"--stock-source", "--program-dir", "--game-root"})) {
+  if (auto unknown = options.Unknown({"--stock-source", "--program-dir", "--game-root", "--yes"})) {
     return UsageError("clear-skins", "unknown option " + *unknown);
   }
   if (!options.positional().empty()) return UsageError("clear-skins", "takes no arguments");
+  // Every pack and pz.ini go: a player is asked first, and a script says it means it.
+  const bool ask = !options.Has("--yes");
+  if (ask && ::isatty(STDIN_FILENO) == 0) {
+    return UsageError("clear-skins",
+                      "it deletes every pack and pz.ini, and standard input is no terminal to ask on: give --yes "
+                      "to clear without the question");
+  }
   const std::string programDir = ProgramDirOf(options);
   // The game folder goes back to stock with every pack in it deleted: a folder that is not there
   // stops the command before the table is touched.
@@ -201,6 +253,14 @@ int ClearSkins(const Args& args) {
 
   HeroTable table;
   const bool opened = OpenProgramHeroTable(programDir, table);
+  if (ask) {
+    PrintClearSummary(SummarizeClear(table, programDir, *gameRoot), opened);
+    if (!ConfirmedOnTerminal()) {
+      table.Close(HeroDatabasePath(programDir));
+      std::fprintf(stderr, "nothing cleared\n");
+      return 1;
+    }
+  }
   Status cleared = ClearEverySkin(table, programDir, *gameRoot, [&stock] { return stock(); });
   table.Close(HeroDatabasePath(programDir));
   if (cleared && stock.failed()) cleared = Failure{kNoStockList};

@@ -20,8 +20,10 @@ int Skins(const Args& args);
 // list is refused (exit 2) and nothing is written.
 int Apply(const Args& args);
 
-// clear-skins [--stock-source SOURCE] [--program-dir DIR] [--game-root DIR]: every hero back to its
-// default skin and the game folder back to stock, as the clear button does.
+// clear-skins [--yes] [--stock-source SOURCE] [--program-dir DIR] [--game-root DIR]: every hero
+// back to its default skin and the game folder back to stock, as the clear button does. On a
+// terminal it first tells what goes (SummarizeClear, packs/clear_summary.h) and asks; --yes does
+// not ask, and without it a standard input that is no terminal is refused (exit 2).
 int ClearSkins(const Args& args);
 
 // free SOURCE [--json]: the hero keys the weekly free strip shows, from the script's address or file.

@@ -91,7 +91,7 @@ operation() {
     6) echo "packs remove ditu $n"; "$cli" packs remove ditu "$n" --game-root "$game" ;;
     7) echo "packs import"; "$cli" packs import "$work/my.zip" --game-root "$game" ;;
     8) echo "apply Annie $n"; "$cli" apply Annie "$n" --game-root "$game" ;;
-    9) echo "clear-skins"; "$cli" clear-skins --stock-source "$stock_source" --game-root "$game" ;;
+    9) echo "clear-skins"; "$cli" clear-skins --yes --stock-source "$stock_source" --game-root "$game" ;;
   esac
 }
 
