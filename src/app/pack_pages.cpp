@@ -134,7 +134,7 @@ void RemovePackClicked(AppState& app, int kind, int n) {
       MessageAnswer::Yes) {
     return;
   }
-  if (const Result<PackRemoval> removed = RemovePackFile(gameRoot, k, n); !removed) {
+  if (const Result<PackRemoval> removed = RemovePackAndLine(gameRoot, k, n); !removed) {
     ui.ShowMessage(JoinText(GBK("资源删除失败：\r\n\r\n"), Utf8ToGbk(removed.reason())), GBK("提示"),
                    MessageBoxKind::Ok, app.main.window);
   }

@@ -24,7 +24,8 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop);
 // A left click on item n: the kind's checks and question, the job, then the download window.
 void InstallPackClicked(AppState& app, int kind, int n);
 
-// A right click on item n: the pack file deleted after a question, or the note that it is absent.
+// A right click on item n: the pack and its package list line removed after a question, or the
+// note that it is absent.
 void RemovePackClicked(AppState& app, int kind, int n);
 
 // The import button: a zip chosen with the file chooser is copied into the game on a worker, the

@@ -86,7 +86,16 @@ int HeroView(const HeroOptions& o) {
     for (const HeroGridEntry& e : entries)
       PrintText(JoinText(std::to_string(e.record), "  ", e.key, "  ", e.name, "\n"));
   }
-  return opened ? 0 : 1;
+  if (!opened) return 1;
+  // A search that finds nothing is a failure a script can tell; the grid would show no hero.
+  if (!role && entries.empty()) {
+    std::fprintf(stderr,
+                 "talvane-cli heroes find: no hero's name holds %s (the search reads the display names, such as "
+                 "黑暗之女—安妮)\n",
+                 o.positional[1].c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace

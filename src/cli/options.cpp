@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "remote/catalogue.h"
 #include "text/encoding.h"
 
 namespace talvane::cli {
@@ -13,6 +14,16 @@ std::optional<int> WholeNumber(std::string_view text) {
   int n = 0;
   for (const char c : text) n = n * 10 + (c - '0');
   return n;
+}
+
+std::string KindChoices() {
+  std::string choices;
+  for (size_t i = 0; i < kResourceKinds.size(); ++i) {
+    const ResourceKind& kind = kResourceKinds[i];
+    if (i > 0) choices += i + 1 == kResourceKinds.size() ? " or " : ", ";
+    choices += std::string(kind.word) + " (" + std::string(kind.sectionTag) + ")";
+  }
+  return choices;
 }
 
 int UsageError(const char* command, const std::string& problem) {

@@ -70,6 +70,9 @@ class Options {
 // "", "-1" and " 8" are no numbers.
 std::optional<int> WholeNumber(std::string_view text);
 
+// The kinds a KIND names, for a usage problem: "skins (zzpf), maps (ditu), …, or wards (yanp)".
+std::string KindChoices();
+
 // Reports a wrong call on stderr; returns the exit code 2.
 int UsageError(const char* command, const std::string& problem);
 

@@ -33,8 +33,6 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr const char* kKinds = "KIND is one of zzpf, ditu, jiem, qita, yanp";
-
 // A record number as the lists number their items: 1 or more.
 std::optional<int> RecordNumber(const std::string& text) {
   const std::optional<int> n = WholeNumber(text);
@@ -54,8 +52,8 @@ std::optional<std::string> ReadTarget(const Options& options, bool withNumber, P
   const Args& p = options.positional();
   const size_t wanted = withNumber ? 3 : 2;
   if (p.size() != wanted) return withNumber ? "give a KIND and a record number N" : "give a KIND";
-  target.kind = ResourceKindByTag(p[1]);
-  if (!target.kind) return std::string(kKinds);
+  target.kind = ResourceKindNamed(p[1]);
+  if (!target.kind) return "unknown kind " + p[1] + ": KIND is " + KindChoices();
   if (!withNumber) return std::nullopt;
   const std::optional<int> n = RecordNumber(p[2]);
   if (!n) return "N is a record number from 1";
@@ -74,12 +72,12 @@ std::optional<RemoteConfig> ConfigOf(const std::string& source) {
 int List(const Options& options) {
   PackTarget target;
   if (auto problem = ReadTarget(options, false, target)) return UsageError("packs list", *problem);
-  const auto source = options.Last("--config");
-  if (!source) return UsageError("packs list", "give the configuration with --config SOURCE");
+  const std::string source = ConfigSourceOf(options);
+  if (source.empty()) return UsageError("packs list", kNoConfigSource);
   const std::string programDir = ProgramDirOf(options);
   const ResourceKind& kind = *target.kind;
 
-  const std::optional<RemoteConfig> config = ConfigOf(*source);
+  const std::optional<RemoteConfig> config = ConfigOf(source);
   if (!config) return 1;
   const std::string section = CatalogueSectionOf(config->CatalogueText, kind);
   const CatalogueIndex index(section);
@@ -109,14 +107,14 @@ int List(const Options& options) {
 int Install(const Options& options) {
   PackTarget target;
   if (auto problem = ReadTarget(options, true, target)) return UsageError("packs install", *problem);
-  const auto source = options.Last("--config");
-  if (!source) return UsageError("packs install", "give the configuration with --config SOURCE");
+  const std::string source = ConfigSourceOf(options);
+  if (source.empty()) return UsageError("packs install", kNoConfigSource);
   const std::string programDir = ProgramDirOf(options);
   const std::optional<std::string> foundRoot = ExistingGameRootOf("packs install", options, programDir);
   if (!foundRoot) return 1;
   const std::string& gameRoot = *foundRoot;
   const ResourceKind& kind = *target.kind;
-  const std::optional<RemoteConfig> configRead = ConfigOf(*source);
+  const std::optional<RemoteConfig> configRead = ConfigOf(source);
   if (!configRead) return 1;
   const RemoteConfig& config = *configRead;
 
@@ -181,16 +179,17 @@ int Remove(const Options& options) {
   if (auto problem = ReadTarget(options, true, target)) return UsageError("packs remove", *problem);
   const std::optional<std::string> gameRoot = ExistingGameRootOf("packs remove", options, ProgramDirOf(options));
   if (!gameRoot) return 1;
-  const Result<PackRemoval> removal = RemovePackFile(*gameRoot, *target.kind, target.n);
+  const std::string fileName = Utf8(PackFileName(*target.kind, target.n));
+  const Result<PackRemoval> removal = RemovePackAndLine(*gameRoot, *target.kind, target.n);
   if (!removal) {
     std::fprintf(stderr, "talvane-cli packs remove: %s\n", removal.reason().c_str());
     return 1;
   }
   if (*removal == PackRemoval::Absent) {
-    PrintError(JoinText(GBK("此资源未下载，请左键单击进行下载安装！"), "\n"));
+    std::fprintf(stderr, "talvane-cli packs remove: %s is not installed; nothing to remove\n", fileName.c_str());
     return 1;
   }
-  PrintText(JoinText("removed ", PackFileName(*target.kind, target.n), "\n"));
+  std::printf("removed %s and its line in the package list\n", fileName.c_str());
   return 0;
 }
 
@@ -234,14 +233,18 @@ int Packs(const Args& args) {
 }
 
 int CatalogueCheck(const Args& args) {
-  const Options options(args, {});
-  if (auto unknown = options.Unknown({"--json"})) return UsageError("catalogue check", "unknown option " + *unknown);
-  if (options.positional().size() != 1) return UsageError("catalogue check", "give one page address or file");
-  const std::string catalogue = ConfigOf(options.positional()[0]).value_or(RemoteConfig{}).CatalogueText;
+  const Options options(args, {"--config", "--program-dir"});
+  if (!options.error().empty()) return UsageError("catalogue check", options.error());
+  if (auto unknown = options.Unknown({"--json", "--config", "--program-dir"})) {
+    return UsageError("catalogue check", "unknown option " + *unknown);
+  }
+  const SourceArgument page = ConfigSourceArgument(options);
+  if (!page.problem.empty()) return UsageError("catalogue check", page.problem);
+  const std::string catalogue = ConfigOf(page.source).value_or(RemoteConfig{}).CatalogueText;
   // A page that could not be had, or that holds no catalogue, would otherwise pass with 0 records.
   if (catalogue.empty()) {
     std::fprintf(stderr, "talvane-cli catalogue check: %s holds no catalogue ([mmmm] … [/mmmm])\n",
-                 options.positional()[0].c_str());
+                 page.source.c_str());
     return 1;
   }
 

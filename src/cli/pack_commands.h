@@ -1,29 +1,32 @@
 #pragma once
 // talvane-cli's resource pack commands: what a kind's pack list shows, installing, removing and
 // importing packs as the pack pages and the import button do, and a publisher's check of a whole
-// catalogue. KIND is a catalogue section tag: zzpf, ditu, jiem, qita or yanp.
+// catalogue. KIND is a kind's word or its catalogue section tag: skins (zzpf), maps (ditu), ui
+// (jiem), other (qita) or wards (yanp). The configuration page is --config SOURCE, else the one
+// the program folder's settings name.
 
 #include "cli/command.h"
 
 namespace talvane::cli {
 
-// packs list KIND --config SOURCE [--json] [--program-dir DIR]
+// packs list KIND [--config SOURCE] [--json] [--program-dir DIR]
 //   The kind's list as the window shows it, its missing previews fetched into the preview cache
 //   first: one line per item (number, name, preview file and its size), or
 //   {"count":N,"items":[{"n":1,"name":…,"preview":…,"previewBytes":k}]}. The preview is given as
 //   its Linux path.
-// packs install KIND N --config SOURCE [--program-dir DIR] [--game-root DIR]
+// packs install KIND N [--config SOURCE] [--program-dir DIR] [--game-root DIR]
 //   Installs record N as a confirmed click does, with a progress bar on stderr. Exit 1 with the
 //   window's message on stderr when the download fails or the file is refused, or when the
 //   configuration switches custom hero skins off.
 // packs remove KIND N [--program-dir DIR] [--game-root DIR]
-//   Deletes the pack file of record N (its MountList line stays). Exit 1 when it is not there.
+//   Removes the pack of record N as a confirmed right click does: its line leaves the package
+//   list (or the parked lines), then its file goes. Exit 1 when it is not installed.
 // packs import FILE [--program-dir DIR] [--game-root DIR]
 //   Copies a zip into the game's package folder and names it in MountList, as the import button
 //   does. A path without ".zip" is refused (exit 1), and so is a failed copy.
 int Packs(const Args& args);
 
-// catalogue check SOURCE [--json]
+// catalogue check [SOURCE | --config SOURCE] [--json] [--program-dir DIR]
 //   Checks every record of every kind of the configuration's catalogue (see packs/catalogue_check.h):
 //   one line per problem (kind, record, what is wrong) and a summary line, or
 //   {"records":N,"problems":[{"kind":…,"n":…,"problem":…}]}. Exit 0 when there is no problem, 1

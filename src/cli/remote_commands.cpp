@@ -75,15 +75,16 @@ int Stock(const Args& args) {
 
 int Catalogue(const Args& args) {
   if (!args.empty() && args[0] == "check") return CatalogueCheck(Args(args.begin() + 1, args.end()));
-  const Options options(args, {"--kind"});
+  const Options options(args, {"--kind", "--config", "--program-dir"});
   if (!options.error().empty()) return UsageError("catalogue", options.error());
-  if (auto unknown = options.Unknown({"--kind", "--json"}))
+  if (auto unknown = options.Unknown({"--kind", "--json", "--config", "--program-dir"}))
     return UsageError("catalogue", "unknown option " + *unknown);
-  if (options.positional().size() != 1) return UsageError("catalogue", "give one page address or file");
-  const ResourceKind* kind = ResourceKindByTag(options.Last("--kind").value_or(""));
-  if (!kind) return UsageError("catalogue", "--kind is one of zzpf, ditu, jiem, qita, yanp");
+  const ResourceKind* kind = ResourceKindNamed(options.Last("--kind").value_or(""));
+  if (!kind) return UsageError("catalogue", "--kind is " + KindChoices());
+  const SourceArgument page = ConfigSourceArgument(options);
+  if (!page.problem.empty()) return UsageError("catalogue", page.problem);
 
-  const std::optional<std::string> bytes = ReadSource(options.positional()[0]);
+  const std::optional<std::string> bytes = ReadSource(page.source);
   if (!bytes) return 1;
   const RemoteConfig c = CutRemoteConfig(PageTextFromBytes(*bytes));
   const std::string section = CatalogueSectionOf(c.CatalogueText, *kind);

@@ -1,5 +1,7 @@
 #include "cli/skin_commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "cli/folders.h"
@@ -7,10 +9,12 @@
 #include "cli/options.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
+#include "heroes/hero_lookup.h"
 #include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
 #include "heroes/weekly_free.h"
+#include "packs/clear_summary.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "remote/remote_config.h"
@@ -20,32 +24,63 @@
 namespace talvane::cli {
 namespace {
 
-// The remote configuration's ConfigSection from a page address or file; empty without one, and
-// nothing (the reason on standard error) when the page named cannot be had.
-std::optional<std::string> ConfigSectionOf(const Options& options) {
-  const auto source = options.Last("--config");
-  if (!source) return std::string();
-  const std::optional<std::string> page = ReadSource(*source);
-  if (!page) return std::nullopt;
-  std::string section = CutRemoteConfig(PageTextFromBytes(*page)).ConfigSection;
-  LogExtraSkinNamesLeftOut(section);
-  return section;
+// The remote configuration's ConfigSection, which names the heroes' extra skins: from --config
+// SOURCE, which must be had (nothing, the reason on standard error, when it cannot), else from the
+// page the settings name, without which the command goes on as the window does, with the names
+// of the hero table alone; the empty text when neither names a page.
+std::optional<std::string> ConfigSectionOf(const char* command, const Options& options) {
+  const std::string source = ConfigSourceOf(options);
+  if (source.empty()) return std::string();
+  const std::optional<std::string> page = ReadSource(source);
+  if (page) {
+    std::string section = CutRemoteConfig(PageTextFromBytes(*page)).ConfigSection;
+    LogExtraSkinNamesLeftOut(section);
+    return section;
+  }
+  if (ConfigSourceGiven(options)) return std::nullopt;
+  std::fprintf(stderr,
+               "talvane-cli %s: the configuration page the settings name could not be had; the skins are the hero "
+               "table's alone\n",
+               command);
+  return std::string();
+}
+
+// A hero as talvane-cli names it to the player: its key and its display name.
+std::string Shown(const NamedHero& hero) { return Utf8(JoinText(hero.key, " (", hero.displayName, ")")); }
+
+// The hero that KEY names (heroes/hero_lookup.h), or the usage problem when it names none (with
+// the nearest heroes) or several.
+struct KeyedHero {
+  NamedHero hero;
+  std::string problem;
+};
+KeyedHero HeroOfKey(HeroTable& table, const std::string& argument) {
+  const HeroLookup lookup = LookUpHero(table, ArgText(argument));
+  if (lookup.hero.record != 0) {
+    // The key from the table names the hero's files as the argument's would have.
+    if (Status plain = CheckHeroKey(lookup.hero.key); !plain) return {{}, plain.reason()};
+    return {lookup.hero, ""};
+  }
+  std::string others;
+  for (const NamedHero& hero : lookup.others) others += (others.empty() ? "" : ", ") + Shown(hero);
+  if (lookup.several) return {{}, argument + " names several heroes: " + others + "; give the key of one"};
+  if (others.empty()) return {{}, "no hero with the key or name " + argument + " (talvane-cli heroes lists them)"};
+  return {{}, "no hero with the key or name " + argument + "; did you mean " + others + "?"};
 }
 
 // A hero of the table with what the skin panel reads of it.
 struct Hero {
   int record = 0;
+  std::string key;
   std::vector<std::string> skinNames;
   int appliedSkin = 0;
 };
 
-Hero ReadHero(HeroTable& table, const std::string& key, const std::string& configSection) {
-  Hero hero;
-  hero.record = FindHeroRecord(table, key);
-  if (hero.record == 0) return hero;
+Hero ReadHero(HeroTable& table, const NamedHero& named, const std::string& configSection) {
+  Hero hero{named.record, named.key, {}, 0};
   HeroCursor cursor = table.Lock();
   cursor.GoTo(hero.record);
-  hero.skinNames = SkinNameList(cursor.ReadText(kSkinNames), configSection, key);
+  hero.skinNames = SkinNameList(cursor.ReadText(kSkinNames), configSection, hero.key);
   hero.appliedSkin = static_cast<int>(cursor.ReadNumber(kAppliedSkin));
   return hero;
 }
@@ -59,19 +94,20 @@ int Skins(const Args& args) {
     return UsageError("skins", "unknown option " + *unknown);
   }
   if (options.positional().size() != 1) return UsageError("skins", "give one hero key");
-  const std::string key = ArgText(options.positional()[0]);
   // The key names the pictures' files: one that is no plain name is refused before any is touched.
-  if (Status plain = CheckHeroKey(key); !plain) return UsageError("skins", plain.reason());
+  if (Status plain = CheckHeroKey(ArgText(options.positional()[0])); !plain) return UsageError("skins", plain.reason());
   const std::string programDir = ProgramDirOf(options);
-  const std::optional<std::string> configSection = ConfigSectionOf(options);
+  const std::optional<std::string> configSection = ConfigSectionOf("skins", options);
   if (!configSection) return 1;
 
   HeroTable table;
   // A table that cannot be opened has said why on standard error.
   if (!OpenProgramHeroTable(programDir, table)) return 1;
-  const Hero hero = ReadHero(table, key, *configSection);
+  const KeyedHero named = HeroOfKey(table, options.positional()[0]);
+  const Hero hero = named.problem.empty() ? ReadHero(table, named.hero, *configSection) : Hero{};
   table.Close(HeroDatabasePath(programDir));
-  if (hero.record == 0) return UsageError("skins", "no hero with the key " + options.positional()[0]);
+  if (!named.problem.empty()) return UsageError("skins", named.problem);
+  const std::string& key = hero.key;
 
   const int count = static_cast<int>(hero.skinNames.size());
   if (options.Has("--fetch")) {
@@ -121,25 +157,26 @@ int Apply(const Args& args) {
     return UsageError("apply", "unknown option " + *unknown);
   }
   if (options.positional().size() != 2) return UsageError("apply", "give a hero key and a skin number");
-  const std::string key = ArgText(options.positional()[0]);
-  if (Status plain = CheckHeroKey(key); !plain) return UsageError("apply", plain.reason());
+  if (Status plain = CheckHeroKey(ArgText(options.positional()[0])); !plain) return UsageError("apply", plain.reason());
   const std::string& skinText = options.positional()[1];
   const std::string programDir = ProgramDirOf(options);
   const std::optional<std::string> gameRoot = ExistingGameRootOf("apply", options, programDir);
   if (!gameRoot) return 1;
-  const std::optional<std::string> configSection = ConfigSectionOf(options);
+  const std::optional<std::string> configSection = ConfigSectionOf("apply", options);
   if (!configSection) return 1;
 
   HeroTable table;
   if (!OpenProgramHeroTable(programDir, table)) return 1;
-  const Hero hero = ReadHero(table, key, *configSection);
+  const KeyedHero named = HeroOfKey(table, options.positional()[0]);
+  const Hero hero = named.problem.empty() ? ReadHero(table, named.hero, *configSection) : Hero{};
+  const std::string& key = hero.key;
   int skin = 0;
   const bool isNumber =
       !skinText.empty() && skinText.find_first_not_of("0123456789") == std::string::npos && skinText.size() < 6;
   if (isNumber) skin = std::stoi(skinText);
   std::string refusal;
-  if (hero.record == 0) {
-    refusal = "no hero with the key " + options.positional()[0];
+  if (!named.problem.empty()) {
+    refusal = named.problem;
   } else if (skin < 1 || skin > static_cast<int>(hero.skinNames.size())) {
     refusal = "skin " + skinText + " is not one of the hero's " + std::to_string(hero.skinNames.size()) + " skins";
   }
@@ -158,13 +195,62 @@ int Apply(const Args& args) {
   return 0;
 }
 
+namespace {
+
+// What a clear takes away, on standard error, before the question.
+void PrintClearSummary(const ClearSummary& summary, bool tableOpened) {
+  std::fprintf(stderr, "clear-skins puts every hero back to its default skin and the game folder back to stock:\n");
+  if (tableOpened) {
+    std::fprintf(stderr, "  heroes on a skin other than their default: %d%s\n", summary.appliedSkins,
+                 summary.pzIni ? " (pz.ini is deleted)" : "");
+  } else {
+    std::fprintf(stderr, "  the hero table cannot be opened: its heroes keep their skins%s\n",
+                 summary.pzIni ? " (pz.ini is deleted)" : "");
+  }
+  std::fprintf(stderr, "  packs deleted with the Logz folder    files  listed  parked\n");
+  const auto row = [](const std::string& name, const KindPacks& packs) {
+    std::fprintf(stderr, "    %-34s %5d %7d %7d\n", name.c_str(), packs.files, packs.listed, packs.parked);
+  };
+  for (size_t i = 0; i < kResourceKinds.size(); ++i) {
+    const ResourceKind& kind = kResourceKinds[i];
+    row(std::string(kind.word) + " (" + std::string(kind.sectionTag) + ")", summary.kinds[i]);
+  }
+  row("imported", summary.imported);
+  std::fprintf(stderr,
+               "  (listed: named in Game\\ClientZips.txt, which becomes the stock list;\n"
+               "   parked: named in Cross\\Teni.txt while the window is closed, which is deleted)\n");
+  if (!summary.listsRead) {
+    std::fprintf(stderr, "  the lines could not be counted: %s\n", summary.listsRead.reason().c_str());
+  }
+}
+
+// Asks on the terminal; only "y" or "yes" (in any letter case) is a yes.
+bool ConfirmedOnTerminal() {
+  std::fprintf(stderr, "Clear all of it? [y/N] ");
+  std::fflush(stderr);
+  char answer[64] = {};
+  if (!std::fgets(answer, sizeof answer, stdin)) return false;
+  std::string word(answer);
+  while (!word.empty() && (word.back() == '\n' || word.back() == '\r' || word.back() == ' ')) word.pop_back();
+  return SameTextIgnoringCase(word, "y") || SameTextIgnoringCase(word, "yes");
+}
+
+}  // namespace
+
 int ClearSkins(const Args& args) {
   const Options options(args, {"--stock-source", "--program-dir", "--game-root"});
   if (!options.error().empty()) return UsageError("clear-skins", options.error());
-  if (auto unknown = options.Unknown({"--stock-source", "--program-dir", "--game-root"})) {
+  if (auto unknown = options.Unknown({"--stock-source", "--program-dir", "--game-root", "--yes"})) {
     return UsageError("clear-skins", "unknown option " + *unknown);
   }
   if (!options.positional().empty()) return UsageError("clear-skins", "takes no arguments");
+  // Every pack and pz.ini go: a player is asked first, and a script says it means it.
+  const bool ask = !options.Has("--yes");
+  if (ask && ::isatty(STDIN_FILENO) == 0) {
+    return UsageError("clear-skins",
+                      "it deletes every pack and pz.ini, and standard input is no terminal to ask on: give --yes "
+                      "to clear without the question");
+  }
   const std::string programDir = ProgramDirOf(options);
   // The game folder goes back to stock with every pack in it deleted: a folder that is not there
   // stops the command before the table is touched.
@@ -174,6 +260,14 @@ int ClearSkins(const Args& args) {
 
   HeroTable table;
   const bool opened = OpenProgramHeroTable(programDir, table);
+  if (ask) {
+    PrintClearSummary(SummarizeClear(table, programDir, *gameRoot), opened);
+    if (!ConfirmedOnTerminal()) {
+      table.Close(HeroDatabasePath(programDir));
+      std::fprintf(stderr, "nothing cleared\n");
+      return 1;
+    }
+  }
   Status cleared = ClearEverySkin(table, programDir, *gameRoot, [&stock] { return stock(); });
   table.Close(HeroDatabasePath(programDir));
   if (cleared && stock.failed()) cleared = Failure{kNoStockList};

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "cli/folders.h"
 #include "cli/terminal.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "remote/remote_config.h"
+#include "settings/settings.h"
 
 namespace talvane::cli {
 
@@ -29,6 +31,19 @@ std::optional<std::string> ReadSource(const std::string& source) {
     return std::nullopt;
   }
   return std::move(bytes).value();
+}
+
+std::string ConfigSourceOf(const Options& options) {
+  if (const auto given = options.Last("--config")) return *given;
+  return Utf8(LoadSettings(ProgramDirOf(options)).remotePage);
+}
+
+SourceArgument ConfigSourceArgument(const Options& options) {
+  const Args& p = options.positional();
+  if (p.size() > 1 || (p.size() == 1 && options.Has("--config"))) return {"", "give one page address or file"};
+  const std::string source = p.empty() ? ConfigSourceOf(options) : p.front();
+  if (source.empty()) return {"", kNoConfigSourceArgument};
+  return {source, ""};
 }
 
 std::string StockSource::operator()() {

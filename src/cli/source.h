@@ -6,11 +6,39 @@
 #include <string>
 #include <utility>
 
+#include "cli/options.h"
+
 namespace talvane::cli {
 
 // The page's bytes; nothing (and the reason on standard error) when it cannot be had, which a
 // command never takes for an empty page.
 std::optional<std::string> ReadSource(const std::string& source);
+
+// The configuration page a command reads (UTF-8, as the command line gives it): --config SOURCE,
+// else the page the program folder's settings name (RemotePage of talvane.ini, in the folder of
+// --program-dir DIR or the program's own), as the window reads it; the empty text when neither
+// names one.
+std::string ConfigSourceOf(const Options& options);
+
+// Whether the configuration page of ConfigSourceOf came from --config rather than the settings.
+inline bool ConfigSourceGiven(const Options& options) { return options.Has("--config"); }
+
+// For a command that reads the configuration page named as its one argument SOURCE: that, else
+// ConfigSourceOf. `problem` is the usage problem (more than one page named, or none at all), and
+// then `source` is empty.
+struct SourceArgument {
+  std::string source;
+  std::string problem;
+};
+SourceArgument ConfigSourceArgument(const Options& options);
+
+// The usage problem of a command that needs a configuration page and has none.
+inline constexpr const char* kNoConfigSource =
+    "give the configuration page with --config SOURCE (the settings, talvane.ini of the program folder, "
+    "name none)";
+inline constexpr const char* kNoConfigSourceArgument =
+    "give the configuration page as SOURCE or with --config SOURCE (the settings, talvane.ini of the program "
+    "folder, name none)";
 
 // What a game folder put back to stock holds when its stock list could not be had.
 inline constexpr const char* kNoStockList =

@@ -390,6 +390,22 @@ Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
   return changes.result();
 }
 
+Result<ModLines> ReadModLines(std::string_view gameRoot) {
+  ModLines lines;
+  if (gameRoot.empty()) return lines;
+  MountListLock lock(gameRoot);
+  if (Status taken = lock.Taken(); !taken) return taken.failure();
+  const ListFile list = ReadList(MountListPath(gameRoot));
+  const ListFile stash = ReadList(MountStashPath(gameRoot));
+  if (Status unread = Unread({&list, &stash}); !unread) return unread.failure();
+  for (const auto& [file, into] : {std::pair{&list, &lines.listed}, std::pair{&stash, &lines.parked}}) {
+    for (const std::string_view line : ListLines(file->text)) {
+      if (Contains(line, kProgramMark)) into->emplace_back(line);
+    }
+  }
+  return lines;
+}
+
 Status RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText) {
   if (gameRoot.empty()) return {};
   // The page is fetched before the lock is taken: the network wait holds up no other operation.

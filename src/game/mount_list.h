@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 
@@ -47,6 +48,15 @@ Status AddModLine(std::string_view fileName, std::string_view matchText, std::st
 // program's lines wait in MountStash, out of MountStash, so that the next restore does not bring it
 // back.
 Status RemoveModLine(std::string_view matchText, std::string_view gameRoot);
+
+// The program's lines as they stand, read under the lock and changing nothing: MountList's
+// program lines and MountStash's lines that are program lines, each in its order, without their
+// line ends. Fails with the reason when a file is there but cannot be read.
+struct ModLines {
+  std::vector<std::string> listed;  // in MountList
+  std::vector<std::string> parked;  // in MountStash
+};
+Result<ModLines> ReadModLines(std::string_view gameRoot);
 
 // Deletes ModFolder, writes the game's stock package list into MountList and deletes MountStash.
 // When no stock text can be had, MountList keeps its game lines and loses only the program's.

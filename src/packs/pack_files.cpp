@@ -36,12 +36,35 @@ PackCheck CheckDownloadedPack(std::string_view path) {
   return PackCheck::NotZip;
 }
 
-Result<PackRemoval> RemovePackFile(std::string_view gameRoot, const ResourceKind& kind, int n) {
+const ResourceKind* PackKindOfFileName(std::string_view fileName) {
+  constexpr std::string_view kZip = ".zip";
+  for (const ResourceKind& kind : kResourceKinds) {
+    const std::string_view prefix = kind.filePrefix;
+    if (fileName.size() <= prefix.size() + kZip.size()) continue;
+    if (!SameTextIgnoringCase(fileName.substr(0, prefix.size()), prefix)) continue;
+    if (!SameTextIgnoringCase(fileName.substr(fileName.size() - kZip.size()), kZip)) continue;
+    const std::string_view number = fileName.substr(prefix.size(), fileName.size() - prefix.size() - kZip.size());
+    if (number.find_first_not_of("0123456789") != std::string_view::npos || number.front() == '0') continue;
+    return &kind;
+  }
+  return nullptr;
+}
+
+Result<PackRemoval> RemovePackAndLine(std::string_view gameRoot, const ResourceKind& kind, int n) {
   const std::string path = PackPath(gameRoot, kind, n);
   if (!FileExists(path)) return PackRemoval::Absent;
+  // The line goes first: a line naming a file that is gone would have the game look for it, while
+  // a file no line names is never mounted.
+  const std::string fileName = PackFileName(kind, n);
+  if (Status unlisted = RemoveModLine(JoinText("Logz\\", fileName), gameRoot); !unlisted) {
+    LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": its line stays: ", unlisted.reason()));
+    return Failure{
+        JoinText(GbkToUtf8(fileName),
+                 " is still installed: its line cannot be taken out of the package list: ", unlisted.reason())};
+  }
   if (Status deleted = DeleteFile(path); !deleted) {
     LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": ", deleted.reason()));
-    return deleted.failure();
+    return Failure{JoinText(deleted.reason(), " (its line is out of the package list)")};
   }
   LogLine(JoinText("packs: removed ", GbkToUtf8(path)));
   return PackRemoval::Removed;

@@ -36,12 +36,19 @@ enum class PackCheck {
 // signature ("PK\3\4", or "PK\5\6" for an empty archive).
 PackCheck CheckDownloadedPack(std::string_view path);
 
+// The kind whose pack file this name is (<filePrefix><n>.zip, n a number from 1, letter case
+// ignored as the game's file system ignores it); nullptr for any other name, an imported file's.
+const ResourceKind* PackKindOfFileName(std::string_view fileName);
+
 enum class PackRemoval { Removed, Absent };
 
-// Deletes the pack file of record n; nothing else changes (its MountList line stays until another
-// pack of its kind takes its place). Fails, with the reason (also logged), when the file is there
-// but cannot be deleted.
-Result<PackRemoval> RemovePackFile(std::string_view gameRoot, const ResourceKind& kind, int n);
+// Removes the pack of record n: its line ("Logz\" + file name) leaves MountList, or MountStash
+// while the program's lines are parked there (RemoveModLine), and then the file is deleted. The
+// other lines stay as they were, in their order. Absent, and nothing changes, when there is no
+// file. Fails with the reason (also logged) when the line cannot be taken out (the file then
+// stays, still named), or when the file cannot be deleted after its line went: a file that no
+// list names is only litter, which the next removal deletes.
+Result<PackRemoval> RemovePackAndLine(std::string_view gameRoot, const ResourceKind& kind, int n);
 
 // Whether the import takes this path: it holds ".zip" somewhere, letter case counting.
 bool IsImportablePath(std::string_view source);

@@ -83,6 +83,11 @@ bool IsReadOnlyFile(std::string_view path);
 // of ours are its own business and stay. The host paths of the files removed.
 std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder);
 
+// The names (GBK) of the regular files in a folder, in no set order, without the temporary files
+// of the writers here (those of RemoveLeftoverTemporaries, running or not); none when the folder
+// is missing or cannot be listed.
+std::vector<std::string> FolderFileNames(std::string_view folder);
+
 // The size of a file in bytes, or −1 when it is missing or not a file.
 std::int64_t FileSize(std::string_view path);
 

@@ -15,6 +15,13 @@ const ResourceKind* ResourceKindByTag(std::string_view sectionTag) {
   return nullptr;
 }
 
+const ResourceKind* ResourceKindNamed(std::string_view tagOrWord) {
+  for (const ResourceKind& kind : kResourceKinds) {
+    if (SameTextIgnoringCase(kind.sectionTag, tagOrWord) || SameTextIgnoringCase(kind.word, tagOrWord)) return &kind;
+  }
+  return nullptr;
+}
+
 std::string CatalogueSectionOf(std::string_view catalogueText, const ResourceKind& kind) {
   return TextBetween(catalogueText, JoinText("[", kind.sectionTag, "-"), JoinText("-", kind.sectionTag, "]"));
 }

@@ -11,6 +11,7 @@ namespace talvane {
 struct ResourceKind {
   std::string_view name;           // for people and the command line
   std::string_view sectionTag;     // the catalogue section: "[" tag "-" … "-" tag "]"
+  std::string_view word;           // the command line's short word for the kind, beside its tag
   std::string_view previewFolder;  // ProgramDir\<folder>\<n>.jpg caches the previews
   std::string_view filePrefix;     // package files are <prefix><n>.zip
   int tabPage;                     // the main tab control's page of the kind
@@ -18,15 +19,19 @@ struct ResourceKind {
 };
 
 inline constexpr std::array<ResourceKind, 5> kResourceKinds{{
-    {"custom hero skins", "zzpf", "he", "he", 2, true},
-    {"map skins", "ditu", "ditu", "ditu", 4, false},
-    {"interface skins", "jiem", "jm", "jiemain", 5, false},
-    {"other packs", "qita", "qt", "qita", 6, false},
-    {"ward skins", "yanp", "yan", "yan", 7, false},
+    {"custom hero skins", "zzpf", "skins", "he", "he", 2, true},
+    {"map skins", "ditu", "maps", "ditu", "ditu", 4, false},
+    {"interface skins", "jiem", "ui", "jm", "jiemain", 5, false},
+    {"other packs", "qita", "other", "qt", "qita", 6, false},
+    {"ward skins", "yanp", "wards", "yan", "yan", 7, false},
 }};
 
 // The kind with this section tag, or nullptr.
 const ResourceKind* ResourceKindByTag(std::string_view sectionTag);
+
+// The kind a player names: by its section tag or by its word ("maps" or "ditu"), letter case
+// ignored; nullptr for any other text.
+const ResourceKind* ResourceKindNamed(std::string_view tagOrWord);
 
 struct CatalogueRecord {
   std::string name;

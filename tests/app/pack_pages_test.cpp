@@ -383,7 +383,7 @@ TEST_F(PackPages, CustomHeroSkinsFollowTheSwitchAfterTheBaseIsInPlace) {
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\he1.zip\r\n");
 }
 
-TEST_F(PackPages, RightClickRemovesOnlyAPresentPackAfterAsking) {
+TEST_F(PackPages, RightClickRemovesOnlyAPresentPackAndItsLineAfterAsking) {
   std::ofstream(game.host / "Game" / "Logz" / "yan2.zip") << "pack";
   std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\nLogz\\yan2.zip\r\n";
   RemovePackClicked(app, kYanp, 1);
@@ -394,11 +394,12 @@ TEST_F(PackPages, RightClickRemovesOnlyAPresentPackAfterAsking) {
   ui.QueueAnswer(MessageAnswer::No);
   RemovePackClicked(app, kYanp, 2);
   EXPECT_TRUE(FileExists(PackFile("yan2.zip")));
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\yan2.zip\r\n");
   ui.QueueAnswer(MessageAnswer::Yes);
   RemovePackClicked(app, kYanp, 2);
   EXPECT_EQ(ui.messages().back().text, GBK("是否删除这个资源？"));
   EXPECT_FALSE(FileExists(PackFile("yan2.zip")));
-  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\yan2.zip\r\n") << "the line stays until a pack of its kind replaces it";
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\n") << "the line goes with its pack";
 }
 
 TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {

@@ -136,12 +136,13 @@ TEST_F(GameCommands, AStockListThatCannotBeHadIsAFailure) {
        "Game\\a.zip\r\nGame\\b.zip\r\n",
        {"talvane-cli: " + site.url("/stock/gone") + ": ", "talvane-cli mount stock: " + noStock}},
       {"clear-skins from a saved page",
-       {"clear-skins", "--stock-source", stock.string(), "--program-dir", program.host.string()},
+       {"clear-skins", "--yes", "--stock-source", stock.string(), "--program-dir", program.host.string()},
        0,
        "Game\\s.zip\r\n",
        {}},
       {"clear-skins from a file that is not there",
-       {"clear-skins", "--stock-source", (program.host / "gone.html").string(), "--program-dir", program.host.string()},
+       {"clear-skins", "--yes", "--stock-source", (program.host / "gone.html").string(), "--program-dir",
+        program.host.string()},
        1,
        "Game\\a.zip\r\nGame\\b.zip\r\n",
        {"talvane-cli clear-skins: " + noStock}},
@@ -170,8 +171,8 @@ TEST_F(GameCommands, ClearSkinsSaysWhyTheGameFolderWasNotPutBackToStock) {
   const std::string zero("Game\\a.zip\r\nB\0C\r\n", 17);
   ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), zero));
   const ProgramResult run =
-      testing::RunProgramWithErrors({TALVANE_CLI, "clear-skins", "--stock-source", stock.string(), "--program-dir",
-                                     program.host.string(), "--game-root", game.host.string()});
+      testing::RunProgramWithErrors({TALVANE_CLI, "clear-skins", "--yes", "--stock-source", stock.string(),
+                                     "--program-dir", program.host.string(), "--game-root", game.host.string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(Holds(
       run.err, "talvane-cli clear-skins: " + (game.host / "Game" / "ClientZips.txt").string() + " holds a zero byte"))

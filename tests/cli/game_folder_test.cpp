@@ -69,7 +69,7 @@ struct GameFolderCommands : ::testing::Test {
         {"mount remove", {"mount", "remove", "Logz\\ditu"}, false},
         {"watch", {"watch", "--once", "--config", site.url("/config.html")}, true},
         {"apply", {"apply", "Annie", "2"}, true},
-        {"clear-skins", {"clear-skins", "--stock-source", site.url("/stock.html")}, true},
+        {"clear-skins", {"clear-skins", "--yes", "--stock-source", site.url("/stock.html")}, true},
     };
   }
 

@@ -33,6 +33,74 @@ TEST(CommandHelp, EveryCommandExplainsItselfAndDoesNothing) {
   EXPECT_NE(mount.out.find("DELETES the Logz folder"), std::string::npos);
 }
 
+// The list names the player's commands first, in their order, with examples, and the publisher's
+// and developer's commands after them under their own heading. Asked for, it is the output (exit
+// 0); without any command it is the error of a wrong call (exit 2).
+TEST(CommandHelp, ThePlayersCommandsComeFirstAndNoCommandIsAWrongCall) {
+  const std::vector<std::string> order = {"Commands for players:",
+                                          "\n  heroes ",
+                                          "\n  skins ",
+                                          "\n  apply ",
+                                          "\n  clear-skins ",
+                                          "\n  packs ",
+                                          "\n  game-root ",
+                                          "\n  watch ",
+                                          "\n  free ",
+                                          "\nExamples:",
+                                          "talvane-cli apply 安妮 3",
+                                          "\nCommands for publishers and developers:",
+                                          "\n  catalogue ",
+                                          "\n  fetch ",
+                                          "\n  mount ",
+                                          "\n  demo ",
+                                          "\nAbout talvane-cli:",
+                                          "\n  help ",
+                                          "\n  version "};
+  std::string shown;
+  for (const char* asked : {"help", "--help", "-h"}) {
+    SCOPED_TRACE(asked);
+    const testing::ProgramResult run = testing::RunProgramWithErrors({TALVANE_CLI, asked});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Usage: talvane-cli COMMAND [ARGUMENTS]\n", 0), 0u) << run.out;
+    size_t at = 0;
+    for (const std::string& part : order) {
+      const size_t found = run.out.find(part, at);
+      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << part << "\n" << run.out;
+      if (found != std::string::npos) at = found + part.size();
+    }
+    // Each command is listed once.
+    for (const char* command : {"\n  heroes ", "\n  packs ", "\n  fetch "}) {
+      EXPECT_EQ(run.out.find(command), run.out.rfind(command)) << command;
+    }
+    shown = run.out;
+  }
+  const testing::ProgramResult bare = testing::RunProgramWithErrors({TALVANE_CLI});
+  EXPECT_EQ(bare.exitCode, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, shown);
+}
+
+// The kinds' words, the keys' other spellings, the default page and --yes are in the help texts.
+TEST(CommandHelp, TheHelpTextsShowTheWordsAPlayerTypes) {
+  struct Case {
+    const char* command;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"packs",
+       {"skins (zzpf", "maps (ditu)", "ui (jiem", "other (qita)", "wards (yanp", "else the page the settings"}},
+      {"catalogue", {"skins, maps, ui, other or wards"}},
+      {"skins", {"any letter case (annie for Annie)", "安妮", "nearest keys"}},
+      {"clear-skins", {"[--yes]", "asks; --yes\nclears without asking"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const testing::ProgramResult run = testing::RunProgramWithErrors({TALVANE_CLI, "help", c.command});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const std::string& part : c.parts) EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+  }
+}
+
 // Malformed numbers and unknown options are refused as wrong calls (exit 2), before anything runs.
 TEST(CommandHelp, MalformedNumbersAndUnknownOptionsAreWrongCalls) {
   TempFolder here;

@@ -15,6 +15,7 @@
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "tests/support/dead_process.h"
 #include "tests/support/file_host_page.h"
 #include "tests/support/loopback_server.h"
@@ -150,7 +151,7 @@ TEST_F(PackCommands, ListShowsTheItemsAndFetchesOnlyTheMissingPreviews) {
 TEST_F(PackCommands, ListAndInstallRefuseWrongCalls) {
   const std::string config = Config(CleanMaps(), CustomSkins());
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"packs", "list", "maps", "--config", config},
+           {"packs", "list", "map", "--config", config},
            {"packs", "list", "ditu"},
            {"packs", "install", "ditu", "0", "--config", config},
            {"packs", "install", "ditu", "x", "--config", config},
@@ -302,18 +303,108 @@ TEST_F(PackCommands, InstallEndsEachNetworkFaultInTimeAndLeavesNothing) {
   EXPECT_EQ(faultSite.strangerAnswers(), 0) << "no request passes the refused certificate";
 }
 
-TEST_F(PackCommands, RemoveDeletesOnlyAPresentPack) {
+TEST_F(PackCommands, RemoveTakesThePacksLineAndFileAndSaysWhenItIsNotInstalled) {
   ASSERT_TRUE(WriteFileWhole(Pack("yan3.zip"), "zip"));
-  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\nLogz\\yan3.zip\r\n"));
+  ASSERT_TRUE(WriteFileWhole(Pack("ditu1.zip"), "zip"));
+  const std::string list = "Game\\a.zip\r\nLogz\\ditu1.zip\r\nLogz\\yan3.zip\r\nGame\\b.zip\r\n";
+  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
   const ProgramResult absent = Cli({"packs", "remove", "yanp", "2"});
   EXPECT_EQ(absent.exitCode, 1);
-  EXPECT_NE(absent.err.find("此资源未下载，请左键单击进行下载安装！"), std::string::npos) << absent.err;
-  EXPECT_TRUE(FileExists(Pack("yan3.zip")));
+  EXPECT_EQ(absent.err, "talvane-cli packs remove: yan2.zip is not installed; nothing to remove\n");
+  EXPECT_EQ(absent.out, "");
+  EXPECT_EQ(List(), list);
 
-  const ProgramResult removed = Cli({"packs", "remove", "yanp", "3"});
+  const ProgramResult removed = Cli({"packs", "remove", "wards", "3"});
   EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_EQ(removed.out, "removed yan3.zip and its line in the package list\n");
   EXPECT_FALSE(FileExists(Pack("yan3.zip")));
-  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\yan3.zip\r\n");
+  EXPECT_TRUE(FileExists(Pack("ditu1.zip")));
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu1.zip\r\nGame\\b.zip\r\n");  // the others, in their order
+}
+
+TEST_F(PackCommands, RemoveTakesAParkedLineOutOfTheStash) {
+  // The window closed: the program's lines wait in the stash for its next start.
+  ASSERT_TRUE(WriteFileWhole(Pack("ditu2.zip"), "zip"));
+  ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\yan1.zip\r\n"));
+  const ProgramResult removed = Cli({"packs", "remove", "maps", "2"});
+  EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_FALSE(FileExists(Pack("ditu2.zip")));
+  EXPECT_EQ(ReadFileBytes(MountStashPath(game.program)), "Logz\\he1.zip\r\nLogz\\yan1.zip\r\n");
+  EXPECT_EQ(List(), "Game\\a.zip\r\n");
+  // The next start brings back the others only.
+  ASSERT_EQ(RunProgramWithErrors({TALVANE_CLI, "mount", "restore", "--game-root", game.host.string()}).exitCode, 0);
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\yan1.zip\r\n");
+}
+
+// KIND goes by its word as by its tag, wherever a KIND is taken.
+TEST_F(PackCommands, KindsGoByTheirWords) {
+  const std::string config = Config(CleanMaps(), CustomSkins());
+  struct Case {
+    const char* word;
+    const char* tag;
+  } cases[] = {{"maps", "ditu"},  {"skins", "zzpf"}, {"ui", "jiem"},
+               {"other", "qita"}, {"wards", "yanp"}, {"Maps", "ditu"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const ProgramResult byWord = Cli({"packs", "list", c.word, "--config", config, "--json"});
+    const ProgramResult byTag = Cli({"packs", "list", c.tag, "--config", config, "--json"});
+    EXPECT_EQ(byWord.exitCode, 0) << byWord.err;
+    EXPECT_EQ(byWord.out, byTag.out);
+    const ProgramResult catalogue = Cli({"catalogue", config, "--kind", c.word, "--json"}, false);
+    EXPECT_EQ(catalogue.exitCode, 0) << catalogue.err;
+    EXPECT_EQ(catalogue.out, Cli({"catalogue", config, "--kind", c.tag, "--json"}, false).out);
+  }
+  EXPECT_EQ(json::parse(Cli({"packs", "list", "maps", "--config", config, "--json"}).out)["count"], 2);
+
+  const ProgramResult unknown = Cli({"packs", "list", "map", "--config", config});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("KIND is skins (zzpf), maps (ditu), ui (jiem), other (qita) or wards (yanp)"),
+            std::string::npos)
+      << unknown.err;
+  const ProgramResult unknownKind = Cli({"catalogue", config, "--kind", "map"}, false);
+  EXPECT_EQ(unknownKind.exitCode, 2);
+  EXPECT_NE(unknownKind.err.find("--kind is skins (zzpf), maps (ditu)"), std::string::npos) << unknownKind.err;
+}
+
+// Without --config, the commands read the configuration page the settings name, as the window does.
+TEST_F(PackCommands, TheConfigurationIsTheSettingsPageWithoutConfig) {
+  const std::string page = ReadFileBytes(Config(CleanMaps(), CustomSkins()));
+  site.Set("blog/config.html", page);
+  const std::string settings = program.File("talvane.ini");
+
+  // The settings name no page: each command that needs one says to give --config.
+  const std::vector<std::vector<std::string>> calls = {
+      {"packs", "list", "maps"},
+      {"packs", "install", "maps", "1"},
+      {"catalogue", "--kind", "maps", "--program-dir", program.host.string()},
+      {"catalogue", "check", "--program-dir", program.host.string()},
+  };
+  for (const std::vector<std::string>& call : calls) {
+    SCOPED_TRACE(call[0] + " " + call[1]);
+    const ProgramResult refused = Cli(call, call[0] == "packs");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--config SOURCE"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("talvane.ini"), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(site.requests, 0);
+  EXPECT_EQ(List(), "Game\\a.zip\r\n");
+
+  ASSERT_TRUE(WriteIniValue(settings, "addresses", "RemotePage", site.Url("blog/config.html")));
+  const ProgramResult listed = Cli({"packs", "list", "maps", "--json"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_EQ(json::parse(listed.out)["items"][1]["name"], "Map two");
+  const ProgramResult installed = Cli({"packs", "install", "maps", "2"});
+  ASSERT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+  const ProgramResult records = Cli({"catalogue", "--kind", "maps", "--program-dir", program.host.string()}, false);
+  ASSERT_EQ(records.exitCode, 0) << records.err;
+  EXPECT_EQ(records.out.substr(0, records.out.find('\n')), "2 records");
+
+  // --config wins over the settings; SOURCE and --config together are one page too many.
+  const std::string other =
+      Config("!-1-!<1-Only----" + site.Url("pic/1.jpg") + "====" + site.Url("zip/ditu1.zip") + "-1>", CustomSkins());
+  EXPECT_EQ(json::parse(Cli({"packs", "list", "maps", "--config", other, "--json"}).out)["count"], 1);
+  EXPECT_EQ(Cli({"catalogue", other, "--config", other, "--kind", "maps"}, false).exitCode, 2);
 }
 
 TEST_F(PackCommands, ARemovalThatFailsSaysWhy) {

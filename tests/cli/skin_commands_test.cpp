@@ -2,10 +2,12 @@
 // (the build's cc.edb and settings copied into a sandbox) and a sandbox game folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
@@ -16,6 +18,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/staged_program_folder.h"
 #include "tests/support/temp_folder.h"
+#include "text/marker_text.h"
 
 namespace talvane {
 namespace {
@@ -99,7 +102,7 @@ TEST_F(SkinCommands, ApplyAndClearWriteWhatTheButtonsWrite) {
   std::ofstream(stock) << "<div class=\"txtcont\"><p>Game\\a.zip<br />Game\\b.zip<br />------<br /></p></div>";
   ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu2.zip", "zip"));
   const testing::ProgramResult cleared =
-      Cli({"clear-skins", "--stock-source", stock.string(), "--game-root", game.host.string()});
+      Cli({"clear-skins", "--yes", "--stock-source", stock.string(), "--game-root", game.host.string()});
   ASSERT_EQ(cleared.exitCode, 0) << cleared.out;
   EXPECT_EQ(AppliedSkinOf("Annie"), 1);
   EXPECT_FALSE(FileExists(AppliedSkinsPath(program.program)));
@@ -211,6 +214,148 @@ TEST_F(SkinCommands, SkinsAndApplyRefuseAKeyThatIsNoPlainNameAndTouchNothing) {
   EXPECT_EQ(FolderEntries(program.host), before);
   EXPECT_TRUE(fs::is_empty(program.host / "x"));
   EXPECT_TRUE(fs::is_empty(program.host / "d"));
+}
+
+TEST_F(SkinCommands, AFindWithoutAHeroExitsOneAndSaysSo) {
+  const testing::ProgramResult plain =
+      testing::RunProgramWithErrors({TALVANE_CLI, "heroes", "find", "annie", "--program-dir", program.host.string()});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_EQ(plain.out, "");
+  EXPECT_NE(plain.err.find("talvane-cli heroes find: no hero's name holds annie"), std::string::npos) << plain.err;
+
+  const testing::ProgramResult asJson = testing::RunProgramWithErrors(
+      {TALVANE_CLI, "heroes", "find", "不存在", "--json", "--program-dir", program.host.string()});
+  EXPECT_EQ(asJson.exitCode, 1);
+  EXPECT_EQ(json::parse(asJson.out, nullptr, false), json::parse(R"({"records":[]})")) << asJson.out;
+  EXPECT_NE(asJson.err.find("no hero's name holds 不存在"), std::string::npos) << asJson.err;
+}
+
+TEST_F(SkinCommands, KeysGoInAnyLetterCaseAndByTheChineseNames) {
+  const std::vector<std::string> names = {"Annie", "annie", "ANNIE", "安妮", "黑暗之女", "黑暗之女—安妮"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const json skins = Json({"skins", name});
+    EXPECT_EQ(skins["key"], "Annie");
+    EXPECT_EQ(skins["names"][0], "黑暗之女");
+  }
+  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\nLogz\\he1.zip\r\n"));
+  const testing::ProgramResult applied = Cli({"apply", "安妮", "2", "--game-root", game.host.string()});
+  ASSERT_EQ(applied.exitCode, 0) << applied.out;
+  EXPECT_EQ(applied.out.rfind("Annie: skin 2 ", 0), 0u) << applied.out;
+  EXPECT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "2");  // the table's key names the line
+  EXPECT_EQ(AppliedSkinOf("Annie"), 2);
+}
+
+TEST_F(SkinCommands, AKeyThatNamesNoHeroIsRefusedWithTheNearestOnes) {
+  const std::string before = ReadFileBytes((program.host / "cc.edb").string());
+  struct Case {
+    std::string key;
+    std::string said;  // what standard error holds
+  } cases[] = {
+      {"Anie", "; did you mean Annie (黑暗之女—安妮)?"},
+      {"yasou", "did you mean Yasuo ("},
+      {"安尼", "did you mean Annie (黑暗之女—安妮)?"},
+      {"Qqqqqqqq", "Qqqqqqqq (talvane-cli heroes lists them)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"skins", c.key},
+          std::vector<std::string>{"apply", c.key, "2", "--game-root", game.host.string()}}) {
+      args.insert(args.begin(), TALVANE_CLI);
+      args.insert(args.end(), {"--program-dir", program.host.string()});
+      const testing::ProgramResult run = testing::RunProgramWithErrors(args);
+      EXPECT_EQ(run.exitCode, 2) << args[1];
+      EXPECT_EQ(run.err.rfind("talvane-cli " + args[1] + ": no hero with the key or name " + c.key, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes((program.host / "cc.edb").string()), before);
+  EXPECT_FALSE(FileExists(AppliedSkinsPath(program.program)));
+}
+
+// clear-skins deletes every pack and pz.ini: a terminal is asked first, a script says --yes.
+struct ClearSkinsQuestion : SkinCommands {
+  std::string list = "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\my.zip\r\n";
+  fs::path stock;
+
+  void SetUp() override {
+    SkinCommands::SetUp();
+    stock = program.host / "stock.html";
+    std::ofstream(stock) << "<div class=\"txtcont\"><p>Game\\a.zip<br />------<br /></p></div>";
+    ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
+    ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\yan1.zip\r\n"));
+    for (const char* pack : {"he1.zip", "ditu1.zip", "ditu2.zip", "my.zip"}) {
+      ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\" + pack, "zip"));
+    }
+    ASSERT_EQ(Cli({"apply", "Annie", "3", "--game-root", game.host.string()}).exitCode, 0);
+    ASSERT_EQ(Cli({"apply", "Garen", "2", "--game-root", game.host.string()}).exitCode, 0);
+    list = ReadFileBytes(MountListPath(game.program));  // without the he line the applies took out
+  }
+  std::vector<std::string> Call(std::vector<std::string> more = {}) const {
+    std::vector<std::string> argv = {TALVANE_CLI,   "clear-skins",      "--stock-source", stock.string(),
+                                     "--game-root", game.host.string(), "--program-dir",  program.host.string()};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return argv;
+  }
+  void ExpectNothingCleared() {
+    EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), list);
+    EXPECT_TRUE(FileExists(ModFolderPath(game.program) + "\\ditu1.zip"));
+    EXPECT_TRUE(FileExists(MountStashPath(game.program)));
+    EXPECT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "3");
+    EXPECT_EQ(AppliedSkinOf("Annie"), 3);
+  }
+};
+
+TEST_F(ClearSkinsQuestion, AScriptWithoutYesIsRefusedAndNothingChanges) {
+  const testing::ProgramResult refused = testing::RunProgramWithErrors(Call());
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("talvane-cli clear-skins: "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("give --yes"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  ExpectNothingCleared();
+
+  const testing::ProgramResult cleared = testing::RunProgramWithErrors(Call({"--yes"}));
+  EXPECT_EQ(cleared.exitCode, 0) << cleared.err;
+  EXPECT_EQ(cleared.out, "every skin cleared\n");
+  EXPECT_EQ(cleared.err, "");  // nothing asked, nothing told
+  EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), "Game\\a.zip\r\n");
+  EXPECT_FALSE(FileExists(ModFolderPath(game.program)));
+  EXPECT_FALSE(FileExists(AppliedSkinsPath(program.program)));
+}
+
+TEST_F(ClearSkinsQuestion, ATerminalIsToldWhatGoesAndAsked) {
+  struct Case {
+    const char* answer;
+    bool clears;
+  } cases[] = {{"n\n", false}, {"\n", false}, {"yes please\n", false}, {"Y\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const testing::ProgramResult run =
+        testing::RunProgramOnTerminal(Call(), "[y/N] ", c.answer, std::chrono::seconds(60));
+    ASSERT_NE(run.exitCode, testing::kKilledAtLimit) << run.out;
+    const std::string shown = ReplaceAll(run.out, "\r\n", "\n");
+    // Two heroes on other skins; each kind's files, listed and parked lines.
+    EXPECT_NE(shown.find("heroes on a skin other than their default: 2 (pz.ini is deleted)\n"), std::string::npos)
+        << shown;
+    for (const char* row :
+         {R"(\n    skins \(zzpf\) +1 +0 +0\n)", R"(\n    maps \(ditu\) +2 +1 +0\n)", R"(\n    ui \(jiem\) +0 +0 +0\n)",
+          R"(\n    wards \(yanp\) +0 +0 +1\n)", R"(\n    imported +1 +1 +0\n)", R"(files +listed +parked\n)"}) {
+      EXPECT_TRUE(std::regex_search(shown, std::regex(row))) << row << "\n" << shown;
+    }
+    if (!c.clears) {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_NE(shown.find("nothing cleared\n"), std::string::npos) << shown;
+      ExpectNothingCleared();
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 0) << shown;
+    EXPECT_NE(shown.find("every skin cleared\n"), std::string::npos) << shown;
+    EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), "Game\\a.zip\r\n");
+    EXPECT_FALSE(FileExists(ModFolderPath(game.program)));
+    EXPECT_EQ(AppliedSkinOf("Annie"), 1);
+  }
 }
 
 TEST_F(SkinCommands, FreeListsTheKeysTheStripShows) {

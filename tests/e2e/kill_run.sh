@@ -4,8 +4,9 @@
 # every kill the game folder must be one that whole operations leave:
 #   - ClientZips.txt holds the game's lines, each once and in their order, every line ended by CR LF;
 #   - no program line is there twice, in the list or in the stash;
-#   - every pack the list or the stash names is a whole zip where it is there (a removal takes the
-#     file and leaves its line, and a list line may be added by name);
+#   - every pack the list or the stash names is a whole zip where it is there (a list line may be
+#     added by name; a removal takes the line and then the file, so a kill between leaves a file
+#     that no line names);
 #   - the hero table opens, and each hero's 编好 is its AppliedSkin − 1;
 #   - pz.ini, where it is there, is whole: its section line and hero = number lines;
 # and what a kill leaves in the folders (a hidden temporary file, never named in any list) is gone
@@ -90,7 +91,7 @@ operation() {
     6) echo "packs remove ditu $n"; "$cli" packs remove ditu "$n" --game-root "$game" ;;
     7) echo "packs import"; "$cli" packs import "$work/my.zip" --game-root "$game" ;;
     8) echo "apply Annie $n"; "$cli" apply Annie "$n" --game-root "$game" ;;
-    9) echo "clear-skins"; "$cli" clear-skins --stock-source "$stock_source" --game-root "$game" ;;
+    9) echo "clear-skins"; "$cli" clear-skins --yes --stock-source "$stock_source" --game-root "$game" ;;
   esac
 }
 

@@ -258,6 +258,43 @@ TEST(MountList, AFileThatCannotBeReadIsLeftAsItIs) {
   }
 }
 
+TEST(MountList, ReadModLinesGivesTheProgramLinesOfBothFilesAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> list, stash;
+    std::vector<std::string> listed, parked;
+  } cases[] = {
+      {"lines in the list",
+       "A\r\nLogz\\ditu1.zip\r\nB\r\nLogz\\my.zip\r\n",
+       std::nullopt,
+       {"Logz\\ditu1.zip", "Logz\\my.zip"},
+       {}},
+      {"lines parked", "A\r\n", "Logz\\he1.zip\r\nLogz\\yan2.zip\r\n", {}, {"Logz\\he1.zip", "Logz\\yan2.zip"}},
+      {"bare line feeds, no last line end", "A\nLogz\\jiemain3.zip", std::nullopt, {"Logz\\jiemain3.zip"}, {}},
+      {"no list at all", std::nullopt, std::nullopt, {}, {}},
+      {"the mark in another letter case is no program line", "logz\\x.zip\r\nLOGZ\\y.zip\r\n", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder game;
+    game.SetList(c.list);
+    game.SetStash(c.stash);
+    const Result<ModLines> lines = ReadModLines(game.program);
+    ASSERT_TRUE(lines) << lines.reason();
+    EXPECT_EQ(lines->listed, c.listed);
+    EXPECT_EQ(lines->parked, c.parked);
+    EXPECT_EQ(game.List(), c.list);
+    EXPECT_EQ(game.Stash(), c.stash);
+  }
+  // A list that cannot be read is no list without lines.
+  GameFolder game;
+  fs::create_directory(game.host / "Game" / "ClientZips.txt");
+  const Result<ModLines> unread = ReadModLines(game.program);
+  ASSERT_FALSE(unread);
+  EXPECT_NE(unread.reason().find((game.host / "Game" / "ClientZips.txt").string()), std::string::npos)
+      << unread.reason();
+}
+
 TEST(MountList, WithdrawMakesAMissingCrossFolder) {
   GameFolder game;
   fs::remove_all(game.host / "Cross");

@@ -29,19 +29,79 @@ struct PackFiles : ::testing::Test {
   std::string List() { return ReadFileBytes(MountListPath(game.program)); }
 };
 
-TEST_F(PackFiles, RemoveDeletesOnlyThePackFile) {
+TEST_F(PackFiles, RemoveTakesThePacksLineAndFileAndLeavesTheRest) {
   const std::string path = PackPath(game.program, Kind("ditu"), 3);
   EXPECT_EQ(path, game.program + "\\Game\\logz\\ditu3.zip");
-  EXPECT_EQ(RemovePackFile(game.program, Kind("ditu"), 3), PackRemoval::Absent);
+  struct Case {
+    const char* what;
+    std::string list, stash;  // an empty stash is none
+    std::string listAfter, stashAfter;
+  } cases[] = {
+      {"the line among others, which keep their order",
+       "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu3.zip\r\nGame\\b.zip\r\nLogz\\ditu33.zip\r\n", "",
+       "Game\\a.zip\r\nLogz\\he1.zip\r\nGame\\b.zip\r\nLogz\\ditu33.zip\r\n", ""},
+      {"the last line", "Game\\a.zip\r\nLogz\\ditu3.zip\r\n", "", "Game\\a.zip\r\n", ""},
+      {"the line parked while the window is closed", "Game\\a.zip\r\n",
+       "Logz\\he1.zip\r\nLogz\\ditu3.zip\r\nLogz\\yan2.zip\r\n", "Game\\a.zip\r\n",
+       "Logz\\he1.zip\r\nLogz\\yan2.zip\r\n"},
+      {"no line names it", "Game\\a.zip\r\nLogz\\ditu2.zip\r\n", "", "Game\\a.zip\r\nLogz\\ditu2.zip\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFileWhole(path, "zip"));
+    ASSERT_TRUE(WriteFileWhole(PackPath(game.program, Kind("ditu"), 33), "zip"));
+    ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), c.list));
+    DeleteFile(MountStashPath(game.program));
+    if (!c.stash.empty()) {
+      fs::create_directories(game.host / "Cross");
+      ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), c.stash));
+    }
+    EXPECT_EQ(RemovePackAndLine(game.program, Kind("ditu"), 3), PackRemoval::Removed);
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_TRUE(FileExists(PackPath(game.program, Kind("ditu"), 33)));
+    EXPECT_EQ(List(), c.listAfter);
+    EXPECT_EQ(ReadFileBytes(MountStashPath(game.program)), c.stashAfter);
+  }
+}
 
+TEST_F(PackFiles, RemovingAnAbsentPackChangesNothing) {
+  // Even a line that names the absent file stays: there is no pack to remove.
+  const std::string list = "Game\\a.zip\r\nLogz\\ditu3.zip\r\n";
+  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
+  EXPECT_EQ(RemovePackAndLine(game.program, Kind("ditu"), 3), PackRemoval::Absent);
+  EXPECT_EQ(List(), list);
+}
+
+TEST_F(PackFiles, APackWhoseLineCannotBeTakenOutStays) {
+  const std::string path = PackPath(game.program, Kind("yanp"), 2);
   ASSERT_TRUE(WriteFileWhole(path, "zip"));
-  ASSERT_TRUE(WriteFileWhole(PackPath(game.program, Kind("ditu"), 4), "zip"));
-  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\nLogz\\ditu3.zip\r\n"));
-  EXPECT_EQ(RemovePackFile(game.program, Kind("ditu"), 3), PackRemoval::Removed);
-  EXPECT_FALSE(FileExists(path));
-  EXPECT_TRUE(FileExists(PackPath(game.program, Kind("ditu"), 4)));
-  EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu3.zip\r\n");  // the line stays
-  EXPECT_EQ(RemovePackFile(game.program, Kind("ditu"), 3), PackRemoval::Absent);
+  const std::string list = std::string("Game\\a.zip\r\nLogz\\yan2.zip\r\n") + '\0' + "\r\n";
+  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
+  const Result<PackRemoval> removal = RemovePackAndLine(game.program, Kind("yanp"), 2);
+  ASSERT_FALSE(removal);
+  EXPECT_NE(removal.reason().find("yan2.zip is still installed"), std::string::npos) << removal.reason();
+  EXPECT_NE(removal.reason().find("holds a zero byte"), std::string::npos) << removal.reason();
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_EQ(List(), list);
+}
+
+TEST(PackKind, OfAFileName) {
+  struct Case {
+    std::string name;
+    const char* tag;  // nullptr: no kind's
+  } cases[] = {
+      {"he1.zip", "zzpf"},    {"ditu3.zip", "ditu"},   {"jiemain12.zip", "jiem"},
+      {"qita7.zip", "qita"},  {"yan2.zip", "yanp"},    {"DITU3.ZIP", "ditu"},
+      {"ditu.zip", nullptr},  {"ditu0.zip", nullptr},  {"ditu03.zip", nullptr},
+      {"ditu3.rar", nullptr}, {"my.zip", nullptr},     {"ditu3.zip.bak", nullptr},
+      {"jiem3.zip", nullptr}, {"ditu3x.zip", nullptr}, {"", nullptr},
+      {"he-1.zip", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ResourceKind* kind = PackKindOfFileName(c.name);
+    EXPECT_EQ(kind, c.tag ? ResourceKindByTag(c.tag) : nullptr);
+  }
 }
 
 TEST_F(PackFiles, ImportCopiesTheZipAndNamesItOnce) {

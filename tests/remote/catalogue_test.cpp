@@ -79,5 +79,25 @@ TEST(Catalogue, KindsTable) {
   EXPECT_EQ(ResourceKindByTag("nope"), nullptr);
 }
 
+TEST(Catalogue, KindsGoByTheirTagsAndTheirWords) {
+  struct Case {
+    const char* named;
+    const char* tag;  // nullptr: no kind
+  } cases[] = {
+      {"maps", "ditu"},  {"ditu", "ditu"}, {"ui", "jiem"},    {"jiem", "jiem"}, {"other", "qita"},  {"qita", "qita"},
+      {"wards", "yanp"}, {"yanp", "yanp"}, {"skins", "zzpf"}, {"zzpf", "zzpf"}, {"Maps", "ditu"},   {"DITU", "ditu"},
+      {"map", nullptr},  {"", nullptr},    {"he", nullptr},   {"yan", nullptr}, {"maps ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    EXPECT_EQ(ResourceKindNamed(c.named), c.tag ? &Kind(c.tag) : nullptr);
+  }
+  // Every kind's word and tag are its own.
+  for (const ResourceKind& kind : kResourceKinds) {
+    EXPECT_EQ(ResourceKindNamed(kind.word), &kind);
+    EXPECT_EQ(ResourceKindNamed(kind.sectionTag), &kind);
+  }
+}
+
 }  // namespace
 }  // namespace talvane

@@ -1,8 +1,11 @@
 #pragma once
 // Running the built programs from a test: a command to completion with its output, and a server
-// that keeps running until the test is done.
+// that keeps running until the test is done. A program's standard input is /dev/null, never the
+// terminal the tests were started from: no run waits for an answer nobody gives.
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +23,21 @@ struct ProgramResult {
   std::string err;  // only from RunProgramWithErrors
 };
 
+// In a child: standard input from /dev/null.
+inline void InputFromNowhere() {
+  const int none = open("/dev/null", O_RDONLY);
+  if (none >= 0 && none != STDIN_FILENO) {
+    dup2(none, STDIN_FILENO);
+    close(none);
+  }
+}
+
 inline pid_t StartProgram(const std::vector<std::string>& argv, int& stdoutFd) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
+    InputFromNowhere();
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
@@ -69,6 +82,7 @@ inline ProgramResult RunProgramWithErrors(const std::vector<std::string>& argv,
   }
   const pid_t child = fork();
   if (child == 0) {
+    InputFromNowhere();
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
@@ -114,6 +128,52 @@ inline ProgramResult RunProgramWithErrors(const std::vector<std::string>& argv,
       --open;
     }
   }
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.exitCode = killed ? kKilledAtLimit : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Runs a program (no shell) on a terminal of its own, a pseudo-terminal that is its standard input,
+// output and error, as a player's terminal is: once what it printed holds `prompt`, `answer` is
+// typed. Collects everything the terminal showed (the typed answer echoed, line ends as "\r\n")
+// until the program ends; after `limit` it is killed and its exit code reads kKilledAtLimit.
+inline ProgramResult RunProgramOnTerminal(const std::vector<std::string>& argv, const std::string& prompt,
+                                          const std::string& answer, std::chrono::milliseconds limit) {
+  ProgramResult result;
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child < 0) return result;
+  if (child == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool answered = false, killed = false;
+  char buffer[4096];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd f = {terminal, POLLIN, 0};
+    const int ready = poll(&f, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (ready == 0) {
+      kill(child, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (ready < 0) break;
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program ended: the terminal's other side is closed (EIO)
+    result.out.append(buffer, static_cast<size_t>(n));
+    if (!answered && result.out.find(prompt) != std::string::npos) {
+      answered = true;
+      if (write(terminal, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) break;
+    }
+  }
+  close(terminal);
   int status = 0;
   waitpid(child, &status, 0);
   result.exitCode = killed ? kKilledAtLimit : WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -336,6 +336,20 @@ std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder) {
   return removed;
 }
 
+std::vector<std::string> FolderFileNames(std::string_view folder) {
+  std::vector<std::string> names;
+  if (folder.empty()) return names;
+  std::error_code ec;
+  for (fs::directory_iterator it(ToHostPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with('.') && name.find(kTemporaryMark) != std::string::npos) continue;
+    std::error_code kind;
+    if (!it->is_regular_file(kind)) continue;
+    names.push_back(FromHostPath(it->path().filename()));
+  }
+  return names;
+}
+
 Status DeleteTree(std::string_view path) {
   if (path.empty()) return NoPath();
   const fs::path host = ToHostPath(path);

@@ -33,8 +33,7 @@ std::string Refusal(std::string_view what, std::string_view text, bool (*offends
 std::string HeaderLineName(std::string_view line, size_t index) {
   const std::string_view name = line.substr(0, line.find(':'));
   const bool plain = !name.empty() && name.size() <= 64 && name.size() < line.size() &&
-                     name.find_first_of(" \t") == std::string_view::npos &&
-                     AddressRefusal("", name).empty();
+                     name.find_first_of(" \t") == std::string_view::npos && AddressRefusal("", name).empty();
   if (plain) return "the header line \"" + std::string(name) + "\"";
   return "header line " + std::to_string(index + 1);
 }
