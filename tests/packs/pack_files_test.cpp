@@ -51,7 +51,7 @@ TEST_F(PackFiles, RemoveTakesThePacksLineAndFileAndLeavesTheRest) {
     ASSERT_TRUE(WriteFileWhole(path, "zip"));
     ASSERT_TRUE(WriteFileWhole(PackPath(game.program, Kind("ditu"), 33), "zip"));
     ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), c.list));
-    DeleteFile(MountStashPath(game.program));
+    (void)DeleteFile(MountStashPath(game.program));  // none may be there yet
     if (!c.stash.empty()) {
       fs::create_directories(game.host / "Cross");
       ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), c.stash));
