@@ -256,8 +256,32 @@ void ApplySkin(AppState& app) {
   ui.Redraw(list);
 }
 
+std::string ClearQuestionText(const ClearSummary& summary) {
+  // The kinds as the pack pages name them, in the order of kResourceKinds.
+  static const char* const kKindNames[] = {"自制皮肤", "地图皮肤", "界面美化", "其他资源", "眼皮肤"};
+  std::string packs;
+  const auto add = [&packs](const char* name, int count) {
+    if (count <= 0) return;
+    packs += JoinText(packs.empty() ? "" : GBK("、"), Utf8ToGbk(name), " ", std::to_string(count), GBK(" 个"));
+  };
+  for (size_t k = 0; k < summary.kinds.size(); ++k) add(kKindNames[k], summary.kinds[k].files);
+  add("导入的资源", summary.imported.files);
+  std::string text = GBK("清除所有皮肤将会：\r\n\r\n");
+  text += JoinText(GBK("· 把 "), std::to_string(summary.appliedSkins), GBK(" 个英雄的皮肤恢复为默认\r\n"));
+  text +=
+      packs.empty() ? GBK("· 游戏文件夹中没有已安装的资源\r\n") : JoinText(GBK("· 删除已安装的资源："), packs, "\r\n");
+  text += GBK("· 把游戏的资源列表恢复为原始列表\r\n\r\n确定要清除吗？");
+  return text;
+}
+
 void ClearAllSkins(AppState& app) {
   if (app.ClearingSkins) return;  // the clearing under way ends with its own message
+  // Nothing goes before the player has seen what goes.
+  const ClearSummary summary = SummarizeClear(app.heroes, app.ProgramDir, app.GameRoot.Get());
+  if (app.ui().ShowMessage(ClearQuestionText(summary), GBK("询问"), MessageBoxKind::YesNoQuestion, app.main.window) !=
+      MessageAnswer::Yes) {
+    return;
+  }
   app.ClearingSkins = true;
   const WorkerId started =
       app.workers.Start("ClearSkinsWorker", [&app](std::stop_token stop) { ClearSkinsWorker(app, stop); });

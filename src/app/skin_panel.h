@@ -6,6 +6,7 @@
 #include <stop_token>
 
 #include "app/app_state.h"
+#include "packs/clear_summary.h"
 
 namespace talvane {
 
@@ -40,6 +41,10 @@ void ApplyButtonClicked(AppState& app);
 // Records the picked skin (or, with none picked, the hero's pz.ini value or the default skin),
 // moves the marks in the list and puts the badge on the hero's grid item.
 void ApplySkin(AppState& app);
+
+// The question 清除所有皮肤 asks first (GBK): how many heroes go back to their default skin, and
+// how many installed packs of each kind are deleted.
+std::string ClearQuestionText(const ClearSummary& summary);
 
 // 清除所有皮肤: every hero back to its default skin, pz.ini deleted and the game folder back to
 // its stock package list, on a worker (the stock list comes from the network); then, on the UI

@@ -628,6 +628,19 @@ TEST_F(HeroPages, ClearingAllWithThePanelOpenPutsEverythingBack) {
   ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu1.zip", "zip"));
   ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\ditu1.zip\r\n"));
 
+  // Asked first, with what goes; No leaves everything as it is.
+  ui.QueueAnswer(MessageAnswer::No);
+  ui.Fire(app.main.clearSkinsButton, EventKind::Clicked);
+  Settle();
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].title, GBK("询问"));
+  const std::string question = ui.messages()[0].text;
+  EXPECT_NE(question.find(GBK("· 把 2 个英雄的皮肤恢复为默认")), std::string::npos) << GbkToUtf8(question);
+  EXPECT_NE(question.find(GBK("地图皮肤 1 个")), std::string::npos) << GbkToUtf8(question);
+  EXPECT_EQ(Fields(2), std::make_pair(2.0, 1.0));
+  EXPECT_TRUE(FileExists(ModFolderPath(game.program) + "\\ditu1.zip"));
+
+  ui.QueueAnswer(MessageAnswer::Yes);
   ui.Fire(app.main.clearSkinsButton, EventKind::Clicked);
   Settle();
   for (int record : {1, 2, 3, 130}) EXPECT_EQ(Fields(record), std::make_pair(1.0, 0.0)) << record;
@@ -636,9 +649,9 @@ TEST_F(HeroPages, ClearingAllWithThePanelOpenPutsEverythingBack) {
   EXPECT_FALSE(FileExists(ModFolderPath(game.program)));
   EXPECT_FALSE(FileExists(MountStashPath(game.program)));
   EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), "Game\\a.zip\r\nGame\\b.zip\r\n");
-  ASSERT_EQ(ui.messages().size(), 1u);
-  EXPECT_EQ(ui.messages()[0].text, GBK("清除完成！"));
-  EXPECT_EQ(ui.messages()[0].title, GBK("提示"));
+  ASSERT_EQ(ui.messages().size(), 3u);
+  EXPECT_EQ(ui.messages()[2].text, GBK("清除完成！"));
+  EXPECT_EQ(ui.messages()[2].title, GBK("提示"));
   EXPECT_TRUE(SkinMark(3));  // the open panel keeps its marks until a hero is opened again
 }
 

@@ -61,6 +61,7 @@ applied=$(cli heroes --json | python3 -c "import json,sys; print(json.load(sys.s
 grep -qi '^annie=3' "$program/pz.ini" || fail "pz.ini: $(cat "$program/pz.ini" 2>/dev/null)"
 
 click 949 81    # 清除所有皮肤
+answer 询问      # it asks first; Return is its default button, 是
 box=$(window_named 100 '^提示$') || fail "no message after clearing"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Return
