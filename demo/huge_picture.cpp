@@ -1,12 +1,12 @@
 #include "huge_picture.h"
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "tools/text_tile.h"
 
 namespace talvane::demo {
 namespace {
@@ -66,33 +66,13 @@ std::string RgbPng(int width, int height, int rows, unsigned rgb) {
 }  // namespace
 
 std::string OneColourJpeg(int width, int height, unsigned rgb) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 50, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
-  for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
-    row[x * 3] = static_cast<unsigned char>((rgb >> 16) & 0xFF);
-    row[x * 3 + 1] = static_cast<unsigned char>((rgb >> 8) & 0xFF);
-    row[x * 3 + 2] = static_cast<unsigned char>(rgb & 0xFF);
+  RgbCanvas canvas(width, height);
+  for (size_t at = 0; at < canvas.rgb.size(); at += 3) {
+    canvas.rgb[at] = static_cast<std::uint8_t>((rgb >> 16) & 0xFF);
+    canvas.rgb[at + 1] = static_cast<std::uint8_t>((rgb >> 8) & 0xFF);
+    canvas.rgb[at + 2] = static_cast<std::uint8_t>(rgb & 0xFF);
   }
-  JSAMPROW rows[1] = {row.data()};
-  while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
-  jpeg_finish_compress(&info);
-  std::string jpeg(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return jpeg;
+  return EncodeJpeg(canvas, 50);
 }
 
 std::string OneColourPng(int width, int height, unsigned rgb) { return RgbPng(width, height, height, rgb); }

@@ -32,6 +32,12 @@ void On(AppState& app, ControlId id, std::function<void(const Event&)> handler) 
 
 }  // namespace
 
+std::string_view MainPageCaption(int page) {
+  static constexpr std::string_view kCaptions[] = {"",         "英雄皮肤", "自制皮肤", "首页",  "地图皮肤",
+                                                   "界面美化", "其他资源", "眼皮肤",   "留言板"};
+  return page >= 1 && page <= 8 ? kCaptions[page] : std::string_view();
+}
+
 WindowSpec OwnedWindowSpec(const AppState& app, std::string name, std::string title, int width, int height) {
   WindowSpec layout;
   layout.name = std::move(name);
@@ -78,8 +84,7 @@ void BuildMainWindow(AppState& app) {
   m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));
 
   m.tab = Make(app, "英雄框架选择夹", ControlKind::TabControl, w, {0, 112, 1016, 568}, {}, -1, 9);
-  const char* captions[] = {"", "英雄皮肤", "自制皮肤", "首页", "地图皮肤", "界面美化", "其他资源", "眼皮肤", "留言板"};
-  for (int page = 1; page <= 8; ++page) ui.SetPageCaption(m.tab, page, Utf8ToGbk(captions[page]));
+  for (int page = 1; page <= 8; ++page) ui.SetPageCaption(m.tab, page, Utf8ToGbk(MainPageCaption(page)));
   m.marker = Make(app, "选择夹热点", ControlKind::Label, w, {0, 115, 8, 45});
 
   m.heroGrid = Make(app, "英雄图标框", ControlKind::IconList, m.tab, {168, 6, 848, 490}, {}, 1);

@@ -4,6 +4,7 @@
 
 #include "app/applied_badge.h"
 #include "app/hero_page.h"
+#include "app/main_window.h"
 #include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
@@ -257,14 +258,14 @@ void ApplySkin(AppState& app) {
 }
 
 std::string ClearQuestionText(const ClearSummary& summary) {
-  // The kinds as the pack pages name them, in the order of kResourceKinds.
-  static const char* const kKindNames[] = {"自制皮肤", "地图皮肤", "界面美化", "其他资源", "眼皮肤"};
   std::string packs;
-  const auto add = [&packs](const char* name, int count) {
+  const auto add = [&packs](std::string_view name, int count) {
     if (count <= 0) return;
     packs += JoinText(packs.empty() ? "" : GBK("、"), Utf8ToGbk(name), " ", std::to_string(count), GBK(" 个"));
   };
-  for (size_t k = 0; k < summary.kinds.size(); ++k) add(kKindNames[k], summary.kinds[k].files);
+  // Each kind as its pack page is captioned.
+  for (size_t k = 0; k < summary.kinds.size(); ++k)
+    add(MainPageCaption(kResourceKinds[k].tabPage), summary.kinds[k].files);
   add("导入的资源", summary.imported.files);
   std::string text = GBK("清除所有皮肤将会：\r\n\r\n");
   text += JoinText(GBK("· 把 "), std::to_string(summary.appliedSkins), GBK(" 个英雄的皮肤恢复为默认\r\n"));
