@@ -79,8 +79,9 @@ void BuildMainWindow(AppState& app) {
   m.searchBox = Make(app, "搜索英雄编辑框", ControlKind::EditBox, categoryFrame, {344, 17, 136, 30}, GBK("搜索英雄"));
   m.searchButton = Make(app, "搜索按钮", ControlKind::PictureBox, categoryFrame, {484, 17, 30, 30});
   ui.SetPicture(m.searchButton, MagnifierPng(30, Rgba{230, 230, 230, 255}));
+  // The caption says all that the button does: the skins go back to default and every pack goes.
   m.clearSkinsButton =
-      Make(app, "清除所有皮肤", ControlKind::Button, categoryFrame, {720, 16, 122, 34}, GBK("清除所有皮肤"));
+      Make(app, "清除所有皮肤", ControlKind::Button, categoryFrame, {720, 16, 122, 34}, GBK("清除皮肤和资源包"));
   m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));
 
   m.tab = Make(app, "英雄框架选择夹", ControlKind::TabControl, w, {0, 112, 1016, 568}, {}, -1, 9);

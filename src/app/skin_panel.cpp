@@ -267,7 +267,7 @@ std::string ClearQuestionText(const ClearSummary& summary) {
   for (size_t k = 0; k < summary.kinds.size(); ++k)
     add(MainPageCaption(kResourceKinds[k].tabPage), summary.kinds[k].files);
   add("导入的资源", summary.imported.files);
-  std::string text = GBK("清除所有皮肤将会：\r\n\r\n");
+  std::string text = GBK("清除皮肤和资源包将会：\r\n\r\n");
   text += JoinText(GBK("· 把 "), std::to_string(summary.appliedSkins), GBK(" 个英雄的皮肤恢复为默认\r\n"));
   text +=
       packs.empty() ? GBK("· 游戏文件夹中没有已安装的资源\r\n") : JoinText(GBK("· 删除已安装的资源："), packs, "\r\n");

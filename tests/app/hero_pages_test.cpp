@@ -628,6 +628,11 @@ TEST_F(HeroPages, ClearingAllWithThePanelOpenPutsEverythingBack) {
   ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu1.zip", "zip"));
   ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\ditu1.zip\r\n"));
 
+  // The caption names both things that go: the skins and the packs.
+  const std::string caption = ui.Text(app.main.clearSkinsButton);
+  EXPECT_NE(caption.find(GBK("皮肤")), std::string::npos) << GbkToUtf8(caption);
+  EXPECT_NE(caption.find(GBK("资源包")), std::string::npos) << GbkToUtf8(caption);
+
   // Asked first, with what goes; No leaves everything as it is.
   ui.QueueAnswer(MessageAnswer::No);
   ui.Fire(app.main.clearSkinsButton, EventKind::Clicked);

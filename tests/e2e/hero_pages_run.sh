@@ -29,6 +29,9 @@ for b in 0 1 2 3 4 5 6; do
   read -r left right <<<"$margins"
   [ "$left" -gt 6 ] && [ "$right" -gt 6 ] || fail "category caption $((b + 1)) is cut (margins $margins)"
 done
+margins=$(measure caption "$work/all_heroes.png" 888 64 122 34)
+read -r left right <<<"$margins"
+[ "$left" -gt 6 ] && [ "$right" -gt 6 ] || fail "the clear button's caption is cut (margins $margins)"
 click 291 80    # 英雄类型按钮3, the mages
 settle 0.5
 "$build/tests/x_screenshot" "$main" "$build/e2e_hero_grid.png"
@@ -60,7 +63,7 @@ applied=$(cli heroes --json | python3 -c "import json,sys; print(json.load(sys.s
 [ "$applied" = "3.0" ] || [ "$applied" = "3" ] || fail "Annie's applied skin is $applied"
 grep -qi '^annie=3' "$program/pz.ini" || fail "pz.ini: $(cat "$program/pz.ini" 2>/dev/null)"
 
-click 949 81    # 清除所有皮肤
+click 949 81    # 清除所有皮肤, captioned 清除皮肤和资源包
 answer 询问      # it asks first; Return is its default button, 是
 box=$(window_named 100 '^提示$') || fail "no message after clearing"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
