@@ -16,6 +16,7 @@
 
 #include "app/shared_text.h"
 #include "app/workers.h"
+#include "game/game_root.h"
 #include "heroes/hero_table.h"
 #include "packs/pack_install.h"
 #include "packs/pack_list.h"
@@ -33,10 +34,16 @@ struct DownloadWindowState;
 struct AppServices {
   Toolkit* ui = nullptr;
   HttpGetFunction httpGet;
+  // The GET of the configuration page, telling why it failed; where it is missing, httpGet serves,
+  // and its empty answer counts as a failure.
+  PageFetchFunction fetchPage;
   // The same GET for a worker, ended early by its stop token; where it is missing, httpGet serves.
   PreviewFetch httpGetOnWorker;
   std::function<std::vector<ProcessRecord>()> listProcesses;
-  std::function<std::string(std::string_view programDir)> findGameRoot;
+  // The user the program runs as (ProcessRecord::owner): only that user's processes are its own.
+  std::string currentUser;
+  // The game folder's discovery, with what it passed over and why.
+  std::function<GameRootFound(std::string_view programDir)> findGameRoot;
   std::function<bool(std::string_view address)> openInBrowser;
   std::function<bool(std::string_view programPath)> openWithShell;
   // Ends the process at once with this exit code (returns only where a test stands in for it).
@@ -44,6 +51,14 @@ struct AppServices {
   // The game watcher's search for the match client, ended early by its stop token; where it is
   // missing, FindMatchClient serves.
   std::function<std::int64_t(std::stop_token stop)> findMatchClient;
+
+  PageFetchFunction PageFetch() const {
+    if (fetchPage) return fetchPage;
+    return [get = httpGet](const std::string& url) -> Result<std::string> {
+      if (!get) return Failure{"no page can be fetched"};
+      return get(url);
+    };
+  }
 
   // The GET a worker makes: httpGetOnWorker, else httpGet (which sees no stop).
   PictureFetch FetchOnWorker() const {
@@ -173,6 +188,9 @@ struct AppState {
   std::future<std::vector<std::pair<std::string, std::string>>> heroTableOpening;
 
   bool shutDown = false;  // ShutdownSequence has run (UI thread only)
+  // The start has set up its game folder (ModFolder made, StartupTask started): a later change of
+  // folder withdraws from the old one and sets the new one up itself (UI thread only).
+  bool gameFolderSetUp = false;
   // The workers that had not ended by the shutdown's deadline; they may still use the state.
   std::vector<std::string> workersLeftRunning;
 

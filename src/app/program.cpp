@@ -63,11 +63,13 @@ int main(int argc, char** argv) {
   AppServices& s = app->services;
   s.ui = toolkit.get();
   s.httpGet = [](const std::string& url) { return HttpGetBytes(url).value_or(std::string()); };
+  s.fetchPage = [](const std::string& url) { return HttpGetBytes(url); };
   s.httpGetOnWorker = [](std::string_view url, std::stop_token stop) {
     return HttpGetBytes(url, std::move(stop)).value_or(std::string());
   };
   s.listProcesses = [] { return ListProcesses(); };
-  s.findGameRoot = [](std::string_view programDir) { return FindGameRootFolder(programDir); };
+  s.currentUser = CurrentUser();
+  s.findGameRoot = [](std::string_view programDir) { return FindGameRoot(programDir); };
   s.openInBrowser = [](std::string_view address) { return OpenInBrowser(address); };
   s.openWithShell = [](std::string_view path) { return OpenWithShell(path); };
   s.endProcess = [](int code) {
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
   };
   s.findMatchClient = [](std::stop_token stop) { return FindMatchClient(std::move(stop)); };
 
+  // Before any window: a second copy shows its box alone and ends.
+  if (EndIfAlreadyRunning(*app)) return 0;
   BuildMainWindow(*app);
   const Rect screen = toolkit->ScreenRect();
   toolkit->MoveWindow(app->main.window, screen.x + (screen.width - kMainWindowWidth) / 2,

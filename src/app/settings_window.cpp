@@ -1,6 +1,7 @@
 #include "app/settings_window.h"
 
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "game/game_root.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -43,10 +44,16 @@ void OpenSettingsWindow(AppState& app) {
   const ControlId ok = make("按钮EX4", ControlKind::Button, w, {384, 319, 72, 26}, GBK("确定"));
   const ControlId cancel = make("按钮EX3", ControlKind::Button, w, {469, 319, 72, 26}, GBK("取消"));
 
-  // Opening shows what discovery finds now, not GameRoot.
-  ui.SetText(edit, app.services.findGameRoot(app.ProgramDir));
+  // Opening shows what discovery finds now, not GameRoot; and, when it takes nothing, why a folder
+  // it met was not taken.
+  const GameRootFound found = app.services.findGameRoot(app.ProgramDir);
+  ui.SetText(edit, found.folder);
+  const std::string note = found.folder.empty() ? GameRootNote(found) : std::string();
+  const ControlId noteLabel = make("目录提示标签", ControlKind::Label, page, {120, 70, 420, 32}, note, 0);
+  ui.SetColor(noteLabel, Rgba{255, 96, 64, 255});
+  ui.SetVisible(noteLabel, !note.empty());
 
-  ui.SetHandler(browse, [&app, &ui, w, edit](const Event& e) {
+  ui.SetHandler(browse, [&app, &ui, w, edit, noteLabel](const Event& e) {
     if (e.kind != EventKind::Clicked) return;
     const std::string folder = ui.BrowseForFolder(GBK("请选择\"英雄联盟\"文件夹"), w);
     if (!IsGameFolder(folder)) {
@@ -54,14 +61,26 @@ void OpenSettingsWindow(AppState& app) {
                      MessageBoxKind::Ok, w);
       return;
     }
+    // The old folder gives up the program's lines first; when it cannot, nothing changes.
+    const GameFolderChange change = ChangeGameFolder(app, folder);
+    if (change.outcome == GameFolderChange::Busy) {
+      ui.ShowMessage(GBK("正在写入当前游戏目录，请稍后再更改游戏目录。"), "", MessageBoxKind::Ok, w);
+      return;
+    }
+    if (change.outcome == GameFolderChange::NotWithdrawn) {
+      ui.ShowMessage(
+          JoinText(GBK("无法从原游戏目录撤下本软件的资源，游戏目录未更改：\r\n\r\n"), Utf8ToGbk(change.reason)), "",
+          MessageBoxKind::Ok, w);
+      return;
+    }
     ui.SetText(edit, folder);
+    ui.SetVisible(noteLabel, false);
     if (Status saved = WriteIniValue(JoinText(app.ProgramDir, "\\lj.ini"), "lujin", "lujin", folder); !saved) {
       // The folder is used all the same for this run; the player learns why it is not kept.
       LogLine("settings: cannot keep the game folder: " + saved.reason());
       ui.ShowMessage(JoinText(GBK("游戏路径无法保存，下次启动需要重新设置：\r\n\r\n"), Utf8ToGbk(saved.reason())), "",
                      MessageBoxKind::Ok, w);
     }
-    app.GameRoot.Set(folder);
   });
   ui.SetHandler(ok, [&ui, w, edit](const Event& e) {
     if (e.kind != EventKind::Clicked) return;

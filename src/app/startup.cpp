@@ -14,17 +14,38 @@
 
 namespace talvane {
 
-bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>& processes) {
+bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>& processes, std::string_view user) {
   int count = 0;
   for (const ProcessRecord& p : processes) {
-    if (SameText(p.exeName, exeName) == 0) ++count;
+    if (OwnedBy(p, user) && SameText(p.exeName, exeName) == 0) ++count;
   }
   return count > 1;
 }
 
+bool EndIfAlreadyRunning(AppState& app) {
+  if (!IsAlreadyRunning(app.executableName, app.services.listProcesses(), app.services.currentUser)) return false;
+  LogLine("startup: another copy of " + GbkToUtf8(app.executableName) + " runs for this user; this one ends");
+  app.ui().ShowMessage(GBK("Pentrel已经打开！"), GBK("提示"), MessageBoxKind::Ok, kNoControl);
+  // The early opening of the hero table may still be reading cc.edb: the process ends after it.
+  if (app.heroTableOpening.valid()) app.heroTableOpening.wait();
+  app.services.endProcess(0);
+  return true;
+}
+
 void LoadRemoteConfiguration(AppState& app) {
   Toolkit& ui = app.ui();
-  app.config = CutRemoteConfig(DecodeRemotePage(app.settings.remotePage, app.services.httpGet));
+  const RemotePage page = FetchRemotePage(app.settings.remotePage, app.services.PageFetch());
+  app.config = CutRemoteConfig(page.text);
+  if (page.state != RemotePageState::Had) {
+    // Without the page nothing is known of versions or editions: nothing is asked, and the edition
+    // line says once, quietly, that the publisher could not be reached.
+    LogLine("remote: the publisher's page could not be had: " + page.problem);
+    ui.SetText(app.main.editionLabel, PageNotHadNote());
+    return;
+  }
+  if (app.config.ConfigSection.empty()) {
+    LogLine("remote: the configuration page " + app.settings.remotePage + " holds no configuration document");
+  }
   LogExtraSkinNamesLeftOut(app.config.ConfigSection);
   if (NeedsVersionQuestion(app.config)) {
     const MessageAnswer answer =
@@ -60,14 +81,7 @@ void BeginOpeningHeroTable(AppState& app) {
 bool StartupSequence(AppState& app) {
   Toolkit& ui = app.ui();
   app.GameSeenCount = 0;
-
-  if (IsAlreadyRunning(app.executableName, app.services.listProcesses())) {
-    ui.ShowMessage(GBK("Pentrel已经打开！"), GBK("提示"), MessageBoxKind::Ok, app.main.window);
-    // The early opening of the hero table may still be reading cc.edb: the process ends after it.
-    if (app.heroTableOpening.valid()) app.heroTableOpening.wait();
-    app.services.endProcess(0);
-    return false;
-  }
+  // A second copy was refused before the window was made (EndIfAlreadyRunning).
 
   ui.SetFocus(app.main.heroGrid);
   LoadRemoteConfiguration(app);
@@ -75,8 +89,11 @@ bool StartupSequence(AppState& app) {
   // meanwhile, and then the shutdown has run and nothing more is to be started.
   if (app.shutDown) return false;
 
-  const std::string found = app.services.findGameRoot(app.ProgramDir);
-  if (!found.empty()) app.GameRoot.Set(found);
+  const GameRootFound found = app.services.findGameRoot(app.ProgramDir);
+  if (!found.problem.empty()) LogLine("game: " + found.problem);
+  for (const PassedOver& passed : found.passedOver) LogLine("game: " + PassedOverReason(passed, GbkToUtf8));
+  if (!found.folder.empty()) app.GameRoot.Set(found.folder);
+  // The settings window says why a folder that was found is not used.
   if (app.GameRoot.Get().empty()) OpenSettingsWindow(app);
   if (app.shutDown) return false;
 
@@ -101,15 +118,8 @@ bool StartupSequence(AppState& app) {
 
   ui.SetColor(app.main.marker, Rgba{255, 128, 0, 255});
 
-  // Without a game folder there is no ModFolder to make: the paths would be bare suffixes.
-  const std::string gameRoot = app.GameRoot.Get();
-  if (!gameRoot.empty() && !IsDirectory(ModFolderPath(gameRoot))) {
-    const std::string modFolder = ModFolderPath(gameRoot);
-    const Status made = CreateDirectory(modFolder);
-    LogLine(made ? JoinText("startup: made the folder ", GbkToUtf8(modFolder)) : JoinText("startup: ", made.reason()));
-    SetFileAttributes(ModFolderPath(gameRoot), true, false);
-  }
-  RemoveGameFolderLeftovers(gameRoot);
+  PrepareModFolder(app.GameRoot.Get());
+  app.gameFolderSetUp = true;
 
   app.workers.Start("StartupTask", [&app](std::stop_token stop) { StartupTask(app, stop); });
 
@@ -123,17 +133,31 @@ bool StartupSequence(AppState& app) {
   return true;
 }
 
+void PrepareModFolder(const std::string& gameRoot) {
+  // Without a game folder there is no ModFolder to make: the paths would be bare suffixes.
+  if (gameRoot.empty()) return;
+  const std::string modFolder = ModFolderPath(gameRoot);
+  if (!IsDirectory(modFolder)) {
+    const Status made = CreateDirectory(modFolder);
+    LogLine(made ? JoinText("startup: made the folder ", GbkToUtf8(modFolder)) : JoinText("startup: ", made.reason()));
+    SetFileAttributes(modFolder, true, false);
+  }
+  RemoveGameFolderLeftovers(gameRoot);
+}
+
+void PutBaseSkinInPlace(const AppState& app, const std::string& gameRoot) {
+  if (gameRoot.empty()) return;
+  const std::string he1 = JoinText(ModFolderPath(gameRoot), "\\he1.zip");
+  if (FileExists(he1)) return;
+  const Status copied = CopyFileReplacing(JoinText(app.ProgramDir, "\\he\\s.zip"), he1);
+  LogLine(copied ? JoinText("startup: put the custom base pack at ", GbkToUtf8(he1))
+                 : JoinText("startup: ", copied.reason()));
+}
+
 void StartupTask(AppState& app, const std::stop_token& stop) {
   Toolkit& ui = app.ui();
   const std::string gameRoot = app.GameRoot.Get();
-  if (!gameRoot.empty()) {
-    const std::string he1 = JoinText(ModFolderPath(gameRoot), "\\he1.zip");
-    if (!FileExists(he1)) {
-      const Status copied = CopyFileReplacing(JoinText(app.ProgramDir, "\\he\\s.zip"), he1);
-      LogLine(copied ? JoinText("startup: put the custom base pack at ", GbkToUtf8(he1))
-                     : JoinText("startup: ", copied.reason()));
-    }
-  }
+  PutBaseSkinInPlace(app, gameRoot);
   // Stopped before the restore, the program's lines stay in the stash for the next start.
   if (stop.stop_requested()) return;
   // The packs stay parked when the lists cannot be rewritten; the next start tries again.
@@ -170,6 +194,38 @@ void ShutdownSequence(AppState& app) {
   // FIXME: a worker left running while it holds the hero cursor keeps this close waiting; the
   // table has no close with a deadline yet.
   app.heroes.Close(HeroDatabasePath(app.ProgramDir));
+}
+
+GameFolderChange ChangeGameFolder(AppState& app, const std::string& folder) {
+  const std::string old = app.GameRoot.Get();
+  if (!app.gameFolderSetUp) {
+    // The start has not come to the game folder yet: it sets the chosen one up itself.
+    app.GameRoot.Set(folder);
+    return {};
+  }
+  if (old == folder) return {};
+  // These workers write the old folder's lists, or end the program after withdrawing from them:
+  // the change waits until they are done, so that no line of the program's is left behind there.
+  for (const char* writer : kGameFolderWriters) {
+    if (app.workers.Running(writer) > 0) {
+      LogLine(std::string("settings: the game folder stays as it is while ") + writer + " runs");
+      return {GameFolderChange::Busy, writer};
+    }
+  }
+  // As a close does: the program's lines leave the old folder's list and wait in its stash. When
+  // they cannot, the change is refused: the game there would go on mounting the program's packs
+  // after the program has gone, with nothing left to withdraw them.
+  if (Status withdrawn = WithdrawModLines(old); !withdrawn) {
+    LogLine("settings: the game folder stays " + GbkToUtf8(old) + ": " + withdrawn.reason());
+    return {GameFolderChange::NotWithdrawn, withdrawn.reason()};
+  }
+  app.GameRoot.Set(folder);
+  LogLine("settings: the game folder is now " + GbkToUtf8(folder) + (old.empty() ? "" : ", was " + GbkToUtf8(old)));
+  // What the start does for its folder: ModFolder, the base skin, the program's lines back.
+  PrepareModFolder(folder);
+  PutBaseSkinInPlace(app, folder);
+  if (Status restored = RestoreModLines(folder); !restored) LogLine("settings: " + restored.reason());
+  return {};
 }
 
 namespace {

@@ -18,9 +18,15 @@ inline constexpr std::chrono::milliseconds kShutdownWait{5000};
 // the window; StartupSequence waits for it where the table is needed and shows what it had to say.
 void BeginOpeningHeroTable(AppState& app);
 
+// The single-instance check, made before any window exists: when another process of the same
+// user runs this executable, the box "Pentrel已经打开！" stands alone, owned by no window, and the
+// process ends (endProcess(0)) with nothing touched. True when it ended (or, where a test stands in
+// for endProcess, would have).
+bool EndIfAlreadyRunning(AppState& app);
+
 // Runs on the UI thread once MainWindow is shown. False when the program is to end at once: a
-// second copy, in which case nothing has been touched, or a window closed while the start-up
-// waited on the player, in which case the shutdown has run and nothing more is started.
+// window closed while the start-up waited on the player, in which case the shutdown has run and
+// nothing more is started.
 bool StartupSequence(AppState& app);
 
 // The worker part of start-up: the base custom skin, the program's lines back into MountList, the
@@ -34,8 +40,35 @@ void StartupTask(AppState& app, const std::stop_token& stop);
 // hero table closes.
 void ShutdownSequence(AppState& app);
 
-// True when more than one running process has this executable file name (exact bytes).
-bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>& processes);
+// What the start does for a game folder before StartupTask: ModFolder made and hidden when it is
+// missing, and what a killed run left in the game folder removed. Nothing for an empty folder.
+void PrepareModFolder(const std::string& gameRoot);
+// The base custom skin: ProgramDir\he\s.zip copied to ModFolder\he1.zip when that is missing.
+void PutBaseSkinInPlace(const AppState& app, const std::string& gameRoot);
+
+// The workers that write a game folder's lists (or, the watcher, end the program after
+// withdrawing from them): while one runs, the game folder is not changed.
+inline constexpr const char* kGameFolderWriters[] = {"StartupTask", "DownloadWorker", "ImportWorker",
+                                                     "ClearSkinsWorker", "GameWatcher"};
+
+struct GameFolderChange {
+  enum Outcome { Changed, Busy, NotWithdrawn };
+  Outcome outcome = Changed;
+  std::string reason;  // Busy: the worker's name; NotWithdrawn: why (English)
+  explicit operator bool() const { return outcome == Changed; }
+};
+
+// Makes `folder` the game folder while the program runs. Before the start has set its folder up,
+// the folder is simply taken (the start goes on with it). After, the program's lines first leave
+// the old folder's MountList for its MountStash, as a close does; then the new folder is set and
+// set up as the start would (ModFolder, he1.zip, the stashed lines back). The change does not
+// happen while a worker of kGameFolderWriters runs, nor when the withdrawal fails (the old
+// folder's list would keep the program's lines for good); the old folder then stays in use.
+[[nodiscard]] GameFolderChange ChangeGameFolder(AppState& app, const std::string& folder);
+
+// True when more than one running process of `user` has this executable file name (exact bytes);
+// the calling process is one of them. Other users' processes do not count.
+bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>& processes, std::string_view user);
 
 // Loads the remote configuration and shows what it asks at start: the version question, the
 // edition line and the start-up warning.

@@ -94,6 +94,12 @@ std::size_t Workers::Running() const {
       std::count_if(workers_.begin(), workers_.end(), [](const Worker& w) { return !w.ended; }));
 }
 
+std::size_t Workers::Running(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(
+      std::count_if(workers_.begin(), workers_.end(), [name](const Worker& w) { return !w.ended && w.name == name; }));
+}
+
 std::size_t Workers::Held() const {
   std::lock_guard lock(mutex_);
   return workers_.size();

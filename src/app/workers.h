@@ -70,6 +70,8 @@ class Workers {
 
   // Workers that have not yet ended.
   std::size_t Running() const;
+  // Workers of that name (as given to Start) that have not yet ended.
+  std::size_t Running(std::string_view name) const;
   // Workers the owner still holds: running ones and ended ones not yet joined. Ended workers are
   // joined and let go whenever a worker starts, so a program that starts one per page visit keeps
   // only those still running.

@@ -36,10 +36,20 @@ std::optional<std::string> FoundGameRoot(std::string_view command, const Options
                  found.problem.c_str());
     return std::nullopt;
   }
+  TellPassedOver(command, found);
+  // What was passed over has been told; nothing else found is no folder to work on.
+  if (found.folder.empty() && !found.passedOver.empty()) return std::nullopt;
   return found.folder;
 }
 
 }  // namespace
+
+void TellPassedOver(std::string_view command, const GameRootFound& found) {
+  for (const PassedOver& passed : found.passedOver) {
+    std::fprintf(stderr, "talvane-cli %.*s: %s\n", static_cast<int>(command.size()), command.data(),
+                 PassedOverReason(passed, [](const std::string& path) { return ShownPath(path); }).c_str());
+  }
+}
 
 bool IsGameFolder(std::string_view command, const std::string& gameRoot) {
   if (IsDirectory(gameRoot)) return true;

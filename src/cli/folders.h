@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/options.h"
+#include "game/game_root.h"
 
 namespace talvane::cli {
 
@@ -16,6 +17,10 @@ std::string ProgramDirOf(const Options& options);
 // The program's own folder. When it cannot be had (the user's data folder cannot be made), the
 // command ends here, with exit code 1 and the reason on standard error: it has changed nothing yet.
 std::string OwnProgramDirOrExit();
+
+// One line on standard error for each folder the search passed over, saying why: a folder that is
+// not there, another user's launcher.
+void TellPassedOver(std::string_view command, const GameRootFound& found);
 
 // Whether `gameRoot` is an existing folder. When it is not, standard error says so, naming the
 // path ("talvane-cli COMMAND: the game folder /x/y does not exist"): a command then stops before

@@ -1,6 +1,7 @@
 #pragma once
 // Finding the game folder (GameRoot): the folder that holds Game, TCLS, Cross and LeagueClient.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,19 +13,56 @@ namespace talvane {
 // Where FindGameRoot found the folder.
 enum class GameRootSource { None, SavedSetting, Registry, Launcher, ClientLauncher };
 
+// A folder the search met and did not take.
+enum class PassedOverWhy {
+  Missing,             // the folder named is not there
+  OtherUsersLauncher,  // the launcher runs as another user: its game is none of this user's
+};
+
+struct PassedOver {
+  GameRootSource source = GameRootSource::None;
+  std::string folder;  // GBK program path, as found (empty when another user's path cannot be read)
+  PassedOverWhy why = PassedOverWhy::Missing;
+  int processId = 0;  // the launcher's, for a launcher
+};
+
 struct GameRootFound {
   std::string folder;  // GBK program path; empty when nothing was found
   GameRootSource source = GameRootSource::None;
-  std::string problem;  // why lj.ini could not be read (then nothing is found); empty otherwise
+  std::string problem;                 // why lj.ini could not be read (then nothing is found); empty otherwise
+  std::vector<PassedOver> passedOver;  // what the search did not take, in the order it met them
+};
+
+// What the search reads of the running system, so that a test can lay it out.
+struct GameRootSearch {
+  std::function<std::vector<ProcessRecord>()> listProcesses;  // asked only when it comes to the launchers
+  std::string currentUser;                                    // ProcessRecord::owner of this program's user
+  std::function<std::string(int processId)> imagePathOf;      // ProcessImagePath
 };
 
 // First hit wins: lj.ini in ProgramDir (section "lujin", key "lujin"); the registry value
 // HKEY_LOCAL_MACHINE\SOFTWARE\Tencent\LOL "InstallPath"; the folder above TCLS of a running
-// Client.exe; the folder above LeagueClient of a running LeagueClient.exe. Values are used unchecked.
-// An lj.ini that is there but cannot be read finds nothing: the player's own choice is in it, and
-// another folder found behind it would not be the one they chose.
+// Client.exe; the folder above LeagueClient of a running LeagueClient.exe.
+// A folder counts only when it is there: a missing one is passed over. lj.ini decides alone: the
+// player's own choice is in it, and another folder found behind it would not be the one they
+// chose; so an lj.ini that names a missing folder, or that is there but cannot be read, finds
+// nothing. Behind a missing registry folder the launchers are looked at.
+// A launcher counts only when it runs as the program's own user: another user's launcher (which,
+// mapped through this user's Wine prefix, may even name an empty folder) is passed over, and the
+// same user's launcher of that name, if one runs, is taken. A launcher whose path holds no
+// "\TCLS" (or "\LeagueClient") gives the empty folder with its source: it runs, but names none.
+GameRootFound FindGameRootAmong(std::string_view programDir, const GameRootSearch& search);
+// The same on this system: ListProcesses, CurrentUser and ProcessImagePath.
 GameRootFound FindGameRoot(std::string_view programDir);
 std::string FindGameRootFolder(std::string_view programDir);
+
+// Why a folder was passed over, in English for the log and the terminal ("the game folder D:\x
+// (found by: lj.ini) does not exist"); paths are shown as `showPath` gives them.
+std::string PassedOverReason(const PassedOver& passed, const std::function<std::string(const std::string&)>& showPath);
+// The same for the player, GBK: "找到的游戏目录不存在：D:\x" or "游戏进程属于其他用户，已忽略：Client.exe".
+// One line for each, joined with "\r\n"; the empty text when nothing was passed over and lj.ini
+// could be read.
+std::string GameRootNote(const GameRootFound& found);
 
 // The first process (in process ID order) whose executable file name equals `exeName` without ASCII
 // letter case, or 0.

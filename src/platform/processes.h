@@ -6,9 +6,15 @@
 // bare name that `wine` was given; Wine pads the command line with zero bytes and names the process
 // (comm) by the file name's first 15 bytes ("League of Legen"). The executable file name is the
 // last component of argv[0] (split at '/' and '\'), else the kernel's short name.
+//
+// Each record names the user the process runs as, so that the program counts only its own user's
+// processes: another user's copy of the program or launcher on the same machine is none of ours.
+// The owner is a text: on Linux the real user ID in decimal ("1000"); a Windows back-end gives the
+// string form of the process token's user SID ("S-1-5-21-…"). Empty when it cannot be read.
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvane {
@@ -18,7 +24,16 @@ struct ProcessRecord {
   int processId = 0;
   std::string exeName;    // GBK, without folder
   std::string imagePath;  // only when asked for: ProcessImagePath
+  std::string owner;      // the user the process runs as; empty when unknown
 };
+
+// The user this process runs as, in the form of ProcessRecord::owner.
+std::string CurrentUser();
+
+// Whether the process runs as `user`. An unknown owner, or an unknown user, is nobody's.
+inline bool OwnedBy(const ProcessRecord& process, std::string_view user) {
+  return !user.empty() && process.owner == user;
+}
 
 // Every process, in ascending process ID order; empty when the list cannot be read.
 std::vector<ProcessRecord> ListProcesses(bool withPaths = false);

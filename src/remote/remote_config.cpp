@@ -1,6 +1,7 @@
 #include "remote/remote_config.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/log.h"
@@ -20,6 +21,17 @@ std::string DecodeRemotePage(const std::string& url, const HttpGetFunction& get)
   if (url.empty() || !get) return {};
   return PageTextFromBytes(get(url));
 }
+
+RemotePage FetchRemotePage(const std::string& url, const PageFetchFunction& fetch) {
+  if (url.empty() || !fetch) return {RemotePageState::NoAddress, {}, "no address of the configuration page is set"};
+  Result<std::string> body = fetch(url);
+  if (!body) return {RemotePageState::NotReached, {}, body.reason()};
+  std::string text = PageTextFromBytes(*body);
+  if (text.empty()) return {RemotePageState::NotReached, {}, "the configuration page " + url + " came back empty"};
+  return {RemotePageState::Had, std::move(text), {}};
+}
+
+std::string PageNotHadNote() { return GBK("无法连接发布者页面"); }
 
 RemoteConfig CutRemoteConfig(std::string_view pageText) {
   std::string body = TextBetween(pageText, "txtcont", "<br /><br /></p>");
@@ -176,7 +188,35 @@ void LogExtraSkinNamesLeftOut(std::string_view configSection) {
           " in all): " + std::to_string(leftOut) + " names are left out");
 }
 
-bool NeedsVersionQuestion(const RemoteConfig& config) { return SameText(config.LatestVersion, kOwnVersion) != 0; }
+namespace {
+
+// The numbers of a version of dot-separated numbers; nothing for a version of another shape.
+std::optional<std::vector<unsigned long>> VersionNumbers(std::string_view version) {
+  std::vector<unsigned long> numbers;
+  if (version.empty() || version.back() == '.') return std::nullopt;  // SplitText drops a last empty part
+  for (const std::string& part : SplitText(version, ".")) {
+    if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    numbers.push_back(std::stoul(part));
+  }
+  if (numbers.empty()) return std::nullopt;
+  return numbers;
+}
+
+}  // namespace
+
+bool IsNewerVersion(std::string_view latest, std::string_view own) {
+  if (latest.empty()) return false;
+  auto l = VersionNumbers(latest), o = VersionNumbers(own);
+  if (!l || !o) return SameText(latest, own) != 0;
+  const size_t parts = std::max(l->size(), o->size());
+  l->resize(parts, 0);
+  o->resize(parts, 0);
+  return *l > *o;
+}
+
+bool NeedsVersionQuestion(const RemoteConfig& config) { return IsNewerVersion(config.LatestVersion, kOwnVersion); }
 
 std::string VersionQuestionText(const RemoteConfig& config) {
   return JoinText(GBK("新版本"), config.LatestVersionLabel,

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace talvane {
 
 // A plain HTTP GET: the whole body as bytes, empty on any failure.
@@ -30,6 +32,30 @@ std::string PageTextFromBytes(std::string_view bytes);
 
 // GET of a page address, decoded as PageTextFromBytes does; empty when the address is empty.
 std::string DecodeRemotePage(const std::string& url, const HttpGetFunction& get);
+
+// A GET that tells why it has no body: the whole body, or the reason of the failure.
+using PageFetchFunction = std::function<Result<std::string>(const std::string& url)>;
+
+// Whether the publisher's page was had. Only a page that was had says anything about the program:
+// without it, no value (no newer version either) is known.
+enum class RemotePageState {
+  Had,         // fetched; its text may still lack the document
+  NoAddress,   // no address is set: nothing was asked
+  NotReached,  // the fetch failed (no network, an error status, an empty answer)
+};
+
+struct RemotePage {
+  RemotePageState state = RemotePageState::NoAddress;
+  std::string text;     // the page text (PageTextFromBytes); empty unless Had
+  std::string problem;  // why it was not had, for the log (English); empty when Had
+};
+
+// The configuration page at `url`, fetched once. An empty answer counts as not reached: no
+// publisher's page is empty.
+RemotePage FetchRemotePage(const std::string& url, const PageFetchFunction& fetch);
+
+// The short note the window shows, once, when the page was not had: "无法连接发布者页面".
+std::string PageNotHadNote();
 
 // The values of a configuration page text (empty values for a page without the document).
 RemoteConfig CutRemoteConfig(std::string_view pageText);
@@ -69,8 +95,14 @@ int ExtraSkinNamesLeftOut(std::string_view configSection);
 // has read, so the log tells of a long page once rather than at every panel.
 void LogExtraSkinNamesLeftOut(std::string_view configSection);
 
-// Whether the start asks about a newer version (an empty LatestVersion differs too), and the text
-// of that question.
+// Whether `latest` names a newer version than `own`. Versions of dot-separated numbers ("7.13.1",
+// "8.0") compare number by number, a missing part counting as 0; a version of another shape is newer
+// whenever it differs. An empty `latest` names no version and is never newer.
+bool IsNewerVersion(std::string_view latest, std::string_view own);
+
+// Whether the start asks about a newer version: only when the document names one newer than
+// kOwnVersion. A page that was not had, or that holds no version, names none, and nothing is asked.
+// Also the text of that question.
 bool NeedsVersionQuestion(const RemoteConfig& config);
 std::string VersionQuestionText(const RemoteConfig& config);
 

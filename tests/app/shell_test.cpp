@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
+#include "app/settings_window.h"
 #include "app/startup.h"
 #include "game/mount_list.h"
 #include "platform/files.h"
@@ -20,6 +21,7 @@
 #include "tests/support/dead_process.h"
 #include "tests/support/fake_toolkit.h"
 #include "tests/support/held_answer.h"
+#include "tests/support/log_folder.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/png_pixels.h"
 #include "tests/support/temp_folder.h"
@@ -44,12 +46,14 @@ struct Program {
   AppState app;
   TempFolder game, programDir;
   std::map<std::string, std::string> pages;
-  std::vector<ProcessRecord> processes{{1, 100, "Talvane", ""}};
+  std::vector<ProcessRecord> processes{{1, 100, "Talvane", "", "1000"}};
   std::vector<std::string> browserOpened, shellOpened;
   std::vector<int> exits;
   bool gameFound = true;
+  GameRootFound foundInstead;  // what discovery gives when gameFound is false
 
-  Program() {
+  // Without the window: the program as it stands before it makes MainWindow.
+  explicit Program(bool withWindow = true) {
     fs::create_directories(game.host / "Game");
     fs::create_directories(game.host / "Cross");
     fs::create_directories(programDir.host / "he");
@@ -68,7 +72,10 @@ struct Program {
     app.services.ui = &ui;
     app.services.httpGet = [this](const std::string& url) { return pages.count(url) ? pages[url] : std::string(); };
     app.services.listProcesses = [this] { return processes; };
-    app.services.findGameRoot = [this](std::string_view) { return gameFound ? game.program : std::string(); };
+    app.services.currentUser = "1000";
+    app.services.findGameRoot = [this](std::string_view) {
+      return gameFound ? GameRootFound{game.program, GameRootSource::SavedSetting, {}, {}} : foundInstead;
+    };
     app.services.openInBrowser = [this](std::string_view a) {
       browserOpened.emplace_back(a);
       return true;
@@ -78,7 +85,7 @@ struct Program {
       return true;
     };
     app.services.endProcess = [this](int code) { exits.push_back(code); };
-    BuildMainWindow(app);
+    if (withWindow) BuildMainWindow(app);
   }
   // The start-up, with the StartupTask it started run to its end.
   bool Start() {
@@ -151,7 +158,7 @@ TEST(Startup, ABrokenConfigurationPageLeavesEmptyValuesAndLosesNothing) {
     std::string edition;  // what the edition label shows
   };
   const std::vector<Case> cases = {
-      {"empty", "", ""},
+      {"empty", "", PageNotHadNote()},  // an empty answer is no page
       {"cut off inside a tag", page.substr(0, page.find("&lt;/wb") + 5), ""},
       {"cut off before the block's end", page.substr(0, page.find("&lt;ggck")), ""},
       {"every tag twice", ConfigPage(kDocument + kDocument), GBK("正式版") + "V8"},
@@ -263,41 +270,145 @@ TEST(Startup, VersionQuestionYesOpensTheUpdatePage) {
   EXPECT_EQ(p.browserOpened, std::vector<std::string>{"http://site/html/gengxin.php"});
 }
 
+// The version question stands only on a page that was had and names a newer version. Without the
+// page nothing is asked and nothing warned; the edition line says once that the publisher's page
+// could not be reached, and the log names the cause.
+TEST(Startup, TheVersionQuestionOnlyOnAPageThatWasHad) {
+  const std::string question = GBK("新版本V8已发布，继续使用当前版本将导致游戏崩溃\r\n是否立即下载最新V8版本？");
+  struct Case {
+    const char* what;
+    std::function<void(Program&)> arrange;
+    std::vector<std::string> messages;
+    std::string edition;
+    std::string logged;  // a part of the log line that names the cause; empty for none
+  };
+  const Case cases[] = {
+      {"the page had, naming a newer version",
+       [](Program&) {},
+       {question, GBK("先关闭游戏")},
+       GBK("正式版") + "V8",
+       ""},
+      {"the page had, naming this version",
+       [](Program& p) {
+         p.pages["http://remote/"] =
+             ConfigPage("<p>[jjjj]&lt;wbb&gt;V7&lt;/wb&gt;&lt;bb&gt;" + std::string(kOwnVersion) +
+                        "&lt;/b&gt;&lt;talvane&gt;正式版&lt;/talvane&gt;[/jjjj]</p>");
+       },
+       {},
+       GBK("正式版") + "V7",
+       ""},
+      {"the page had, naming an older version",
+       [](Program& p) {
+         p.pages["http://remote/"] = ConfigPage("<p>[jjjj]&lt;wbb&gt;V1&lt;/wb&gt;&lt;bb&gt;1.0&lt;/b&gt;[/jjjj]</p>");
+       },
+       {},
+       "V1",
+       ""},
+      {"the page had, without the document",
+       [](Program& p) { p.pages["http://remote/"] = "<html>a changed layout</html>"; },
+       {},
+       "",
+       "holds no configuration document"},
+      {"no network: the fetch fails with its reason",
+       [](Program& p) {
+         p.app.services.fetchPage = [](const std::string&) -> Result<std::string> {
+           return Failure{"cannot connect to remote: Connection refused"};
+         };
+       },
+       {},
+       PageNotHadNote(),
+       "Connection refused"},
+      {"an empty answer", [](Program& p) { p.pages.clear(); }, {}, PageNotHadNote(), "came back empty"},
+      {"no address set", [](Program& p) { p.app.settings.remotePage.clear(); }, {}, PageNotHadNote(), "no address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::LogFolder log;
+    Program p;
+    c.arrange(p);
+    ASSERT_TRUE(p.Start());
+    EXPECT_EQ(p.Texts(), c.messages);
+    EXPECT_EQ(p.ui.Text(p.app.main.editionLabel), c.edition);
+    if (!c.logged.empty()) {
+      EXPECT_TRUE(log.HasLineWith({"remote: ", c.logged})) << log.Text();
+    }
+    EXPECT_TRUE(p.browserOpened.empty());
+  }
+}
+
 TEST(Startup, WithoutTheRemoteConfiguration) {
   Program p;
   p.pages.clear();
   ASSERT_TRUE(p.Start());
-  ASSERT_EQ(p.ui.messages().size(), 1u);  // only the version question, with empty version places
-  EXPECT_EQ(p.ui.messages()[0].text, GBK("新版本已发布，继续使用当前版本将导致游戏崩溃\r\n是否立即下载最新版本？"));
-  EXPECT_EQ(p.ui.Text(p.app.main.editionLabel), "");  // "Talvane" has an edition, with no tag in no document
+  EXPECT_TRUE(p.ui.messages().empty());  // no question: no version is known
+  EXPECT_EQ(p.ui.Text(p.app.main.editionLabel), PageNotHadNote());
   EXPECT_EQ(p.app.NewsWindow, kNoControl);
   EXPECT_EQ(p.ui.Text(p.app.main.applyButton), GBK("购买皮肤"));
   EXPECT_EQ(p.ui.widget(p.app.HomeBrowser).address, "vip/zixun/z.php");
 }
 
-TEST(Startup, ASecondCopyEndsWithoutTouchingAnything) {
-  Program p;
-  p.processes.push_back({1, 200, "Talvane", ""});
-  p.processes.push_back({1, 300, "Talvane-other", ""});
-  EXPECT_FALSE(p.Start());
+// Who counts as a running copy: the same user's processes of exactly this name, the program itself
+// among them.
+TEST(Startup, OnlyTheSameUsersCopiesCount) {
+  struct Case {
+    const char* what;
+    std::vector<ProcessRecord> processes;
+    bool running;
+  };
+  const ProcessRecord self{1, 100, "Talvane", "", "1000"};
+  const Case cases[] = {
+      {"itself alone", {self}, false},
+      {"a second copy of the same user", {self, {1, 200, "Talvane", "", "1000"}}, true},
+      {"another user's copy", {self, {1, 200, "Talvane", "", "1001"}}, false},
+      {"another user's copy whose ID begins with ours", {self, {1, 200, "Talvane", "", "10001"}}, false},
+      {"a copy whose owner could not be read", {self, {1, 200, "Talvane", "", ""}}, false},
+      {"several other users' copies", {self, {1, 200, "Talvane", "", "0"}, {1, 300, "Talvane", "", "1002"}}, false},
+      {"a name that differs in letter case", {self, {1, 200, "talvane", "", "1000"}}, false},
+      {"another name", {self, {1, 200, "Talvane-other", "", "1000"}}, false},
+      {"a second copy beside another user's",
+       {self, {1, 200, "Talvane", "", "1001"}, {1, 300, "Talvane", "", "1000"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IsAlreadyRunning("Talvane", c.processes, "1000"), c.running);
+  }
+  // A program that cannot tell who it runs as counts no copy as its own.
+  EXPECT_FALSE(IsAlreadyRunning("Talvane", {{1, 100, "Talvane", "", ""}, {1, 200, "Talvane", "", ""}}, ""));
+}
+
+// A second copy is refused before it makes any window: its box stands alone, and nothing is touched.
+TEST(Startup, ASecondCopyEndsWithoutAWindowAndWithoutTouchingAnything) {
+  Program p(false);
+  p.processes.push_back({1, 200, "Talvane", "", "1000"});
+  p.processes.push_back({1, 300, "Talvane-other", "", "1000"});
+  int windowsWhenShown = -1;
+  p.ui.onMessage = [&](const FakeToolkit::Message&) { windowsWhenShown = p.ui.Find("MainWindow") != kNoControl; };
+  EXPECT_TRUE(EndIfAlreadyRunning(p.app));
   ASSERT_EQ(p.ui.messages().size(), 1u);
   EXPECT_EQ(p.ui.messages()[0].text, GBK("Pentrel已经打开！"));
   EXPECT_EQ(p.ui.messages()[0].title, GBK("提示"));
+  EXPECT_EQ(p.ui.messages()[0].owner, kNoControl);
+  EXPECT_EQ(windowsWhenShown, 0);
   EXPECT_EQ(p.exits, std::vector<int>{0});
   EXPECT_EQ(p.List(), "Game.wad\r\n");
   EXPECT_TRUE(FileExists(MountStashPath(p.game.program)));
   EXPECT_FALSE(fs::exists(p.game.host / "Game" / "Logz"));
 
   // The table's early opening has ended before the process does.
-  Program q;
+  Program q(false);
   q.processes = p.processes;
   BeginOpeningHeroTable(q.app);
-  EXPECT_FALSE(q.Start());
+  EXPECT_TRUE(EndIfAlreadyRunning(q.app));
   ASSERT_TRUE(q.app.heroTableOpening.valid());
   EXPECT_EQ(q.app.heroTableOpening.wait_for(std::chrono::seconds(0)), std::future_status::ready);
 
-  // Copies under other names do not count.
-  EXPECT_FALSE(IsAlreadyRunning("Talvane", {{1, 1, "Talvane", ""}, {1, 2, "talvane", ""}}));
+  // Another user's copy running: this one goes on, and nothing is shown.
+  Program r(false);
+  r.processes.push_back({1, 200, "Talvane", "", "1001"});
+  EXPECT_FALSE(EndIfAlreadyRunning(r.app));
+  EXPECT_TRUE(r.ui.messages().empty());
+  EXPECT_TRUE(r.exits.empty());
 }
 
 TEST(Startup, RemovesWhatAKilledRunLeftInTheGameFolder) {
@@ -324,6 +435,143 @@ TEST(Startup, NoGameFolderOpensTheSettingsWindow) {
   EXPECT_EQ(p.app.GameRoot.Get(), "");  // closed without a choice; the start goes on
   EXPECT_NE(p.app.HomePanel, kNoControl);
   EXPECT_EQ(p.app.PackSwitch.Get(), "1");
+}
+
+// A folder that discovery met and did not take: the settings window opens and says why.
+TEST(Startup, AFolderPassedOverIsToldInTheSettingsWindow) {
+  struct Case {
+    const char* what;
+    GameRootFound found;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"a saved folder that is gone",
+       {"", GameRootSource::None, {}, {{GameRootSource::SavedSetting, "D:\\gone", PassedOverWhy::Missing, 0}}},
+       GBK("找到的游戏目录不存在：D:\\gone")},
+      {"another user's launcher",
+       {"", GameRootSource::None, {}, {{GameRootSource::Launcher, "", PassedOverWhy::OtherUsersLauncher, 42}}},
+       GBK("游戏进程属于其他用户，已忽略：Client.exe")},
+      {"both",
+       {"",
+        GameRootSource::None,
+        {},
+        {{GameRootSource::Launcher, "", PassedOverWhy::OtherUsersLauncher, 42},
+         {GameRootSource::ClientLauncher, "E:\\x", PassedOverWhy::Missing, 43}}},
+       GBK("游戏进程属于其他用户，已忽略：Client.exe\r\n找到的游戏目录不存在：E:\\x")},
+      {"nothing met at all", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::LogFolder log;
+    Program p;
+    p.gameFound = false;
+    p.foundInstead = c.found;
+    std::string shown;
+    bool visible = false;
+    p.ui.onModal = [&](ControlId w) {
+      const ControlId label = p.ui.FindControl(w, "目录提示标签");
+      ASSERT_NE(label, kNoControl);
+      shown = p.ui.Text(label);
+      visible = p.ui.IsVisible(label);
+    };
+    ASSERT_TRUE(p.Start());
+    EXPECT_EQ(p.ui.modals, std::vector<std::string>{"SettingsWindow"});
+    EXPECT_EQ(shown, c.note);
+    EXPECT_EQ(visible, !c.note.empty());
+    EXPECT_EQ(p.app.GameRoot.Get(), "");
+    for (const PassedOver& passed : c.found.passedOver) {
+      EXPECT_TRUE(log.HasLineWith({"game: ", PassedOverReason(passed, nullptr)})) << log.Text();
+    }
+  }
+}
+
+// A game folder changed while the program runs: the old folder's list gives up the program's lines
+// as at a close, and the new folder is set up as at a start.
+TEST(SettingsWindow, ChangingTheGameFolderWithdrawsFromTheOldOne) {
+  Program p;
+  TempFolder b;
+  fs::create_directories(b.host / "Game");
+  fs::create_directories(b.host / "Cross");
+  std::ofstream(b.host / "Game" / "ClientZips.txt") << "B.wad\r\n";
+  std::ofstream(b.host / "Cross" / "Teni.txt") << "Logz\\ditu3.zip\r\n";
+  ASSERT_TRUE(p.Start());
+  ASSERT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
+
+  p.ui.onModal = [&](ControlId w) {
+    p.ui.QueueFolder(b.program);
+    p.ui.Fire(p.ui.FindControl(w, "按钮EX1"), EventKind::Clicked);
+    p.ui.Fire(p.ui.FindControl(w, "按钮EX4"), EventKind::Clicked);
+  };
+  OpenSettingsWindow(p.app);
+  EXPECT_EQ(p.ui.messages().size(), 2u);  // no box beyond the start's two
+  EXPECT_EQ(p.app.GameRoot.Get(), b.program);
+  EXPECT_EQ(ReadIniValue(p.programDir.program + "\\lj.ini", "lujin", "lujin"), b.program);
+  // A: as after a close.
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+  // B: in use, as after a start.
+  EXPECT_TRUE(fs::is_directory(b.host / "Game" / "Logz"));
+  EXPECT_EQ(ReadFileBytes(b.program + "\\Game\\Logz\\he1.zip"), "base skin");
+  EXPECT_EQ(ReadFileBytes(MountListPath(b.program)), "B.wad\r\nLogz\\ditu3.zip\r\n");
+  EXPECT_FALSE(FileExists(MountStashPath(b.program)));
+
+  // The close withdraws from B, and leaves A as it was.
+  p.ui.DestroyWindow(p.app.main.window);
+  EXPECT_EQ(ReadFileBytes(MountListPath(b.program)), "B.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(b.program)), "Logz\\ditu3.zip\r\n");
+  EXPECT_EQ(p.List(), "Game.wad\r\n");
+  EXPECT_EQ(ReadFileBytes(MountStashPath(p.game.program)), "Logz\\he1.zip\r\n");
+}
+
+// When the old folder cannot give up the program's lines, or a worker still writes it, the folder
+// stays: the player is told, and nothing of either folder changes.
+TEST(SettingsWindow, AGameFolderThatCannotBeLeftStays) {
+  struct Case {
+    const char* what;
+    std::function<void(Program&, std::shared_future<void>)> arrange;
+    std::string toldPart;  // a part of the box shown
+  };
+  const Case cases[] = {
+      {"the old stash cannot be written",
+       [](Program& p, std::shared_future<void>) {
+         fs::remove(p.game.host / "Cross" / "Teni.txt");
+         fs::create_directory(p.game.host / "Cross" / "Teni.txt");
+       },
+       GBK("无法从原游戏目录撤下本软件的资源，游戏目录未更改")},
+      {"an import still writes the old folder",
+       [](Program& p, std::shared_future<void> released) {
+         p.app.workers.Start("ImportWorker", [released](std::stop_token) { released.wait(); });
+       },
+       GBK("正在写入当前游戏目录")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program p;
+    // Lets the held worker go before the program's end joins it, however the case ends.
+    struct Release {
+      std::promise<void> promise;
+      ~Release() { promise.set_value(); }
+    } release;
+    TempFolder b;
+    fs::create_directories(b.host / "Game");
+    std::ofstream(b.host / "Game" / "ClientZips.txt") << "B.wad\r\n";
+    ASSERT_TRUE(p.Start());
+    c.arrange(p, release.promise.get_future().share());
+    const std::string listBefore = p.List();
+    p.ui.onModal = [&](ControlId w) {
+      p.ui.QueueFolder(b.program);
+      p.ui.Fire(p.ui.FindControl(w, "按钮EX1"), EventKind::Clicked);
+      EXPECT_EQ(p.ui.Text(p.ui.FindControl(w, "编辑框EX1")), p.game.program);  // still what discovery found
+    };
+    OpenSettingsWindow(p.app);
+    ASSERT_FALSE(p.ui.messages().empty());
+    EXPECT_NE(p.ui.messages().back().text.find(c.toldPart), std::string::npos);
+    EXPECT_EQ(p.app.GameRoot.Get(), p.game.program);
+    EXPECT_EQ(p.List(), listBefore);
+    EXPECT_FALSE(FileExists(p.programDir.program + "\\lj.ini"));
+    EXPECT_FALSE(fs::exists(b.host / "Game" / "Logz"));
+    EXPECT_EQ(ReadFileBytes(MountListPath(b.program)), "B.wad\r\n");
+  }
 }
 
 TEST(Shutdown, CloseButtonAsks) {

@@ -124,8 +124,8 @@ TEST_F(GameFolderCommands, AFileWhereTheGameFolderShouldBeStopsEveryCommand) {
   }
 }
 
-// The folder the program folder's saved setting names is used unchecked by the search, so the
-// commands that find their game folder themselves check it as they check --game-root.
+// The folder the program folder's saved setting names counts only when it is there: the commands
+// that find their game folder themselves stop, saying which folder and what named it.
 TEST_F(GameFolderCommands, AFoundGameFolderThatIsNotThereStopsTheCommandsThatFindIt) {
   const std::string table = ReadFileBytes(program.File("cc.edb"));
   const fs::path missing = elsewhere.host / "saved";
@@ -135,8 +135,8 @@ TEST_F(GameFolderCommands, AFoundGameFolderThatIsNotThereStopsTheCommandsThatFin
     SCOPED_TRACE(call.command);
     const ProgramResult run = Run(call, "");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(
-        Holds(run.err, "talvane-cli " + call.command + ": the game folder " + missing.string() + " does not exist\n"))
+    EXPECT_TRUE(Holds(run.err, "talvane-cli " + call.command + ": the game folder " + missing.string() +
+                                   " (found by: lj.ini) does not exist\n"))
         << run.err;
     EXPECT_FALSE(fs::exists(missing));
     ExpectNothingWritten(table);

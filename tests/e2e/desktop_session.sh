@@ -25,7 +25,7 @@ fail() {
   for log in "$work/program.log" "$work/site.log"; do
     [ -s "$log" ] && { echo "--- ${log##*/}:" >&2; tail -n 20 "$log" >&2; }
   done
-  # The program refuses to start beside another process of its name, whoever started it.
+  # The program refuses to start beside another process of its name run by the same user.
   if pgrep -x talvane >/dev/null; then echo "--- processes named talvane:" >&2; pgrep -a -x talvane >&2; fi
   exit 1
 }

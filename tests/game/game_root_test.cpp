@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -76,14 +77,118 @@ TEST(FindGameRoot, SavedSettingThenRegistry) {
   Machine m;
   EXPECT_EQ(FindGameRoot(m.programDir.program).source, GameRootSource::None);
   m.Registry(m.home.host / ".wine", kRegistry);
+  // The registry's folder is not there: passed over, and nothing else runs.
   GameRootFound found = FindGameRoot(m.programDir.program);
+  EXPECT_EQ(found.source, GameRootSource::None);
+  ASSERT_EQ(found.passedOver.size(), 1u);
+  EXPECT_EQ(found.passedOver[0].source, GameRootSource::Registry);
+  EXPECT_EQ(found.passedOver[0].folder, GBK("D:\\Games\\英雄联盟"));
+  EXPECT_EQ(GameRootNote(found), GBK("找到的游戏目录不存在：D:\\Games\\英雄联盟"));
+
+  // Once D: names a folder that holds it, the registry's path is the result, as stored.
+  TempFolder drive;
+  fs::create_directories(drive.host / "Games" / "英雄联盟");
+  fs::create_directory_symlink(drive.host, m.home.host / ".wine" / "dosdevices" / "d:");
+  found = FindGameRoot(m.programDir.program);
   EXPECT_EQ(found.source, GameRootSource::Registry);
   EXPECT_EQ(found.folder, GBK("D:\\Games\\英雄联盟"));  // the program's own prefix: the path as stored
+  EXPECT_TRUE(found.passedOver.empty());
 
-  ASSERT_TRUE(WriteIniValue(m.programDir.program + "\\lj.ini", "lujin", "lujin", "E:\\saved"));
+  // lj.ini wins, when its folder is there; when it is not, it still decides: nothing is found.
+  TempFolder saved;
+  ASSERT_TRUE(WriteIniValue(m.programDir.program + "\\lj.ini", "lujin", "lujin", saved.program));
   found = FindGameRoot(m.programDir.program);
   EXPECT_EQ(found.source, GameRootSource::SavedSetting);
-  EXPECT_EQ(found.folder, "E:\\saved");  // unchecked
+  EXPECT_EQ(found.folder, saved.program);
+  ASSERT_TRUE(WriteIniValue(m.programDir.program + "\\lj.ini", "lujin", "lujin", "E:\\saved"));
+  found = FindGameRoot(m.programDir.program);
+  EXPECT_EQ(found.source, GameRootSource::None);
+  EXPECT_EQ(found.folder, "");
+  ASSERT_EQ(found.passedOver.size(), 1u);
+  EXPECT_EQ(found.passedOver[0].source, GameRootSource::SavedSetting);
+  EXPECT_EQ(PassedOverReason(found.passedOver[0], nullptr),
+            "the game folder E:\\saved (found by: lj.ini) does not exist");
+}
+
+// Which running launcher gives the game folder: only the program's own user's, and only when the
+// folder it names is there.
+TEST(FindGameRoot, LaunchersOfTheSameUserOnly) {
+  Machine m;
+  TempFolder game, other;
+  const std::string missing = game.program + "\\gone";
+  const std::map<int, std::string> paths = {
+      {10, game.program + "\\TCLS\\Client.exe"},
+      {11, other.program + "\\TCLS\\Client.exe"},
+      {12, missing + "\\TCLS\\Client.exe"},
+      {13, game.program + "\\LeagueClient\\LeagueClient.exe"},
+      {14, "C:\\Client.exe"},
+      {15, other.program + "\\LeagueClient\\LeagueClient.exe"},
+  };
+  const ProcessRecord ours10{1, 10, "Client.exe", "", "1000"}, theirs11{1, 11, "Client.exe", "", "1001"},
+      oursMissing12{1, 12, "Client.exe", "", "1000"}, oursLeague13{1, 13, "LeagueClient.exe", "", "1000"},
+      oursNoTcls14{1, 14, "Client.exe", "", "1000"}, theirsLeague15{1, 15, "LeagueClient.exe", "", "1001"},
+      unknown11{1, 11, "Client.exe", "", ""};
+  using Why = PassedOverWhy;
+  struct Case {
+    const char* what;
+    std::vector<ProcessRecord> processes;
+    std::string folder;
+    GameRootSource source;
+    std::vector<std::pair<int, Why>> passedOver;  // process and why
+  };
+  const Case cases[] = {
+      {"our launcher", {ours10}, game.program, GameRootSource::Launcher, {}},
+      {"another user's launcher alone", {theirs11}, "", GameRootSource::None, {{11, Why::OtherUsersLauncher}}},
+      {"another user's first, then ours",
+       {theirs11, ours10},
+       game.program,
+       GameRootSource::Launcher,
+       {{11, Why::OtherUsersLauncher}}},
+      {"a launcher whose owner is unknown", {unknown11}, "", GameRootSource::None, {{11, Why::OtherUsersLauncher}}},
+      {"our launcher's folder is gone", {oursMissing12}, "", GameRootSource::None, {{12, Why::Missing}}},
+      {"gone, then LeagueClient.exe",
+       {oursMissing12, oursLeague13},
+       game.program,
+       GameRootSource::ClientLauncher,
+       {{12, Why::Missing}}},
+      {"another user's Client.exe, our LeagueClient.exe",
+       {theirs11, oursLeague13},
+       game.program,
+       GameRootSource::ClientLauncher,
+       {{11, Why::OtherUsersLauncher}}},
+      {"only other users' launchers",
+       {theirs11, theirsLeague15},
+       "",
+       GameRootSource::None,
+       {{11, Why::OtherUsersLauncher}, {15, Why::OtherUsersLauncher}}},
+      {"our launcher outside TCLS: it runs, naming none",
+       {oursNoTcls14, oursLeague13},
+       "",
+       GameRootSource::Launcher,
+       {}},
+      {"Client.exe wins over LeagueClient.exe", {oursLeague13, ours10}, game.program, GameRootSource::Launcher, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GameRootSearch search{[&c] { return c.processes; }, "1000",
+                                [&paths](int pid) { return paths.count(pid) ? paths.at(pid) : std::string(); }};
+    const GameRootFound found = FindGameRootAmong(m.programDir.program, search);
+    EXPECT_EQ(found.folder, c.folder);
+    EXPECT_EQ(found.source, c.source);
+    std::vector<std::pair<int, Why>> passed;
+    for (const PassedOver& p : found.passedOver) passed.emplace_back(p.processId, p.why);
+    EXPECT_EQ(passed, c.passedOver);
+  }
+
+  // What the player reads of them.
+  GameRootFound found =
+      FindGameRootAmong(m.programDir.program, {[&] {
+                                                 return std::vector<ProcessRecord>{theirs11, oursMissing12};
+                                               },
+                                               "1000", [&paths](int pid) { return paths.at(pid); }});
+  EXPECT_EQ(GameRootNote(found), GBK("游戏进程属于其他用户，已忽略：Client.exe\r\n找到的游戏目录不存在：") + missing);
+  EXPECT_EQ(PassedOverReason(found.passedOver[0], nullptr),
+            "Client.exe (process 11) runs as another user; its game folder is none of this user's and is passed over");
 }
 
 TEST(FindGameRoot, BothRegistryViewsThe32BitOneWins) {
@@ -94,6 +199,11 @@ TEST(FindGameRoot, BothRegistryViewsThe32BitOneWins) {
              "\"InstallPath\"=\"C:\\\\sixty-four\"\n\n"
              "[Software\\\\Wow6432Node\\\\Tencent\\\\LOL] 1700000000\n"
              "\"InstallPath\"=\"D:\\\\thirty-two\"\n");
+  TempFolder drive;  // both folders are there: the view decides
+  fs::create_directories(drive.host / "thirty-two");
+  fs::create_directories(m.home.host / ".wine" / "drive_c" / "sixty-four");
+  fs::create_directory_symlink(drive.host, m.home.host / ".wine" / "dosdevices" / "d:");
+  fs::create_directory_symlink("../drive_c", m.home.host / ".wine" / "dosdevices" / "c:");
   const GameRootFound found = FindGameRoot(m.programDir.program);
   EXPECT_EQ(found.source, GameRootSource::Registry);
   EXPECT_EQ(found.folder, "D:\\thirty-two");
@@ -103,7 +213,7 @@ TEST(FindGameRoot, RegistryOfAnotherPrefixNamesItsFolder) {
   Machine m;
   const fs::path lutris = m.home.host / "Games" / "league-of-legends";
   m.Registry(lutris, kRegistry);
-  fs::create_directories(lutris / "drive_d" / "Games");
+  fs::create_directories(lutris / "drive_d" / "Games" / "英雄联盟");
   fs::create_directories(lutris / "dosdevices");
   fs::create_directory_symlink("../drive_d", lutris / "dosdevices" / "d:");
   const GameRootFound found = FindGameRoot(m.programDir.program);
@@ -143,6 +253,10 @@ class FakeLauncher {
 
 TEST(FindGameRoot, RunningLaunchers) {
   Machine m;
+  TempFolder drive;
+  fs::create_directories(drive.host / "Games" / "英雄联盟");
+  fs::create_directories(drive.host / "games" / "lol");
+  fs::create_directory_symlink(drive.host, m.home.host / ".wine" / "dosdevices" / "d:");
   {
     FakeLauncher league("D:\\Games\\英雄联盟\\LeagueClient\\LeagueClient.exe");
     GameRootFound found = FindGameRoot(m.programDir.program);
@@ -160,6 +274,14 @@ TEST(FindGameRoot, RunningLaunchers) {
     const GameRootFound found = FindGameRoot(m.programDir.program);
     EXPECT_EQ(found.source, GameRootSource::Launcher);
     EXPECT_EQ(found.folder, "");
+  }
+  {
+    FakeLauncher client("D:\\Elsewhere\\TCLS\\Client.exe");  // a folder that is not there
+    const GameRootFound found = FindGameRoot(m.programDir.program);
+    EXPECT_EQ(found.source, GameRootSource::None);
+    ASSERT_EQ(found.passedOver.size(), 1u);
+    EXPECT_EQ(found.passedOver[0].processId, client.pid());
+    EXPECT_EQ(found.passedOver[0].why, PassedOverWhy::Missing);
   }
 }
 
@@ -246,6 +368,50 @@ TEST(Processes, ReadsAProcLikeFolder) {
   EXPECT_EQ(ProcessIdByNameIn(list, "Client"), 0);
   EXPECT_EQ(GameRootFromLauncherPath(list[1].imagePath, "\\TCLS"),
             expected.substr(0, expected.size() - std::string("\\TCLS\\Client.exe").size()));
+}
+
+// Each process names the user it runs as: the real user ID of its status file.
+TEST(Processes, EachNamesItsOwner) {
+  TempFolder proc;
+  struct Case {
+    const char* what;
+    std::string status;  // empty: no status file
+    std::string owner;
+  } cases[] = {
+      {"a plain process", "Name:\tbash\nUmask:\t0022\nState:\tS\nUid:\t1000\t1000\t1000\t1000\nGid:\t1000\n", "1000"},
+      {"set-user-ID: the real user counts", "Name:\tsu\nUid:\t1001\t0\t0\t0\nGid:\t0\n", "1001"},
+      {"root", "Name:\tinit\nUid:\t0\t0\t0\t0\n", "0"},
+      {"a name that holds the word", "Name:\tUid:\t7\nUid:\t1002\t1002\t1002\t1002\n", "1002"},
+      {"gone before its status was read", "", ""},
+      {"no Uid line", "Name:\tx\nGid:\t5\n", ""},
+  };
+  int pid = 10;
+  for (const Case& c : cases) {
+    const fs::path dir = proc.host / std::to_string(++pid);
+    fs::create_directories(dir);
+    std::ofstream(dir / "stat") << pid << " (x) S 1 1 1 0";
+    std::ofstream(dir / "cmdline", std::ios::binary) << std::string("x\0", 2);
+    if (!c.status.empty()) std::ofstream(dir / "status") << c.status;
+  }
+  const auto list = ListProcessesIn(proc.host, false);
+  ASSERT_EQ(list.size(), std::size(cases));
+  for (size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(list[i].owner, cases[i].owner);
+  }
+
+  // The real listing: this process is the current user's.
+  EXPECT_EQ(CurrentUser(), std::to_string(getuid()));
+  bool seen = false;
+  for (const ProcessRecord& p : ListProcesses()) {
+    if (p.processId != getpid()) continue;
+    seen = true;
+    EXPECT_EQ(p.owner, CurrentUser());
+    EXPECT_TRUE(OwnedBy(p, CurrentUser()));
+    EXPECT_FALSE(OwnedBy(p, CurrentUser() + "0"));
+    EXPECT_FALSE(OwnedBy(p, ""));
+  }
+  EXPECT_TRUE(seen);
 }
 
 // A launcher that Wine started by its Linux path ("wine /…/TCLS/Client.exe") shows that path as

@@ -74,7 +74,7 @@ TEST(RemoteConfig, AMissingDocumentLeavesEveryValueEmpty) {
                                  &c.LatestVersionLabel, &c.NewsText, &c.StartupWarning, &c.CustomSkinSwitch}) {
       EXPECT_EQ(*v, "") << page;
     }
-    EXPECT_TRUE(NeedsVersionQuestion(c));
+    EXPECT_FALSE(NeedsVersionQuestion(c));  // no version named: nothing to ask about
     EXPECT_EQ(VersionQuestionText(c), GBK("新版本已发布，继续使用当前版本将导致游戏崩溃\r\n是否立即下载最新版本？"));
     EXPECT_EQ(EditionTextFor(c.ConfigSection, "Other"), GBK("不可用"));
   }
@@ -104,11 +104,72 @@ TEST(RemoteConfig, VersionQuestion) {
   c.LatestVersionLabel = "V8";
   const std::string own(kOwnVersion);
   for (const auto& [latest, asks] :
-       {std::pair{own, false}, {own + ".1", true}, {std::string(), true}, {own + " ", true}}) {
+       {std::pair{own, false}, {own + ".1", true}, {std::string(), false}, {own + " ", true}}) {
     c.LatestVersion = latest;
     EXPECT_EQ(NeedsVersionQuestion(c), asks) << latest;
   }
   EXPECT_EQ(VersionQuestionText(c), GBK("新版本V8已发布，继续使用当前版本将导致游戏崩溃\r\n是否立即下载最新V8版本？"));
+}
+
+TEST(RemoteConfig, NewerVersions) {
+  struct Case {
+    const char* latest;
+    const char* own;
+    bool newer;
+  } cases[] = {
+      {"7.13.2", "7.13.1", true},
+      {"7.14", "7.13.1", true},
+      {"8", "7.13.1", true},
+      {"7.13.10", "7.13.9", true},  // numbers, not letters: 10 after 9
+      {"7.13.1", "7.13.1", false},
+      {"7.13.1.0", "7.13.1", false},  // a missing part counts as 0
+      {"7.13", "7.13.1", false},
+      {"7.12.9", "7.13.1", false},
+      {"6.99", "7.13.1", false},
+      {"", "7.13.1", false},   // no version named
+      {"V8", "7.13.1", true},  // another shape: newer whenever it differs
+      {"7.13.1 ", "7.13.1", true},
+      {"7..1", "7.13.1", true},
+      {"7.13.", "7.13.1", true},
+      {"7.13.1", "7.13.1-dev", true},
+      {"7.13.1-dev", "7.13.1-dev", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsNewerVersion(c.latest, c.own), c.newer) << c.latest << " / " << c.own;
+}
+
+// Whether the page was had: a body is, an empty answer, a failed fetch or no address is not.
+TEST(RemoteConfig, FetchRemotePageTellsWhetherThePageWasHad) {
+  struct Case {
+    const char* what;
+    std::string url;
+    Result<std::string> answer;
+    RemotePageState state;
+    std::string text, problem;
+  };
+  const Case cases[] = {
+      {"a page", "http://x/", std::string("<p>页</p>"), RemotePageState::Had, GBK("<p>页</p>"), ""},
+      {"a failed fetch", "http://x/", Failure{"cannot connect to x: refused"}, RemotePageState::NotReached, "",
+       "cannot connect to x: refused"},
+      {"an empty answer", "http://x/", std::string(), RemotePageState::NotReached, "",
+       "the configuration page http://x/ came back empty"},
+      {"an answer that begins with a zero byte", "http://x/", std::string("\0page", 5), RemotePageState::NotReached, "",
+       "the configuration page http://x/ came back empty"},
+      {"no address", "", std::string("never asked"), RemotePageState::NoAddress, "",
+       "no address of the configuration page is set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> asked;
+    const RemotePage page = FetchRemotePage(c.url, [&](const std::string& url) {
+      asked.push_back(url);
+      return c.answer;
+    });
+    EXPECT_EQ(page.state, c.state);
+    EXPECT_EQ(page.text, c.text);
+    EXPECT_EQ(page.problem, c.problem);
+    EXPECT_EQ(asked.size(), c.url.empty() ? 0u : 1u);
+  }
+  EXPECT_EQ(FetchRemotePage("http://x/", nullptr).state, RemotePageState::NoAddress);
 }
 
 TEST(RemoteConfig, MarkersNeverMatchInsideAChineseCharacter) {

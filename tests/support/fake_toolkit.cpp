@@ -307,14 +307,15 @@ void FakeToolkit::PopUpMenu(ControlId) {
 ControlId FakeToolkit::CreateTimer() { return Add(Widget{}); }
 void FakeToolkit::SetTimerPeriod(ControlId timer, int periodMs) { widget(timer).timerPeriod = periodMs; }
 
-MessageAnswer FakeToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind, ControlId) {
+MessageAnswer FakeToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
+                                       ControlId owner) {
   std::lock_guard lock(mutex_);
   MessageAnswer answer = kind == MessageBoxKind::Ok ? MessageAnswer::Ok : MessageAnswer::No;
   if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
   }
-  messages_.push_back({std::string(text), title.empty() ? GBK("信息：") : std::string(title), kind, answer});
+  messages_.push_back({std::string(text), title.empty() ? GBK("信息：") : std::string(title), kind, answer, owner});
   if (onMessage) onMessage(messages_.back());
   return answer;
 }

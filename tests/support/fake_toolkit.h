@@ -35,6 +35,7 @@ class FakeToolkit : public Toolkit {
     std::string text, title;  // GBK; the title as shown ("信息：" for an empty one)
     MessageBoxKind kind;
     MessageAnswer answer;
+    ControlId owner = kNoControl;  // the window the box was shown over
   };
   struct Item {
     std::map<int, std::string> texts;

@@ -1,5 +1,7 @@
 #include "platform/processes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -83,6 +85,17 @@ std::optional<std::string> DriveFormOf(const fs::path& hostPath, const fs::path&
   return best;
 }
 
+// The real user ID of the "Uid:" line of /proc/PID/status (real, effective, saved, file system).
+std::string OwnerOf(const fs::path& procDir) {
+  const std::string status = "\n" + ReadProcFile(procDir / "status");
+  const size_t line = status.find("\nUid:");
+  if (line == std::string::npos) return {};
+  const size_t at = status.find_first_not_of(" \t", line + 5);
+  if (at == std::string::npos) return {};
+  const size_t end = status.find_first_not_of("0123456789", at);
+  return status.substr(at, (end == std::string::npos ? status.size() : end) - at);
+}
+
 std::string CutTo256(std::string s) {
   if (s.size() > 256) s.resize(256);
   return s;
@@ -148,12 +161,15 @@ std::vector<ProcessRecord> ListProcessesIn(const fs::path& procRoot, bool withPa
       while (!argument.empty() && argument.back() == '\n') argument.pop_back();
     }
     r.exeName = Utf8ToGbk(argument);
+    r.owner = OwnerOf(it->path());
     if (withPaths) r.imagePath = ProcessImagePathIn(procRoot, r.processId);
     out.push_back(std::move(r));
   }
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.processId < b.processId; });
   return out;
 }
+
+std::string CurrentUser() { return std::to_string(getuid()); }
 
 std::vector<ProcessRecord> ListProcesses(bool withPaths) { return ListProcessesIn("/proc", withPaths); }
 
