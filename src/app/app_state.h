@@ -156,11 +156,13 @@ struct AppState {
   int PickedSkin = 0;                     // the skin last clicked since the panel opened; 0 for none
   // The skin panel's pictures come from a worker. Each list built, and each closing of the panel,
   // begins a new round; a picture handed over for an older round is dropped. The preview shows the
-  // splash of ShownSplash when SplashShown, else nothing yet. (UI thread only.)
+  // splash of ShownSplash when SplashShown, else the placeholder while SkinPicturesPending (the
+  // round's worker may still bring it), else nothing. (UI thread only.)
   int SkinPanelRound = 0;
   WorkerId SkinPictureWorker = kNoWorker;
   int ShownSplash = 0;
   bool SplashShown = false;
+  bool SkinPicturesPending = false;
   bool ClearingSkins = false;  // 清除所有皮肤's worker runs
   std::array<bool, 5> PackListLoaded{};
   std::array<SharedText, 5> CatalogueSection;

@@ -10,12 +10,25 @@ namespace talvane {
 extern const int kAppliedBadgeWidth;
 extern const int kAppliedBadgeHeight;
 extern const std::uint8_t kAppliedBadgeRgba[];
+extern const std::uint8_t kAppliedBadgeRgbaDouble[];
 
-const std::string& AppliedBadge() {
-  static const std::string png =
-      EncodePng(kAppliedBadgeWidth, kAppliedBadgeHeight,
-                std::string(reinterpret_cast<const char*>(kAppliedBadgeRgba),
-                            static_cast<size_t>(kAppliedBadgeWidth) * static_cast<size_t>(kAppliedBadgeHeight) * 4));
+namespace {
+
+std::string EncodeBadge(const std::uint8_t* rgba, int scale) {
+  const int width = kAppliedBadgeWidth * scale, height = kAppliedBadgeHeight * scale;
+  return EncodePng(
+      width, height,
+      std::string(reinterpret_cast<const char*>(rgba), static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
+}
+
+}  // namespace
+
+const std::string& AppliedBadge(int pixelRatio) {
+  if (pixelRatio >= 2) {
+    static const std::string twice = EncodeBadge(kAppliedBadgeRgbaDouble, 2);
+    return twice;
+  }
+  static const std::string png = EncodeBadge(kAppliedBadgeRgba, 1);
   return png;
 }
 

@@ -34,7 +34,7 @@ void SetUpGrid(AppState& app, bool allHeroes) {
   if (allHeroes) ui.DefinePictureCell(grid, kBadgeCell, true);
   app.HeroGridRecords.clear();
   app.HeroGridShowsBadges = allHeroes;
-  app.HeroBadgeImage = allHeroes ? ui.AddImage(app.HeroIconList, AppliedBadge(), kBadgeCell.size()) : -1;
+  app.HeroBadgeImage = allHeroes ? ui.AddImage(app.HeroIconList, AppliedBadge(ui.PixelRatio()), kBadgeCell.size()) : -1;
 }
 
 // The icons are all read first, then added in one call: both go faster a page at a time, on two

@@ -1,10 +1,13 @@
 #include "app/main_window.h"
 
+#include <tuple>
+
 #include "app/hero_page.h"
 #include "app/navigation.h"
 #include "app/pack_pages.h"
 #include "app/png.h"
 #include "app/side_windows.h"
+#include "app/skin_colours.h"
 #include "app/skin_panel.h"
 #include "app/startup.h"
 #include "game/game_watcher.h"
@@ -58,10 +61,13 @@ void BuildMainWindow(AppState& app) {
   layout.width = kMainWindowWidth;
   layout.height = kMainWindowHeight;
   const ControlId w = m.window = ui.CreateWindow(layout);
+  // The program's own drawings are drawn for the screen's pixels, so that they stay sharp on a
+  // scaled screen.
+  const int ratio = ui.PixelRatio();
 
   m.background = Make(app, "程序底图图片框", ControlKind::PictureBox, w, {0, 0, 1016, 728});
   m.logo = Make(app, "顶部logo", ControlKind::PictureBox, w, {8, 8, 152, 96});
-  ui.SetPicture(m.logo, LogoPng(152, 96));
+  ui.SetPicture(m.logo, LogoPng(152 * ratio, 96 * ratio));
   m.menuButton = Make(app, "菜单按钮", ControlKind::Button, w, {936, 8, 24, 24}, GBK("▼"));
   m.minimizeButton = Make(app, "最小化按钮", ControlKind::Button, w, {960, 8, 24, 24}, "-");
   m.closeButton = Make(app, "退出按钮", ControlKind::Button, w, {984, 8, 24, 24}, "x");
@@ -78,7 +84,7 @@ void BuildMainWindow(AppState& app) {
   }
   m.searchBox = Make(app, "搜索英雄编辑框", ControlKind::EditBox, categoryFrame, {344, 17, 136, 30}, GBK("搜索英雄"));
   m.searchButton = Make(app, "搜索按钮", ControlKind::PictureBox, categoryFrame, {484, 17, 30, 30});
-  ui.SetPicture(m.searchButton, MagnifierPng(30, Rgba{230, 230, 230, 255}));
+  ui.SetPicture(m.searchButton, MagnifierPng(30 * ratio, Rgba{230, 230, 230, 255}));
   // The caption says all that the button does: the skins go back to default and every pack goes.
   m.clearSkinsButton =
       Make(app, "清除所有皮肤", ControlKind::Button, categoryFrame, {720, 16, 122, 34}, GBK("清除皮肤和资源包"));
@@ -97,10 +103,16 @@ void BuildMainWindow(AppState& app) {
   Make(app, "英雄皮肤列表框底图模糊图片框", ControlKind::PictureBox, m.skinPanel, {32, -3, 240, 496});
   m.heroNameLabel = Make(app, "英雄名字标签", ControlKind::Label, m.skinPanel, {32, 0, 240, 45});
   m.skinNameLabel = Make(app, "皮肤名标签", ControlKind::Label, m.skinPanel, {32, 45, 240, 48});
+  // The names lie over the splash picture: each on a dark backdrop, at a size that reads from a
+  // distance (19 and 16 pixels).
+  for (const auto& [label, points, bold] : {std::tuple{m.heroNameLabel, 14, true}, {m.skinNameLabel, 12, false}}) {
+    ui.SetFont(label, GBK("微软雅黑"), points, bold);
+    ui.SetColor(label, kNameBackdrop);
+  }
   m.skinList = Make(app, "英雄皮肤图标框", ControlKind::IconList, m.skinPanel, {32, 96, 240, 336});
   m.applyButton = Make(app, "应用皮肤按钮", ControlKind::Button, m.skinPanel, {96, 445, 112, 40});
   m.collapseButton = Make(app, "英雄皮肤框架收缩按钮", ControlKind::PictureBox, m.skinPanel, {0, 205, 32, 32});
-  ui.SetPicture(m.collapseButton, CollapseButtonFrame(1));
+  ui.SetPicture(m.collapseButton, CollapseButtonFrame(1, ratio));
 
   const char* listNames[] = {"自制英雄皮肤列表", "地图皮肤列表", "界面皮肤列表", "其他皮肤列表", "眼皮肤列表"};
   const char* labelNames[] = {"自制皮肤百分比标签", "地图百分比标签", "界面百分比标签", "其他百分比标签",

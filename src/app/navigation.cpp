@@ -1,5 +1,9 @@
 #include "app/navigation.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
+
 #include "app/pack_pages.h"
 #include "app/png.h"
 #include "app/settings_window.h"
@@ -75,16 +79,23 @@ void MenuItemChosen(AppState& app, int item) {
   if (item == 2 && app.services.openInBrowser) app.services.openInBrowser(app.settings.productSite);
 }
 
-const std::string& CollapseButtonFrame(int frame) {
-  // A right-pointing arrow on the panel's edge, its colour pulsing from dark to bright orange.
-  static const std::string frames[3] = {ArrowPng(32, Rgba{200, 96, 0, 255}), ArrowPng(32, Rgba{240, 128, 16, 255}),
-                                        ArrowPng(32, Rgba{255, 176, 64, 255})};
-  return frames[(frame - 1) % 3];
+const std::string& CollapseButtonFrame(int frame, int pixelRatio) {
+  // A right-pointing arrow on the panel's edge, its colour pulsing from dark to bright orange;
+  // drawn once for each ratio asked for. (UI thread only.)
+  static std::map<int, std::array<std::string, 3>> drawn;
+  const int ratio = std::max(pixelRatio, 1);
+  auto [frames, added] = drawn.try_emplace(ratio);
+  if (added) {
+    const int side = 32 * ratio;
+    frames->second = {ArrowPng(side, Rgba{200, 96, 0, 255}), ArrowPng(side, Rgba{240, 128, 16, 255}),
+                      ArrowPng(side, Rgba{255, 176, 64, 255})};
+  }
+  return frames->second[static_cast<size_t>((frame - 1) % 3)];
 }
 
 void FlashTimerTick(AppState& app) {
   app.collapseFrame = app.collapseFrame % 3 + 1;
-  app.ui().SetPicture(app.main.collapseButton, CollapseButtonFrame(app.collapseFrame));
+  app.ui().SetPicture(app.main.collapseButton, CollapseButtonFrame(app.collapseFrame, app.ui().PixelRatio()));
 }
 
 }  // namespace talvane

@@ -20,7 +20,8 @@ void MenuItemChosen(AppState& app, int item);
 // A tick of 闪烁按钮时钟: the collapse button steps to its next frame.
 void FlashTimerTick(AppState& app);
 
-// The three frames of the collapse button's arrow, as PNG bytes (frame 1 to 3).
-const std::string& CollapseButtonFrame(int frame);
+// The three frames of the collapse button's arrow, as PNG bytes (frame 1 to 3), drawn for a
+// screen of `pixelRatio` (Toolkit::PixelRatio).
+const std::string& CollapseButtonFrame(int frame, int pixelRatio = 1);
 
 }  // namespace talvane

@@ -62,11 +62,11 @@ std::string ArrowPng(int size, const Rgba& color) {
   const int mid = size / 2;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      // A chevron: two strokes meeting at the right, three pixels thick.
-      const int left = size / 4, right = size * 3 / 4;
+      // A chevron: two strokes meeting at the right, a sixth of the side across (five pixels at 32).
+      const int left = size / 4, right = size * 3 / 4, halfStroke = std::max(1, size / 16);
       const int along = std::abs(y - mid);
       const int target = right - along * (right - left) / mid;
-      if (x < left || x > right || std::abs(x - target) > 2) continue;
+      if (x < left || x > right || std::abs(x - target) > halfStroke) continue;
       PutPixel(rgba, size, x, y, color);
     }
   }
@@ -91,16 +91,33 @@ std::string MagnifierPng(int size, const Rgba& color) {
   return EncodePng(size, size, rgba);
 }
 
-std::string LogoPng(int width, int height) {
-  std::string rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, '\0');
-  const double side = std::min(width, height);
-  const double cx = width / 2.0, cy = height / 2.0, radius = side * 0.46;
+namespace {
+
+// Lays `top` over the pixel at x, y of a picture `width` pixels wide, its alpha scaled by `opacity`.
+void BlendPixel(std::string& rgba, int width, int x, int y, const Rgba& top, double opacity) {
+  unsigned char* p =
+      reinterpret_cast<unsigned char*>(&rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 4]);
+  const double a = top.alpha / 255.0 * opacity, below = p[3] / 255.0 * (1 - a), out = a + below;
+  if (out <= 0) return;
+  const auto mix = [&](std::uint8_t c, unsigned char g) {
+    return static_cast<std::uint8_t>(std::lround((c * a + g * below) / out));
+  };
+  const Rgba c{mix(top.red, p[0]), mix(top.green, p[1]), mix(top.blue, p[2]),
+               static_cast<std::uint8_t>(std::lround(out * 255))};
+  PutPixel(rgba, width, x, y, c);
+}
+
+// Paints the logo, as LogoPng draws it, into the box x0, y0, w × h of a picture `width` pixels
+// wide, over what is there, at `opacity`.
+void PaintLogo(std::string& rgba, int width, int x0, int y0, int w, int h, double opacity) {
+  const double side = std::min(w, h);
+  const double cx = w / 2.0, cy = h / 2.0, radius = side * 0.46;
   // The T: its bar across the disc's upper part, its stem down the middle.
   const double barTop = cy - radius * 0.52, barBottom = barTop + radius * 0.28, barHalf = radius * 0.56;
   const double stemHalf = radius * 0.15, stemBottom = cy + radius * 0.62;
   constexpr int kSamples = 4;  // per side of a pixel, for smooth edges
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
       int disc = 0, letter = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
@@ -123,9 +140,31 @@ std::string LogoPng(int width, int height) {
       };
       const Rgba c{mix(255 * shade, 21), mix(128 * shade + 40 * (1 - shade), 23), mix(0, 28),
                    static_cast<std::uint8_t>(255 * disc / kAll)};
-      PutPixel(rgba, width, x, y, c);
+      BlendPixel(rgba, width, x0 + x, y0 + y, c, opacity);
     }
   }
+}
+
+}  // namespace
+
+std::string LogoPng(int width, int height) {
+  std::string rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, '\0');
+  PaintLogo(rgba, width, 0, 0, width, height, 1.0);
+  return EncodePng(width, height, rgba);
+}
+
+std::string SplashPlaceholderPng(int width, int height) {
+  std::string rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, '\0');
+  // From the skin's frame colour at the top to the lists' surface at the bottom.
+  constexpr Rgba kTop{38, 42, 51, 255}, kBottom{21, 23, 28, 255};
+  for (int y = 0; y < height; ++y) {
+    const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0;
+    const auto mix = [t](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a + (b - a) * t); };
+    const Rgba row{mix(kTop.red, kBottom.red), mix(kTop.green, kBottom.green), mix(kTop.blue, kBottom.blue), 255};
+    for (int x = 0; x < width; ++x) PutPixel(rgba, width, x, y, row);
+  }
+  const int side = std::min(width, height) / 4;
+  if (side > 0) PaintLogo(rgba, width, (width - side) / 2, (height - side) / 2, side, side, 0.22);
   return EncodePng(width, height, rgba);
 }
 

@@ -17,6 +17,14 @@ double Luminance(const Rgba& c) {
 
 }  // namespace
 
+Rgba Over(const Rgba& top, const Rgba& ground) {
+  const double a = top.alpha / 255.0;
+  const auto mix = [a](std::uint8_t t, std::uint8_t g) {
+    return static_cast<std::uint8_t>(std::lround(t * a + g * (1 - a)));
+  };
+  return Rgba{mix(top.red, ground.red), mix(top.green, ground.green), mix(top.blue, ground.blue), 255};
+}
+
 double ContrastRatio(const Rgba& a, const Rgba& b) {
   const double la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);

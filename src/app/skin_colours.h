@@ -12,6 +12,12 @@ inline constexpr Rgba kSkinListSurface{21, 23, 28, 255};
 inline constexpr Rgba kSkinText{228, 230, 235, 255};
 // A cell that is there for the program's own use and is not to be seen.
 inline constexpr Rgba kUnseen{0, 0, 0, 0};
+// The backdrop behind the skin panel's hero and skin names: dark and mostly opaque, so that the
+// names in kSkinText stay readable over any splash picture, the whitest included.
+inline constexpr Rgba kNameBackdrop{12, 13, 17, 200};
+
+// `top` laid over the opaque `ground` by its alpha: the colour the screen shows.
+Rgba Over(const Rgba& top, const Rgba& ground);
 
 // The contrast of two opaque colours, from 1 (none) to 21 (black on white), as the web's
 // accessibility guidelines measure it.

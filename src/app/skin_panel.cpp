@@ -1,10 +1,12 @@
 #include "app/skin_panel.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/applied_badge.h"
 #include "app/hero_page.h"
 #include "app/main_window.h"
+#include "app/png.h"
 #include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
@@ -24,6 +26,8 @@ constexpr int kFlashPeriodMs = 160;
 constexpr std::string_view kSkinPictureSlot = "skin pictures";
 // The skin list's picture cells: the thumbnail, and the applied mark over its top.
 constexpr Rect kThumbnailCell{3, 3, 70, 120}, kMarkCell{33, 3, 40, 20};
+// The place of the splash picture, 英雄皮肤大图预览框.
+constexpr Size kPreviewSize{824, 493};
 
 int PanelLeft(AppState& app) { return app.ui().ControlRect(app.main.skinPanel).x; }
 
@@ -33,14 +37,40 @@ void MovePanel(AppState& app, int left) {
   app.ui().SetRect(app.main.skinPanel, r);
 }
 
-// The preview shows the skin's splash from its file; an empty preview while it has none yet.
+// The placeholder drawn for the preview's place on a screen of `ratio`, once for each ratio.
+const std::string& SplashPlaceholder(int ratio) {
+  static std::map<int, std::string> drawn;
+  auto [placeholder, added] = drawn.try_emplace(ratio);
+  if (added) placeholder->second = SplashPlaceholderPng(kPreviewSize.width * ratio, kPreviewSize.height * ratio);
+  return placeholder->second;
+}
+
+// The preview shows the skin's splash from its file. While it has none, it shows the placeholder
+// as long as the round's worker may still bring the picture, and nothing once it cannot.
 void ShowSplash(AppState& app, int skin) {
   const Result<std::string> path = SkinSplashPath(app.ProgramDir, app.CurrentHero.key, skin);
   std::string splash = path ? ReadFileBytes(*path) : std::string();
   if (!IsPictureBytes(splash)) splash.clear();
   app.ShownSplash = skin;
   app.SplashShown = !splash.empty();
+  if (splash.empty() && app.SkinPicturesPending) {
+    app.ui().SetPicture(app.main.skinPreview, SplashPlaceholder(app.ui().PixelRatio()));
+    return;
+  }
   app.ui().SetPicture(app.main.skinPreview, splash);
+}
+
+// Whether the panel of the current hero fetches the pictures the cache lacks.
+bool FetchesSkinPictures(const AppState& app) {
+  return !app.settings.skinPictureSite.empty() && CheckHeroKey(app.CurrentHero.key);
+}
+
+// On the UI thread: the worker of `round` has brought all it could; a preview still waiting for
+// its splash shows nothing from now on.
+void EndOfSkinPictures(AppState& app, int round) {
+  if (round != app.SkinPanelRound) return;
+  app.SkinPicturesPending = false;
+  if (!app.SplashShown) app.ui().SetPicture(app.main.skinPreview, "");
 }
 
 // The name of skin n of SkinNameList; the default skin's name for a number outside the list.
@@ -71,7 +101,7 @@ void FetchSkinPictures(AppState& app, int round, const std::string& key, const s
   const PictureFetch fetch = app.services.FetchOnWorker();
   for (int skin = 1; skin <= static_cast<int>(shown.size()) && !stop.stop_requested(); ++skin) {
     Result<SkinPictures> pictures = LoadSkinPictures(app.ProgramDir, key, skin, base, fetch, stop);
-    if (!pictures) return;
+    if (!pictures) break;
     std::string thumbnail = shown[static_cast<size_t>(skin - 1)] ? std::string() : std::move(pictures->thumbnail.bytes);
     const bool splashOnDisk = !pictures->splash.bytes.empty();
     if (thumbnail.empty() && !splashOnDisk) continue;
@@ -81,11 +111,14 @@ void FetchSkinPictures(AppState& app, int round, const std::string& key, const s
       });
     });
   }
+  app.workers.Publish(kSkinPictureSlot, stop,
+                      [&] { app.ui().RunOnUiThread([&app, round] { EndOfSkinPictures(app, round); }); });
 }
 
 // Ends the round: its worker is asked to stop, and what it still hands over is dropped.
 void EndSkinPictureRound(AppState& app) {
   ++app.SkinPanelRound;
+  app.SkinPicturesPending = false;
   if (app.SkinPictureWorker != kNoWorker) app.workers.RequestStop(app.SkinPictureWorker);
   app.SkinPictureWorker = kNoWorker;
 }
@@ -110,6 +143,9 @@ void OpenSkinPanel(AppState& app, int item) {
     hero.key = cursor.ReadText(kHeroKey);
   }
   ui.SetText(app.main.heroNameLabel, hero.displayName);
+  // The panel draws before its pictures come: a splash still to be fetched shows the placeholder.
+  EndSkinPictureRound(app);
+  app.SkinPicturesPending = FetchesSkinPictures(app);
   ShowSplash(app, 1);
   app.PickedSkin = 0;
   BuildSkinList(app);
@@ -142,6 +178,8 @@ void BuildSkinList(AppState& app) {
     LogLine("skins: no pictures for the hero of record " + std::to_string(app.CurrentHero.record) + ": " +
             plainKey.reason());
   const int count = static_cast<int>(app.SkinNameList.size());
+  app.SkinPicturesPending = plainKey && !app.settings.skinPictureSite.empty() && count > 0;
+  if (!app.SkinPicturesPending && !app.SplashShown) ShowSplash(app, app.ShownSplash);  // no placeholder then
   std::vector<bool> shown;
   for (int skin = 1; skin <= count; ++skin) {
     const int item = ui.AppendItem(list);
@@ -154,7 +192,7 @@ void BuildSkinList(AppState& app) {
 
   ui.ClearImages(app.SkinMarkList);
   ui.DefinePictureCell(list, kMarkCell, true);
-  ui.AddImage(app.SkinMarkList, AppliedBadge(), kMarkCell.size());
+  ui.AddImage(app.SkinMarkList, AppliedBadge(ui.PixelRatio()), kMarkCell.size());
 
   // An applied skin past the end of the list (the configuration lost the names it came from) shows
   // as the default skin, never past the list.
@@ -176,6 +214,7 @@ void BuildSkinList(AppState& app) {
       app.workers.StartInSlot(kSkinPictureSlot, [&app, round, key, shown = std::move(shown)](std::stop_token stop) {
         FetchSkinPictures(app, round, key, shown, stop);
       });
+  if (app.SkinPictureWorker == kNoWorker) EndOfSkinPictures(app, round);  // the program is closing
 }
 
 void PickSkin(AppState& app, int item) {
@@ -215,6 +254,7 @@ void CollapseTimerTick(AppState& app) {
 void CollapseButtonClicked(AppState& app) {
   Toolkit& ui = app.ui();
   EndSkinPictureRound(app);
+  if (!app.SplashShown) ui.SetPicture(app.main.skinPreview, "");  // no placeholder: nothing comes now
   ui.SetTimerPeriod(app.main.flashTimer, 0);
   ui.SetTimerPeriod(app.main.expandTimer, 0);
   ui.SetTimerPeriod(app.main.collapseTimer, kSlidePeriodMs);

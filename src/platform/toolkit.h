@@ -121,15 +121,24 @@ enum class MessageAnswer { Ok, Yes, No, Closed };
 
 enum class TextAlign { Left, Center, Right };
 
+// What a file chooser shows first: the files whose names match one of `patterns` ("*.zip"; letter
+// case ignored), under a GBK caption such as "资源包".
+struct FileFilter {
+  std::string caption;
+  std::vector<std::string> patterns;
+};
+
 // Pictures. The toolkit decodes the bytes it is given (PNG, JPEG and the other formats the
-// back-end reads) and keeps each picture at the size it shows it, never larger: a picture wider or
-// taller than its control or cell is decoded down to it, each side to at most the place's (so a
-// 4096 × 4096 picture shown in 200 × 112 is kept at 200 × 112 however small its file); a smaller
-// one keeps its own size and is stretched as it is drawn. A picture whose header declares more
-// than kMaxPicturePixels is refused before any pixel is decoded. Bytes that give no picture,
-// refused or not, show nothing, as the empty bytes do; refusals and pictures that fail part-way
-// are named in the log (platform/log.h). So what the pictures hold in memory is bounded by the
-// places that show them, whatever the files are.
+// back-end reads) and keeps each picture at the size it shows it in the screen's pixels, never
+// larger: a picture wider or taller than its control or cell times PixelRatio() is decoded down to
+// that, each side to at most the place's (so a 4096 × 4096 picture shown in 200 × 112 is kept at
+// 200 × 112 however small its file, at 400 × 224 on a screen of ratio 2); a smaller one keeps its
+// own size and is stretched as it is drawn. A picture of PixelRatio() times its place's size is
+// drawn pixel for pixel: that is how the program's own drawings stay sharp on a scaled screen. A picture whose header
+// declares more than kMaxPicturePixels is refused before any pixel is decoded. Bytes that give no picture, refused or
+// not, show nothing, as the empty bytes do; refusals and pictures that fail part-way are named in the log
+// (platform/log.h). So what the pictures hold in memory is bounded by the places that show them, whatever the files
+// are.
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
@@ -154,6 +163,11 @@ class Toolkit {
   // Starts moving the window with the mouse, as a press on a caption does. Posts.
   virtual void BeginWindowDrag(ControlId window) = 0;
 
+  // The screen's pixels to one pixel of the layouts, a whole number: 1, or 2 on a screen scaled to
+  // twice the size (a fractional scale is rounded up, and the picture drawn down to it). Fixed when
+  // the toolkit is made; any thread, never waits.
+  virtual int PixelRatio() = 0;
+
   // Controls.
   virtual ControlId CreateControl(const ControlSpec& layout) = 0;              // waits
   virtual ControlId FindControl(ControlId window, std::string_view name) = 0;  // waits
@@ -166,6 +180,9 @@ class Toolkit {
   virtual void SetTop(ControlId id, int top) = 0;                              // posts
   virtual void SetColor(ControlId id, const Rgba& color) = 0;                  // posts; a label's background
   virtual void SetTransparent(ControlId id, bool transparent) = 0;             // posts
+  // A label's or button's font: the family (the program's own face when it is not installed) and
+  // the size in Windows points, as DefineTextCell takes them. Posts.
+  virtual void SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) = 0;
   // Posts; empty bytes: no picture. The picture is kept at the control's size (see Pictures above).
   virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;
   virtual void SetPressed(ControlId id, bool pressed) = 0;                 // posts; toggle buttons
@@ -227,10 +244,11 @@ class Toolkit {
                                     ControlId owner) = 0;
   // The system's folder chooser; the chosen folder (GBK program path) or the empty text. Waits.
   virtual std::string BrowseForFolder(std::string_view prompt, ControlId owner) = 0;
-  // The system's file chooser, titled `title`, showing every file (what a name must look like is
-  // for the caller to judge); the chosen file as the system names it (a program path would read a
-  // '\' in a Linux file name as a separator), or the empty path. Waits.
-  virtual std::filesystem::path ChooseFile(std::string_view title, ControlId owner) = 0;
+  // The system's file chooser, titled `title`, opening in the user's downloads folder and showing
+  // the files that match `filter` (with a choice to see every file: what a name must look like is
+  // still for the caller to judge); the chosen file as the system names it (a program path would
+  // read a '\' in a Linux file name as a separator), or the empty path. Waits.
+  virtual std::filesystem::path ChooseFile(std::string_view title, const FileFilter& filter, ControlId owner) = 0;
   virtual Rect ScreenRect() = 0;  // waits
 
   // The termination signals (platform/termination_signals.h, blocked in every thread before this is

@@ -26,6 +26,7 @@
 #include "tests/support/held_answer.h"
 #include "tests/support/hero_table_fixture.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
 
@@ -141,6 +142,20 @@ struct HeroPages : ::testing::Test {
     ASSERT_TRUE(cursor.SetAppliedSkin(skin));
   }
   std::vector<std::string> opened;
+
+  // The preview shows the placeholder: a picture of the preview's place in the screen's pixels,
+  // opaque, on which the skin's text would read.
+  bool ShowsPlaceholder() {
+    const testing::PngPixels png = testing::DecodePng(ui.widget(app.main.skinPreview).picture);
+    const std::uint32_t ratio = static_cast<std::uint32_t>(ui.pixelRatio);
+    if (!png.error.empty() || png.width != 824 * ratio || png.height != 493 * ratio) return false;
+    for (size_t at = 0; at < png.rgba.size(); at += 4) {
+      const Rgba pixel{static_cast<std::uint8_t>(png.rgba[at]), static_cast<std::uint8_t>(png.rgba[at + 1]),
+                       static_cast<std::uint8_t>(png.rgba[at + 2]), static_cast<std::uint8_t>(png.rgba[at + 3])};
+      if (pixel.alpha != 255 || ContrastRatio(kSkinText, pixel) < 4.5) return false;
+    }
+    return true;
+  }
 };
 
 TEST_F(HeroPages, EachViewSetsUpItsOwnTemplate) {
@@ -337,8 +352,8 @@ TEST_F(HeroPages, ThePanelOpensPicksAndSlidesInWholeSteps) {
   EXPECT_FALSE(SkinMark(1));
   EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("小红帽"));
   EXPECT_EQ(ui.widget(app.main.flashTimer).timerPeriod, 160);
-  // The splash of skin 3 is not on disk yet: the preview waits, empty, for the worker's.
-  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "");
+  // The splash of skin 3 is not on disk yet: the preview shows the placeholder until the worker's.
+  EXPECT_TRUE(ShowsPlaceholder());
   Settle();
   EXPECT_EQ(ui.widget(app.main.skinPreview).picture, Jpeg("splash 2"));
   EXPECT_EQ(CellPicture(SkinList(), 3, 1), Jpeg("thumb 2"));
@@ -376,6 +391,78 @@ TEST_F(HeroPages, ThePanelOpensPicksAndSlidesInWholeSteps) {
   for (int n = 0; n < 4; ++n) {
     EXPECT_EQ(Asked("http://site/html/yxpic/Annie_" + std::to_string(n) + ".jpg"), 1);
     EXPECT_EQ(Asked("http://site/html/yxpic/Annie_Splash_" + std::to_string(n) + ".jpg"), n == 0 ? 0 : 1);
+  }
+}
+
+// The first opening draws before any fetch: where the splash is still to come the placeholder
+// stands in for it, until the picture comes, or, when nothing can come, the preview is empty.
+TEST_F(HeroPages, TheFirstOpeningShowsAPlaceholderUntilTheSplashComes) {
+  enum class Shown { Placeholder, Splash, Nothing };
+  struct Case {
+    const char* name;
+    int ratio;
+    bool onDisk, onSite, siteSet;
+    Shown before, after;
+  } cases[] = {
+      {"fetched", 1, false, true, true, Shown::Placeholder, Shown::Splash},
+      {"fetched at twice the pixels", 2, false, true, true, Shown::Placeholder, Shown::Splash},
+      {"the site has none", 1, false, false, true, Shown::Placeholder, Shown::Nothing},
+      {"already on disk", 1, true, true, true, Shown::Splash, Shown::Splash},
+      {"no site to fetch from", 1, false, true, false, Shown::Nothing, Shown::Nothing},
+  };
+  FillAllHeroes(app);
+  int hero = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case a hero of its own, opened for the first time.
+    const int item = 5 + hero++;
+    const std::string key = "F" + std::to_string(item);
+    ASSERT_EQ(GridRecords().at(static_cast<size_t>(item - 1)), item);
+    ui.pixelRatio = c.ratio;
+    app.settings.skinPictureSite = c.siteSet ? "http://site/" : "";
+    if (c.onSite) pages["http://site/html/yxpic/" + key + "_Splash_0.jpg"] = Jpeg("splash of " + key);
+    if (c.onDisk) std::ofstream(program.host / "d" / (key + "_Splash_0.jpg")) << Jpeg("splash of " + key);
+    const auto expect = [&](Shown shown) {
+      const std::string& picture = ui.widget(app.main.skinPreview).picture;
+      switch (shown) {
+        case Shown::Placeholder:
+          EXPECT_TRUE(ShowsPlaceholder());
+          break;
+        case Shown::Splash:
+          EXPECT_EQ(picture, Jpeg("splash of " + key));
+          break;
+        case Shown::Nothing:
+          EXPECT_EQ(picture, "");
+          break;
+      }
+    };
+    ui.Fire(app.main.heroGrid, EventKind::ItemClicked, item);
+    ASSERT_EQ(app.CurrentHero.key, key);
+    expect(c.before);
+    Settle();
+    expect(c.after);
+  }
+}
+
+// The names lie over the splash: on a backdrop that keeps them readable whatever the picture
+// under it, at a size that reads.
+TEST_F(HeroPages, TheNamesOverTheSplashHaveABackdropAndAReadableSize) {
+  struct Label {
+    const char* name;
+    ControlId id;
+    int leastPoints;  // 16 pixels or more
+  } labels[] = {{"hero", app.main.heroNameLabel, 14}, {"skin", app.main.skinNameLabel, 12}};
+  const Rgba grounds[] = {
+      {255, 255, 255, 255}, {255, 230, 0, 255}, {255, 128, 0, 255}, {120, 190, 255, 255}, {0, 0, 0, 255}};
+  for (const auto& label : labels) {
+    SCOPED_TRACE(label.name);
+    const FakeToolkit::Widget& w = ui.widget(label.id);
+    EXPECT_GE(w.fontSize, label.leastPoints);
+    EXPECT_FALSE(w.transparent);
+    EXPECT_GT(w.color.alpha, 0);
+    for (const Rgba& ground : grounds)
+      EXPECT_GE(ContrastRatio(kSkinText, Over(w.color, ground)), 4.5)
+          << int(ground.red) << "," << int(ground.green) << "," << int(ground.blue);
   }
 }
 
@@ -445,7 +532,7 @@ TEST_F(HeroPanelPictures, ThePanelOpensAtOnceWhileThePicturesAreHeldAndEachLands
   ASSERT_EQ(SkinList().items.size(), 4u);
   EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("默认皮肤"));
   for (int item = 1; item <= 4; ++item) EXPECT_EQ(CellPicture(SkinList(), item, 1), "") << "a placeholder cell";
-  EXPECT_EQ(ui.widget(app.main.skinPreview).picture, "");
+  EXPECT_TRUE(ShowsPlaceholder());
   // Other controls answer too while the pictures are pending.
   ui.Fire(app.main.skinList, EventKind::ItemClicked, 2);
   EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("哥特"));
@@ -658,6 +745,63 @@ TEST_F(HeroPages, ClearingAllWithThePanelOpenPutsEverythingBack) {
   EXPECT_EQ(ui.messages()[2].text, GBK("清除完成！"));
   EXPECT_EQ(ui.messages()[2].title, GBK("提示"));
   EXPECT_TRUE(SkinMark(3));  // the open panel keeps its marks until a hero is opened again
+}
+
+// Whether the picture is the one at half its size enlarged: every 2 × 2 block one colour.
+bool IsEnlargedTwice(const testing::PngPixels& png) {
+  const auto at = [&](std::uint32_t x, std::uint32_t y) { return png.rgba.substr((y * png.width + x) * 4, 4); };
+  for (std::uint32_t y = 0; y + 1 < png.height; y += 2)
+    for (std::uint32_t x = 0; x + 1 < png.width; x += 2)
+      if (at(x + 1, y) != at(x, y) || at(x, y + 1) != at(x, y) || at(x + 1, y + 1) != at(x, y)) return false;
+  return true;
+}
+
+size_t PaintedPixels(const testing::PngPixels& png) {
+  size_t painted = 0;
+  for (size_t a = 3; a < png.rgba.size(); a += 4) painted += png.rgba[a] != 0;
+  return painted;
+}
+
+// On a screen of twice the pixels the program's own pictures are drawn at twice the size, with
+// twice the detail: their strokes cover four times the pixels, and none is its small self enlarged.
+TEST_F(HeroPages, TheProgramsOwnPicturesAreDrawnForTheScreensPixels) {
+  const auto picturesAt = [&](int ratio) {
+    FakeToolkit screen;
+    screen.pixelRatio = ratio;
+    AppState shown;
+    shown.services.ui = &screen;
+    BuildMainWindow(shown);
+    std::map<std::string, std::string> pictures = {
+        {"logo", screen.widget(shown.main.logo).picture},
+        {"search", screen.widget(shown.main.searchButton).picture},
+        {"arrow", screen.widget(shown.main.collapseButton).picture},
+        {"badge", AppliedBadge(ratio)},
+    };
+    return pictures;
+  };
+  const std::map<std::string, Size> logical = {
+      {"logo", {152, 96}}, {"search", {30, 30}}, {"arrow", {32, 32}}, {"badge", {48, 24}}};
+  const auto single = picturesAt(1), twice = picturesAt(2);
+  for (const auto& [name, size] : logical) {
+    SCOPED_TRACE(name);
+    const testing::PngPixels one = testing::DecodePng(single.at(name)), two = testing::DecodePng(twice.at(name));
+    ASSERT_EQ(one.error, "");
+    ASSERT_EQ(two.error, "");
+    EXPECT_EQ(one.width, static_cast<std::uint32_t>(size.width));
+    EXPECT_EQ(one.height, static_cast<std::uint32_t>(size.height));
+    EXPECT_EQ(two.width, 2u * size.width);
+    EXPECT_EQ(two.height, 2u * size.height);
+    EXPECT_FALSE(IsEnlargedTwice(two));
+    const double grown = static_cast<double>(PaintedPixels(two)) / static_cast<double>(PaintedPixels(one));
+    EXPECT_GT(grown, 3.4);
+    EXPECT_LT(grown, 4.6);
+  }
+  // The grid's badge and the skin list's mark are the screen's too.
+  ui.pixelRatio = 2;
+  FillAllHeroes(app);
+  EXPECT_EQ(ui.widget(app.HeroIconList).images.at(static_cast<size_t>(app.HeroBadgeImage)), AppliedBadge(2));
+  ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
+  EXPECT_EQ(ui.widget(app.SkinMarkList).images.at(0), AppliedBadge(2));
 }
 
 TEST(AppliedBadge, IsA48By24Png) {

@@ -42,9 +42,10 @@ wait_for() {
 
 # The server picks a free display itself and writes its number once it is ready. It does not reset
 # when its last client goes (-noreset): a program started just then could not connect and would end.
+# The screen is 1600x1000 unless $1 gives its size.
 start_x_server() {
   command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no Xvfb or xdotool"; exit 0; }
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1600x1000x24 </dev/null >/dev/null 2>&1 3>"$work/display" &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${1:-1600x1000}x24" </dev/null >/dev/null 2>&1 3>"$work/display" &
   pids+=($!)
   wait_for 100 grep -q '^[0-9]' "$work/display" || fail "the X server did not start"
   export DISPLAY=":$(head -n 1 "$work/display")"

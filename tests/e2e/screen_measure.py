@@ -77,10 +77,39 @@ def box(rows, x, y, w, h):
     return [(px, py, pixel(rows, px, py)) for py in range(y, y + h) for px in range(x, x + w)]
 
 
+def widest_edge(rows, x, y, w):
+    line = [pixel(rows, px, y) for px in range(x, x + w)]
+    plateau = [False] * len(line)
+    start = 0
+    for i in range(1, len(line) + 1):
+        if i == len(line) or line[i] != line[start]:
+            if i - start >= 3:
+                for j in range(start, i):
+                    plateau[j] = True
+            start = i
+    widest, run, seen = 0, 0, False
+    for flat in plateau:
+        if flat:
+            if seen:
+                widest = max(widest, run)
+            seen, run = True, 0
+        else:
+            run += 1
+    return widest
+
+
 def main():
     what, shot = sys.argv[1], sys.argv[2]
-    x, y, w, h = (int(v) for v in sys.argv[3:7])
     _, _, rows = load(shot)
+    if what == "edge":
+        x, y, w = (int(v) for v in sys.argv[3:6])
+        print(widest_edge(rows, x, y, w))
+        return
+    if what == "colour":
+        x, y = (int(v) for v in sys.argv[3:5])
+        print(*pixel(rows, x, y))
+        return
+    x, y, w, h = (int(v) for v in sys.argv[3:7])
     pixels = box(rows, x, y, w, h)
     ground = Counter(c for _, _, c in pixels).most_common(1)[0][0]
     if what == "contrast":

@@ -13,15 +13,20 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBuffer>
+#include <QDate>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
 #include <algorithm>
@@ -30,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -881,6 +887,59 @@ void AnswerFileChooser(QFileDialog* dialog, const std::filesystem::path& typed) 
   QTest::keyClick(window, Qt::Key_Return);
 }
 
+TEST_F(QtToolkitTest, BuiltInDialogsAndDatesSpeakChinese) {
+  EXPECT_EQ(QLocale().name(), QString("zh_CN"));
+  EXPECT_EQ(QLocale().dayName(2), QString::fromUtf8("星期二"));
+  EXPECT_TRUE(QLocale().toString(QDate(2024, 3, 5), QLocale::LongFormat).startsWith(QString::fromUtf8("2024年3月5日")));
+  QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("取消"));
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QString::fromUtf8("打开"));
+  const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  ASSERT_NE(flags, nullptr);
+  EXPECT_NE(std::string_view(flags).find("--lang=zh-CN"), std::string_view::npos) << flags;
+}
+
+TEST_F(QtToolkitTest, FileChooserOpensInDownloadsShowingTheFilterFirstAndEveryFileOnRequest) {
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  TempFolder folder;
+  const std::filesystem::path downloads = folder.host / "下载";
+  std::filesystem::create_directories(downloads / "旧包");
+  std::ofstream(downloads / "地图包.ZIP") << "zip";
+  std::ofstream(downloads / "说明.txt") << "text";
+  // The downloads folder as the desktop names it for the user.
+  std::filesystem::create_directories(folder.host / "config");
+  std::ofstream(folder.host / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads.string() << "\"\n";
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string keptConfig = oldConfig ? oldConfig : "";
+  setenv("XDG_CONFIG_HOME", (folder.host / "config").c_str(), 1);
+
+  auto answer = std::async(std::launch::async, [&] {
+    return tk().ChooseFile(GBK("选择资源包"), FileFilter{GBK("资源包"), {"*.zip"}}, w);
+  });
+  QFileDialog* dialog = nullptr;
+  const bool shown = PumpUntil([&] { return (dialog = ShownFileChooser()) != nullptr; });
+  if (oldConfig)
+    setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  if (!shown) tk().Quit();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdString()), downloads);
+  EXPECT_EQ(dialog->nameFilters(),
+            QStringList({QString::fromUtf8("资源包 (*.zip)"), QString::fromUtf8("所有文件 (*)")}));
+  EXPECT_EQ(dialog->selectedNameFilter(), QString::fromUtf8("资源包 (*.zip)"));
+  // The zip (whatever its letter case) and the folders first; the other files on request.
+  EXPECT_TRUE(PumpUntil([&] {
+    return ListsEntry(dialog, QString::fromUtf8("地图包.ZIP")) && ListsEntry(dialog, QString::fromUtf8("旧包"));
+  }));
+  EXPECT_FALSE(ListsEntry(dialog, QString::fromUtf8("说明.txt")));
+  dialog->selectNameFilter(QString::fromUtf8("所有文件 (*)"));
+  EXPECT_TRUE(PumpUntil([&] { return ListsEntry(dialog, QString::fromUtf8("说明.txt")); }));
+  AnswerFileChooser(dialog, {});
+  ASSERT_TRUE(PumpUntil([&] { return Ready(answer); }));
+  EXPECT_EQ(answer.get(), std::filesystem::path());
+}
+
 TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheSystemsPath) {
   const ControlId w = ShownWindow("MainWindow", 1016, 678);
   TempFolder folder;
@@ -903,10 +962,11 @@ TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheSystemsP
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string title = GBK("请选择地图包");
+    const FileFilter everyFile{GBK("文件"), {"*"}};
     const std::filesystem::path typed = c.accept ? pack : std::filesystem::path();
     std::filesystem::path chosen = "(no answer)";
     if (c.onWorker) {
-      auto answer = std::async(std::launch::async, [&] { return tk().ChooseFile(title, w); });
+      auto answer = std::async(std::launch::async, [&] { return tk().ChooseFile(title, everyFile, w); });
       QFileDialog* dialog = nullptr;
       ASSERT_TRUE(PumpUntil([&] { return (dialog = ShownFileChooser()) != nullptr; }));
       EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("请选择地图包"));
@@ -940,7 +1000,7 @@ TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheSystemsP
         AnswerFileChooser(dialog, typed);
       });
       player.start(20);
-      chosen = tk().ChooseFile(title, w);
+      chosen = tk().ChooseFile(title, everyFile, w);
       EXPECT_TRUE(answeredOnce);
     }
     EXPECT_EQ(chosen, c.expected);
@@ -1046,8 +1106,14 @@ TEST_F(QtToolkitTest, TerminationSignalsCallTheHandlerOnTheUiThreadBetweenEvents
 TEST_F(QtToolkitTest, WebViewNavigatesToALoopbackPage) {
   testing::LoopbackServer server;
   std::atomic<int> hits = 0;
-  server.routes().Get("/vip/zixun/z.php", [&](const httplib::Request&, httplib::Response& response) {
+  std::mutex languageMutex;
+  std::string language;
+  server.routes().Get("/vip/zixun/z.php", [&](const httplib::Request& request, httplib::Response& response) {
     ++hits;
+    {
+      std::lock_guard lock(languageMutex);
+      language = request.get_header_value("Accept-Language");
+    }
     response.set_content("<html><head><title>资讯</title></head><body>新闻</body></html>", "text/html; charset=utf-8");
   });
   server.Start();
@@ -1067,6 +1133,13 @@ TEST_F(QtToolkitTest, WebViewNavigatesToALoopbackPage) {
   EXPECT_EQ(view->url(), QUrl(QString::fromStdString(address)));
   EXPECT_TRUE(PumpUntil([&] { return view->title() == QString::fromUtf8("资讯"); }));
   EXPECT_GE(hits.load(), 1);
+  // The view speaks Chinese: it asks for Chinese pages, and its context menu is in Chinese.
+  {
+    std::lock_guard lock(languageMutex);
+    EXPECT_EQ(language.rfind("zh-CN", 0), 0u) << language;
+  }
+  EXPECT_EQ(view->pageAction(QWebEnginePage::Back)->text(), QString::fromUtf8("后退"));
+  EXPECT_EQ(view->pageAction(QWebEnginePage::Reload)->text(), QString::fromUtf8("重新加载"));
 }
 
 // Sees the first queued call arrive on the UI thread, and runs `arrived` before it is delivered.
@@ -1102,7 +1175,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
   auto message = std::async(
       std::launch::async, [&] { return tk().ShowMessage(GBK("是否关闭软件"), "", MessageBoxKind::YesNo, kNoControl); });
   auto modal = std::async(std::launch::async, [&] { tk().RunModal(settings); });
-  auto file = std::async(std::launch::async, [&] { return tk().ChooseFile(GBK("请选择地图包"), w); });
+  auto file = std::async(std::launch::async, [&] { return tk().ChooseFile(GBK("请选择地图包"), {}, w); });
   std::future<std::string> text, posting;
   struct QuitAtEnd {  // however the test ends, no worker is left waiting
     ~QuitAtEnd() { tk().Quit(); }
@@ -1175,7 +1248,7 @@ TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCa
        }},
       {"ShowMessage", [&] { return tk().ShowMessage("", "", MessageBoxKind::Ok, w) == MessageAnswer::Closed; }},
       {"BrowseForFolder", [&] { return tk().BrowseForFolder("", w).empty(); }},
-      {"ChooseFile", [&] { return tk().ChooseFile("", w).empty(); }},
+      {"ChooseFile", [&] { return tk().ChooseFile("", {}, w).empty(); }},
       {"RunModal", [&] { return tk().RunModal(settings), true; }},
       {"DestroyWindow", [&] { return tk().DestroyWindow(w), true; }},
       {"SetText", [&] { return tk().SetText(label, GBK("加载100%")), true; }},

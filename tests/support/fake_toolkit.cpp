@@ -24,6 +24,11 @@ std::vector<std::string> FakeToolkit::fileChooserTitles() const {
   return fileChooserTitles_;
 }
 
+std::vector<FileFilter> FakeToolkit::fileChooserFilters() const {
+  std::lock_guard lock(mutex_);
+  return fileChooserFilters_;
+}
+
 std::vector<FakeToolkit::Message> FakeToolkit::messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
@@ -178,6 +183,13 @@ Rect FakeToolkit::ControlRect(ControlId id) { return widget(id).rect; }
 void FakeToolkit::SetTop(ControlId id, int top) { widget(id).rect.y = top; }
 void FakeToolkit::SetColor(ControlId id, const Rgba& color) { widget(id).color = color; }
 void FakeToolkit::SetTransparent(ControlId id, bool transparent) { widget(id).transparent = transparent; }
+void FakeToolkit::SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) {
+  Widget& w = widget(id);
+  w.fontName = std::string(fontName);
+  w.fontSize = fontSize;
+  w.bold = bold;
+}
+int FakeToolkit::PixelRatio() { return pixelRatio; }
 void FakeToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
   widget(id).picture = std::string(imageBytes);
 }
@@ -328,9 +340,10 @@ std::string FakeToolkit::BrowseForFolder(std::string_view, ControlId) {
   return folder;
 }
 
-std::filesystem::path FakeToolkit::ChooseFile(std::string_view title, ControlId) {
+std::filesystem::path FakeToolkit::ChooseFile(std::string_view title, const FileFilter& filter, ControlId) {
   std::lock_guard lock(mutex_);
   fileChooserTitles_.emplace_back(title);
+  fileChooserFilters_.push_back(filter);
   if (files_.empty()) return {};
   std::filesystem::path file = files_.front();
   files_.pop_front();

@@ -59,6 +59,9 @@ class FakeToolkit : public Toolkit {
     Rect rect;
     Rgba color;
     std::string picture;
+    std::string fontName;  // SetFont's, empty before
+    int fontSize = 0;
+    bool bold = false;
     int progress = 0;
     int page = 0;
     std::map<int, std::string> pageCaptions;
@@ -85,8 +88,9 @@ class FakeToolkit : public Toolkit {
   void QueueFolder(std::string folder);
   // The files the next file choosers return, in order; empty (cancelled) when none is queued.
   void QueueFile(std::filesystem::path file);
-  // The titles of the file choosers shown, in order.
+  // The titles and filters of the file choosers shown, in order.
   std::vector<std::string> fileChooserTitles() const;
+  std::vector<FileFilter> fileChooserFilters() const;
 
   std::vector<Message> messages() const;
   bool quit() const;  // Quit has been called
@@ -106,6 +110,7 @@ class FakeToolkit : public Toolkit {
   int popUps = 0;
   std::vector<ControlId> drags;  // windows whose drag was started
   Rect screen{0, 0, 1920, 1080};
+  int pixelRatio = 1;  // what PixelRatio() answers
 
   // Toolkit
   void SetHandler(ControlId id, EventHandler handler) override;
@@ -130,6 +135,8 @@ class FakeToolkit : public Toolkit {
   void SetTop(ControlId id, int top) override;
   void SetColor(ControlId id, const Rgba& color) override;
   void SetTransparent(ControlId id, bool transparent) override;
+  void SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) override;
+  int PixelRatio() override;
   void SetPicture(ControlId id, std::string_view imageBytes) override;
   void SetPressed(ControlId id, bool pressed) override;
   bool IsPressed(ControlId id) override;
@@ -167,7 +174,7 @@ class FakeToolkit : public Toolkit {
   MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                             ControlId owner) override;
   std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
-  std::filesystem::path ChooseFile(std::string_view title, ControlId owner) override;
+  std::filesystem::path ChooseFile(std::string_view title, const FileFilter& filter, ControlId owner) override;
   Rect ScreenRect() override;
   void OnTerminationRequest(std::function<void()> handler) override;
   void RunOnUiThread(std::function<void()> call) override;
@@ -189,6 +196,7 @@ class FakeToolkit : public Toolkit {
   std::deque<std::string> folders_;
   std::deque<std::filesystem::path> files_;
   std::vector<std::string> fileChooserTitles_;
+  std::vector<FileFilter> fileChooserFilters_;
   bool quit_ = false;
   std::vector<Message> messages_;
   ControlId next_ = 1;

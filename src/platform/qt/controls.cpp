@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "internal/decode_images.h"
+#include "internal/fonts.h"
 #include "internal/qt_toolkit.h"
 #include "internal/web_view.h"
 
@@ -322,6 +323,18 @@ void QtToolkit::ApplyBackground(Entry& e) {
   w->setStyleSheet(QString("background-color: rgba(%1, %2, %3, %4);").arg(c.red).arg(c.green).arg(c.blue).arg(c.alpha));
 }
 
+void QtToolkit::SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) {
+  ui_->Post([this, id, name = std::string(fontName), fontSize, bold] {
+    auto* w = WidgetOf(id);
+    if (!w) return;
+    QFont font = MakeFont(ToQt(name), fontSize);
+    font.setBold(bold);
+    w->setFont(font);
+  });
+}
+
+int QtToolkit::PixelRatio() { return pixelRatio_; }
+
 void QtToolkit::NotePicturePlace(ControlId id, QSize size, const std::string* name) {
   std::lock_guard lock(picturePlacesMutex_);
   PicturePlace& place = picturePlaces_[id];
@@ -338,7 +351,7 @@ QtToolkit::PicturePlace QtToolkit::PicturePlaceOf(ControlId id) {
 void QtToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
   // Decoding needs no UI thread; it needs only the size the picture is for.
   const PicturePlace place = PicturePlaceOf(id);
-  QImage image = DecodeImage(imageBytes, place.size, place.name);
+  QImage image = DecodeForScreen(imageBytes, place.size, pixelRatio_, place.name);
   ui_->Post([this, id, image = std::move(image)]() mutable { SetPictureUi(id, std::move(image)); });
 }
 
@@ -352,11 +365,13 @@ void QtToolkit::SetPictureUi(ControlId id, QImage image) {
     button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     button->setIconSize(button->size());
   } else if (auto* label = qobject_cast<QLabel*>(object)) {
-    if (image.isNull())
+    if (image.isNull()) {
       label->setPixmap(QPixmap());
-    else
-      label->setPixmap(
-          QPixmap::fromImage(image.scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    } else {
+      QImage fitted = image.scaled(label->size() * pixelRatio_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      fitted.setDevicePixelRatio(pixelRatio_);
+      label->setPixmap(QPixmap::fromImage(fitted));
+    }
   }
 }
 

@@ -66,11 +66,25 @@ QImage DecodeImage(std::string_view bytes, QSize shown, std::string_view what, Q
   return spare;
 }
 
-std::vector<QImage> DecodeImages(const std::vector<std::string>& pictures, QSize shown, std::vector<QImage> spares) {
+QImage DecodeForScreen(std::string_view bytes, QSize place, int ratio, std::string_view what, QImage spare) {
+  ratio = std::max(ratio, 1);
+  const bool bounded = place.width() > 0 && place.height() > 0;
+  QImage image = DecodeImage(bytes, bounded ? place * ratio : place, what, std::move(spare));
+  if (image.isNull() || !bounded) return image;
+  // A picture larger than the place holds more than one pixel for each of the place's.
+  const double over = std::max(static_cast<double>(image.width()) / place.width(),
+                               static_cast<double>(image.height()) / place.height());
+  image.setDevicePixelRatio(std::clamp(over, 1.0, static_cast<double>(ratio)));
+  return image;
+}
+
+std::vector<QImage> DecodeImages(const std::vector<std::string>& pictures, QSize place, int ratio,
+                                 std::vector<QImage> spares) {
   spares.resize(pictures.size());
   std::vector<QImage> images(pictures.size());
-  ForEachOnTwoThreads(pictures.size(),
-                      [&](size_t i) { images[i] = DecodeImage(pictures[i], shown, {}, std::move(spares[i])); });
+  ForEachOnTwoThreads(pictures.size(), [&](size_t i) {
+    images[i] = DecodeForScreen(pictures[i], place, ratio, {}, std::move(spares[i]));
+  });
   return images;
 }
 

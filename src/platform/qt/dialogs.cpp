@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStandardPaths>
 #include <filesystem>
 
 #include "internal/qt_toolkit.h"
@@ -57,11 +59,20 @@ QDialog* MakeFolderChooser(std::string_view prompt, QWidget* owner) {
   return dialog;
 }
 
-QDialog* MakeFileChooser(std::string_view title, QWidget* owner) {
+QDialog* MakeFileChooser(std::string_view title, const FileFilter& filter, QWidget* owner) {
   auto* dialog = new QFileDialog(owner, ToQt(title));
   dialog->setObjectName("fileChooser");
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setOption(QFileDialog::DontUseNativeDialog);  // takes the skin
+  QStringList patterns;
+  for (const std::string& pattern : filter.patterns) patterns << QString::fromStdString(pattern);
+  QStringList filters;
+  if (!patterns.isEmpty()) filters << ToQt(filter.caption) + " (" + patterns.join(' ') + ")";
+  filters << QString::fromUtf8("所有文件 (*)");
+  dialog->setNameFilters(filters);
+  // A pack the player has is most likely where the browser put it.
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog->setDirectory(downloads);
   return dialog;
 }
 
@@ -124,9 +135,9 @@ std::string QtToolkit::BrowseForFolder(std::string_view prompt, ControlId owner)
                                 std::string());
 }
 
-std::filesystem::path QtToolkit::ChooseFile(std::string_view title, ControlId owner) {
-  return RunDialog<std::filesystem::path>([&] { return MakeFileChooser(title, WindowWidget(owner)); }, ChosenHostPath,
-                                          std::filesystem::path());
+std::filesystem::path QtToolkit::ChooseFile(std::string_view title, const FileFilter& filter, ControlId owner) {
+  return RunDialog<std::filesystem::path>([&] { return MakeFileChooser(title, filter, WindowWidget(owner)); },
+                                          ChosenHostPath, std::filesystem::path());
 }
 
 }  // namespace talvane::qt

@@ -1,38 +1,11 @@
 // The toolkit's image list and icon list calls. An image list is no widget: it is the store of
 // pictures its id stands for, which icon list cells share.
-#include <QApplication>
-#include <QFontDatabase>
-#include <algorithm>
-#include <map>
-
 #include "internal/decode_images.h"
+#include "internal/fonts.h"
 #include "internal/icon_list.h"
 #include "internal/qt_toolkit.h"
 
 namespace talvane::qt {
-namespace {
-
-// The family used for a font name the program asks for: the name itself when it is installed,
-// else the program's own face. The font database takes long to say that a family is missing, and
-// every fill of a list asks again; the program installs no fonts, so the first answer holds. On
-// the UI thread only.
-QString ResolveFamily(const QString& wanted) {
-  if (wanted.isEmpty()) return QApplication::font().family();
-  static std::map<QString, bool> installed;
-  auto [known, added] = installed.try_emplace(wanted, false);
-  if (added) known->second = QFontDatabase::hasFamily(wanted);
-  return known->second ? wanted : QApplication::font().family();
-}
-
-// Sizes are given as Windows point sizes, which on the 96-dpi desktop the layouts were made for are
-// a third larger in pixels; fixing the pixel size keeps them independent of the X server's dpi.
-QFont MakeFont(const QString& family, int pointSize) {
-  QFont font(ResolveFamily(family));
-  font.setPixelSize(std::max(1, (pointSize * 96 + 36) / 72));
-  return font;
-}
-
-}  // namespace
 
 ControlId QtToolkit::CreateImageList() {
   return ui_->Wait([&] {
@@ -56,7 +29,7 @@ void QtToolkit::ClearImages(ControlId imageList) {
 }
 
 int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes, Size shown) {
-  QImage image = DecodeImage(imageBytes, QSize(shown.width, shown.height));
+  QImage image = DecodeForScreen(imageBytes, QSize(shown.width, shown.height), pixelRatio_);
   return ui_->Wait(
       [&] {
         auto* e = FindType(imageList, Entry::Type::ImageList);
@@ -80,7 +53,8 @@ std::vector<int> QtToolkit::AddImages(ControlId imageList, const std::vector<std
     const std::shared_ptr<ImageStore> retired = std::move(e->retired);
     return retired.use_count() == 1 ? std::move(retired->images) : std::vector<QImage>();
   });
-  std::vector<QImage> images = DecodeImages(imageBytes, QSize(shown.width, shown.height), std::move(spares));
+  std::vector<QImage> images =
+      DecodeImages(imageBytes, QSize(shown.width, shown.height), pixelRatio_, std::move(spares));
   return ui_->Wait(
       [&] {
         auto* e = FindType(imageList, Entry::Type::ImageList);

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -28,10 +30,17 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
   ui_ = std::make_unique<UiThread>(app_.get());
   InitToolkitResources();
 
-  translator_ = std::make_unique<QTranslator>();
-  if (translator_->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(translator_.get());
+  // The program speaks Chinese wherever Qt speaks for it: the built-in dialogs' buttons and
+  // captions, dates and numbers, and the web views' context menus.
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QLocale::setDefault(chinese);
+  for (const char* catalogue : {"qtbase", "qtwebengine"}) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(chinese, catalogue, "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) continue;
+    QCoreApplication::installTranslator(translator.get());
+    translators_.push_back(std::move(translator));
+  }
+  pixelRatio_ = std::max(1, static_cast<int>(std::ceil(app_->devicePixelRatio() - 0.01)));
 
   QApplication::setStyle("Fusion");
   QPalette palette;
@@ -79,7 +88,7 @@ QtToolkit::~QtToolkit() {
   entries_.clear();
   for (QObject* object : roots) delete object;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::removeTranslator(translator_.get());
+  for (const auto& translator : translators_) QCoreApplication::removeTranslator(translator.get());
   app_.reset();
 }
 
@@ -227,17 +236,29 @@ void QtToolkit::Quit() {
 
 std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv) { return std::make_unique<qt::QtToolkit>(argc, argv); }
 
+namespace {
+
+// Adds a flag to those the web views' Chromium is started with, unless the user gave it already.
+void AddChromiumFlag(std::string_view flag) {
+  const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  std::string flags = given ? given : "";
+  const std::string name(flag.substr(0, flag.find('=')));
+  if (flags.find(name) != std::string::npos) return;
+  flags += flags.empty() ? std::string(flag) : " " + std::string(flag);
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+}  // namespace
+
 void PrepareToolkitEnvironment() {
+  // The web views' own texts (their menus, their form messages) in Chinese, from the locale packs
+  // Qt's web engine carries.
+  AddChromiumFlag("--lang=zh-CN");
   // The web views' Chromium refuses to run as root with its sandbox, and has no GPU to use there.
   if (geteuid() != 0) return;
   const char* sandbox = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
   if (!sandbox || std::string_view(sandbox) != "1") setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-  const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  std::string flags = given ? given : "";
-  if (flags.find("--disable-gpu") == std::string::npos) {
-    flags += flags.empty() ? "--disable-gpu" : " --disable-gpu";
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
-  }
+  AddChromiumFlag("--disable-gpu");
 }
 
 QWidget* QtWidgetOf(Toolkit& toolkit, ControlId id) {

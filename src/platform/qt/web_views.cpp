@@ -1,6 +1,7 @@
 // Web views, and the toolkit's one web view call.
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include "internal/qt_toolkit.h"
@@ -11,6 +12,8 @@ namespace talvane::qt {
 QWidget* MakeWebView(QWidget* parent) {
   auto* view = new QWebEngineView(parent);
   view->page()->setBackgroundColor(QColor(0x1a, 0x1c, 0x22));
+  // The pages the views show are asked for in Chinese, as the program speaks.
+  view->page()->profile()->setHttpAcceptLanguage("zh-CN,zh;q=0.9");
   return view;
 }
 

@@ -21,10 +21,17 @@ namespace talvane::qt {
 // new one has its size and format.
 QImage DecodeImage(std::string_view bytes, QSize shown, std::string_view what = {}, QImage spare = QImage());
 
-// Each picture decoded as DecodeImage does, in the same order, the i-th into the memory of the
+// The picture for a place of `place` layout pixels on a screen of `ratio` (toolkit.h,
+// PixelRatio): decoded as DecodeImage does for `place` times `ratio`, and marked with the pixels
+// it has to one layout pixel (between 1 and `ratio`), so that one drawn at its own size covers the
+// place and one drawn at `ratio` times the place's size is drawn pixel for pixel.
+QImage DecodeForScreen(std::string_view bytes, QSize place, int ratio, std::string_view what = {},
+                       QImage spare = QImage());
+
+// Each picture decoded as DecodeForScreen does, in the same order, the i-th into the memory of the
 // i-th spare where there is one. The calling thread and one more share the work picture by
 // picture, so a core that is busy elsewhere holds back only what it has taken.
-std::vector<QImage> DecodeImages(const std::vector<std::string>& pictures, QSize shown,
+std::vector<QImage> DecodeImages(const std::vector<std::string>& pictures, QSize place, int ratio,
                                  std::vector<QImage> spares = {});
 
 }  // namespace talvane::qt

@@ -18,9 +18,11 @@ MessageAnswer MessageBoxAnswer(QDialog* box, int code);
 
 // Qt's own folder dialog (it takes the skin), folders only.
 QDialog* MakeFolderChooser(std::string_view prompt, QWidget* owner);
-// Qt's own file dialog (object name "fileChooser"), every file shown, one existing file chosen: by
-// a click, or by a full path typed into its name box and Enter.
-QDialog* MakeFileChooser(std::string_view title, QWidget* owner);
+// Qt's own file dialog (object name "fileChooser"), opening in the user's downloads folder when
+// there is one, showing the files `filter` names first and every file as the other choice of its
+// filter box; one existing file chosen: by a click, or by a full path typed into its name box and
+// Enter.
+QDialog* MakeFileChooser(std::string_view title, const FileFilter& filter, QWidget* owner);
 // The chosen folder or file as a GBK program path, or the empty text.
 std::string ChosenPath(QDialog* chooser, int code);
 

@@ -68,6 +68,8 @@ class QtToolkit final : public Toolkit {
   void SetTop(ControlId id, int top) override;
   void SetColor(ControlId id, const Rgba& color) override;
   void SetTransparent(ControlId id, bool transparent) override;
+  void SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) override;
+  int PixelRatio() override;
   void SetPicture(ControlId id, std::string_view imageBytes) override;
   void SetPressed(ControlId id, bool pressed) override;
   bool IsPressed(ControlId id) override;
@@ -111,7 +113,7 @@ class QtToolkit final : public Toolkit {
   MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                             ControlId owner) override;
   std::string BrowseForFolder(std::string_view prompt, ControlId owner) override;
-  std::filesystem::path ChooseFile(std::string_view title, ControlId owner) override;
+  std::filesystem::path ChooseFile(std::string_view title, const FileFilter& filter, ControlId owner) override;
   Rect ScreenRect() override;
 
   void OnTerminationRequest(std::function<void()> handler) override;
@@ -187,7 +189,7 @@ class QtToolkit final : public Toolkit {
   void StopTerminationWatch();
 
   std::unique_ptr<QApplication> app_;
-  std::unique_ptr<QTranslator> translator_;
+  std::vector<std::unique_ptr<QTranslator>> translators_;
   std::unique_ptr<UiThread> ui_;
   std::map<ControlId, Entry> entries_;
   std::map<ControlId, EventHandler> handlers_;
@@ -198,6 +200,7 @@ class QtToolkit final : public Toolkit {
   std::unique_ptr<QSocketNotifier> terminationWatch_;
   std::function<void()> terminationHandler_;
   ControlId nextId_ = 1;
+  int pixelRatio_ = 1;  // set once the application is made, read on any thread after
 };
 
 }  // namespace talvane::qt
