@@ -1,5 +1,6 @@
 #include "app/navigation.h"
 
+#include "app/installed_page.h"
 #include "app/pack_pages.h"
 #include "app/png.h"
 #include "app/settings_window.h"
@@ -64,6 +65,10 @@ void PageChanged(AppState& app, int page) {
       if (app.HomePanel != kNoControl) ui.ShowWindow(app.HomePanel, false);
       app.BoardAddress = JoinText(app.config.SiteBase, "vip/liuyan/aliuyan.php?s=");
       CreateBoardPanel(app);
+      return;
+    case kInstalledPage:
+      SetPage(app, MarkerTopOfPage(kInstalledPage));
+      FillInstalledPage(app);
       return;
     default:
       return;

@@ -10,6 +10,10 @@ namespace talvane {
 // A PNG of width × height RGBA pixels (row by row, 4 bytes each).
 std::string EncodePng(int width, int height, const std::string& rgba);
 
+// A width × height picture of one colour, its corners rounded off by `radius` pixels (transparent
+// outside the rounding).
+std::string FilledPng(int width, int height, const Rgba& color, int radius = 0);
+
 // A square picture of a right-pointing arrow in `color` on a transparent ground.
 std::string ArrowPng(int size, const Rgba& color);
 

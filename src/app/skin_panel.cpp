@@ -5,6 +5,7 @@
 #include "app/applied_badge.h"
 #include "app/hero_page.h"
 #include "app/main_window.h"
+#include "app/pack_pages.h"
 #include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
@@ -299,6 +300,7 @@ void ClearSkinsWorker(AppState& app, const std::stop_token& stop) {
   app.ui().RunOnUiThread([&app, cleared] {
     app.ClearingSkins = false;
     FillAllHeroes(app);
+    ShowWhatIsInstalled(app);
     if (!cleared) {
       app.ui().ShowMessage(JoinText(GBK("清除未能全部完成：\r\n\r\n"), Utf8ToGbk(cleared.reason())), GBK("提示"),
                            MessageBoxKind::Ok, app.main.window);

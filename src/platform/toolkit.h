@@ -121,6 +121,15 @@ enum class MessageAnswer { Ok, Yes, No, Closed };
 
 enum class TextAlign { Left, Center, Right };
 
+// How a label draws its text: the font's height in pixels (0: the skin's own), bold or not, and
+// where the text lies across the label (always centred from top to bottom).
+struct LabelStyle {
+  int pixelSize = 0;
+  bool bold = false;
+  TextAlign align = TextAlign::Left;
+  bool operator==(const LabelStyle&) const = default;
+};
+
 // Pictures. The toolkit decodes the bytes it is given (PNG, JPEG and the other formats the
 // back-end reads) and keeps each picture at the size it shows it, never larger: a picture wider or
 // taller than its control or cell is decoded down to it, each side to at most the place's (so a
@@ -166,6 +175,7 @@ class Toolkit {
   virtual void SetTop(ControlId id, int top) = 0;                              // posts
   virtual void SetColor(ControlId id, const Rgba& color) = 0;                  // posts; a label's background
   virtual void SetTransparent(ControlId id, bool transparent) = 0;             // posts
+  virtual void SetLabelStyle(ControlId label, const LabelStyle& style) = 0;    // posts; labels only
   // Posts; empty bytes: no picture. The picture is kept at the control's size (see Pictures above).
   virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;
   virtual void SetPressed(ControlId id, bool pressed) = 0;                 // posts; toggle buttons

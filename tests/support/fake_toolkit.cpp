@@ -178,6 +178,7 @@ Rect FakeToolkit::ControlRect(ControlId id) { return widget(id).rect; }
 void FakeToolkit::SetTop(ControlId id, int top) { widget(id).rect.y = top; }
 void FakeToolkit::SetColor(ControlId id, const Rgba& color) { widget(id).color = color; }
 void FakeToolkit::SetTransparent(ControlId id, bool transparent) { widget(id).transparent = transparent; }
+void FakeToolkit::SetLabelStyle(ControlId label, const LabelStyle& style) { widget(label).labelStyle = style; }
 void FakeToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
   widget(id).picture = std::string(imageBytes);
 }

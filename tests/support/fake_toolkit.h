@@ -54,6 +54,7 @@ class FakeToolkit : public Toolkit {
     bool exists = true;
     bool minimized = false;
     bool transparent = false;
+    LabelStyle labelStyle;
     bool pressed = false, checked = false;
     Rect rect;
     Rgba color;
@@ -129,6 +130,7 @@ class FakeToolkit : public Toolkit {
   void SetTop(ControlId id, int top) override;
   void SetColor(ControlId id, const Rgba& color) override;
   void SetTransparent(ControlId id, bool transparent) override;
+  void SetLabelStyle(ControlId label, const LabelStyle& style) override;
   void SetPicture(ControlId id, std::string_view imageBytes) override;
   void SetPressed(ControlId id, bool pressed) override;
   bool IsPressed(ControlId id) override;

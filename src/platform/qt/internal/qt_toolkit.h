@@ -68,6 +68,7 @@ class QtToolkit final : public Toolkit {
   void SetTop(ControlId id, int top) override;
   void SetColor(ControlId id, const Rgba& color) override;
   void SetTransparent(ControlId id, bool transparent) override;
+  void SetLabelStyle(ControlId label, const LabelStyle& style) override;
   void SetPicture(ControlId id, std::string_view imageBytes) override;
   void SetPressed(ControlId id, bool pressed) override;
   bool IsPressed(ControlId id) override;
