@@ -194,7 +194,11 @@ int RemoveByName(const Options& options) {
 }
 
 int Remove(const Options& options) {
-  if (options.positional().size() == 2) return RemoveByName(options);
+  // A file's name holds ".zip", as every pack file's and every importable zip's does; a KIND alone
+  // is a call without its record number.
+  if (options.positional().size() == 2 && FindText(options.positional()[1], ".zip") != -1) {
+    return RemoveByName(options);
+  }
   PackTarget target;
   if (auto problem = ReadTarget(options, true, target)) return UsageError("packs remove", *problem);
   const std::optional<std::string> gameRoot = ExistingGameRootOf("packs remove", options, ProgramDirOf(options));
