@@ -18,6 +18,7 @@
 #include "app/workers.h"
 #include "game/game_root.h"
 #include "heroes/hero_table.h"
+#include "packs/installed_packs.h"
 #include "packs/pack_install.h"
 #include "packs/pack_list.h"
 #include "platform/processes.h"
@@ -116,11 +117,13 @@ struct MainWindowControls {
   ControlId skinNameLabel = kNoControl;        // 皮肤名标签
   ControlId skinList = kNoControl;             // 英雄皮肤图标框
   std::array<ControlId, 5> packLists{};        // in the order of kResourceKinds
-  std::array<ControlId, 5> packLabels{};
-  ControlId watchTimer = kNoControl;     // 时钟1
-  ControlId flashTimer = kNoControl;     // 闪烁按钮时钟
-  ControlId expandTimer = kNoControl;    // 英雄皮肤列表展开
-  ControlId collapseTimer = kNoControl;  // 英雄皮肤列表收起
+  std::array<ControlId, 5> packLabels{};       // the loading indicators, "加载N%"
+  ControlId installedHeading = kNoControl;     // 已安装标题标签, over the list of page 9
+  ControlId installedList = kNoControl;        // 已安装列表
+  ControlId watchTimer = kNoControl;           // 时钟1
+  ControlId flashTimer = kNoControl;           // 闪烁按钮时钟
+  ControlId expandTimer = kNoControl;          // 英雄皮肤列表展开
+  ControlId collapseTimer = kNoControl;        // 英雄皮肤列表收起
 };
 
 // The hero whose skin panel is open (or was last open).
@@ -165,6 +168,10 @@ struct AppState {
   bool SkinPicturesPending = false;
   bool ClearingSkins = false;  // 清除所有皮肤's worker runs
   std::array<bool, 5> PackListLoaded{};
+  // The 已安装 page: its rows as last read (row n is entry n-1), and the pictures of its list.
+  // (UI thread only.)
+  std::vector<InstalledPack> InstalledRows;
+  ControlId InstalledIconList = kNoControl;
   std::array<SharedText, 5> CatalogueSection;
   DownloadJob job;  // the latest pack install; written on the UI thread when a pack is clicked
   std::shared_ptr<DownloadWindowState> downloadWindow;  // while the download window is open

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "app/hero_page.h"
+#include "app/installed_page.h"
 #include "app/navigation.h"
 #include "app/pack_pages.h"
 #include "app/png.h"
@@ -36,9 +37,9 @@ void On(AppState& app, ControlId id, std::function<void(const Event&)> handler) 
 }  // namespace
 
 std::string_view MainPageCaption(int page) {
-  static constexpr std::string_view kCaptions[] = {"",         "英雄皮肤", "自制皮肤", "首页",  "地图皮肤",
-                                                   "界面美化", "其他资源", "眼皮肤",   "留言板"};
-  return page >= 1 && page <= 8 ? kCaptions[page] : std::string_view();
+  static constexpr std::string_view kCaptions[] = {"",         "英雄皮肤", "自制皮肤", "首页",   "地图皮肤",
+                                                   "界面美化", "其他资源", "眼皮肤",   "留言板", "已安装"};
+  return page >= 1 && page <= kInstalledPage ? kCaptions[page] : std::string_view();
 }
 
 WindowSpec OwnedWindowSpec(const AppState& app, std::string name, std::string title, int width, int height) {
@@ -90,8 +91,8 @@ void BuildMainWindow(AppState& app) {
       Make(app, "清除所有皮肤", ControlKind::Button, categoryFrame, {720, 16, 122, 34}, GBK("清除皮肤和资源包"));
   m.importButton = Make(app, "超级按钮EX2", ControlKind::Button, w, {800, 64, 80, 34}, GBK("导入资源"));
 
-  m.tab = Make(app, "英雄框架选择夹", ControlKind::TabControl, w, {0, 112, 1016, 568}, {}, -1, 9);
-  for (int page = 1; page <= 8; ++page) ui.SetPageCaption(m.tab, page, Utf8ToGbk(MainPageCaption(page)));
+  m.tab = Make(app, "英雄框架选择夹", ControlKind::TabControl, w, {0, 112, 1016, 568}, {}, -1, kInstalledPage + 1);
+  for (int page = 1; page <= kInstalledPage; ++page) ui.SetPageCaption(m.tab, page, Utf8ToGbk(MainPageCaption(page)));
   m.marker = Make(app, "选择夹热点", ControlKind::Label, w, {0, 115, 8, 45});
 
   m.heroGrid = Make(app, "英雄图标框", ControlKind::IconList, m.tab, {168, 6, 848, 490}, {}, 1);
@@ -120,9 +121,18 @@ void BuildMainWindow(AppState& app) {
   for (size_t k = 0; k < kResourceKinds.size(); ++k) {
     // Outside the visible part of the window until the kind's list is first loaded.
     m.packLists[k] = Make(app, listNames[k], ControlKind::IconList, w, {1100, 8, 848, 490});
-    m.packLabels[k] = Make(app, labelNames[k], ControlKind::Label, w, {1100, 8, 848, 490});
+    // The loading indicator: large, centred text on a ground of its own, above the list.
+    const Rect indicator = PackLoadingIndicatorRect();
+    m.packLabels[k] = Make(app, labelNames[k], ControlKind::Label, w, {1100, 8, indicator.width, indicator.height});
+    ui.SetLabelStyle(m.packLabels[k], {22, true, TextAlign::Center});
+    ui.SetColor(m.packLabels[k], kLoadingGround);
+    ui.SetVisible(m.packLabels[k], false);
     app.PackIconList[k] = ui.CreateImageList();
   }
+  m.installedHeading = Make(app, "已安装标题标签", ControlKind::Label, m.tab, {180, 6, 820, 36}, {}, kInstalledPage);
+  ui.SetLabelStyle(m.installedHeading, {15, true, TextAlign::Left});
+  m.installedList = Make(app, "已安装列表", ControlKind::IconList, m.tab, {168, 46, 848, 450}, {}, kInstalledPage);
+  app.InstalledIconList = ui.CreateImageList();
 
   const ControlId freeFrame = Make(app, "周免英雄外形框", ControlKind::Frame, w, {168, 608, 848, 72});
   m.freeHeroList = Make(app, "周免英雄图标框", ControlKind::IconList, w, {179, 616, 592, 50});
@@ -214,6 +224,9 @@ void BuildMainWindow(AppState& app) {
       if (e.kind == EventKind::ItemRightClicked) RemovePackClicked(app, k, e.value);
     });
   }
+  On(app, m.installedList, [&app](const Event& e) {
+    if (e.kind == EventKind::ItemClicked || e.kind == EventKind::ItemRightClicked) InstalledRowClicked(app, e.value);
+  });
   On(app, m.importButton, [&app](const Event& e) {
     if (e.kind == EventKind::Clicked) ImportButtonClicked(app);
   });

@@ -15,7 +15,7 @@ WindowSpec OwnedWindowSpec(const AppState& app, std::string name, std::string ti
 // and connects the handlers. The caller shows it and runs StartupSequence.
 void BuildMainWindow(AppState& app);
 
-// The caption (UTF-8) of page 1..8 of the main tab control; the empty text for any other page.
+// The caption (UTF-8) of page 1..9 of the main tab control; the empty text for any other page.
 std::string_view MainPageCaption(int page);
 
 }  // namespace talvane

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "app/installed_page.h"
 #include "app/pack_pages.h"
 #include "app/png.h"
 #include "app/settings_window.h"
@@ -68,6 +69,10 @@ void PageChanged(AppState& app, int page) {
       if (app.HomePanel != kNoControl) ui.ShowWindow(app.HomePanel, false);
       app.BoardAddress = JoinText(app.config.SiteBase, "vip/liuyan/aliuyan.php?s=");
       CreateBoardPanel(app);
+      return;
+    case kInstalledPage:
+      SetPage(app, MarkerTopOfPage(kInstalledPage));
+      FillInstalledPage(app);
       return;
     default:
       return;

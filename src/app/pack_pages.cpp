@@ -1,9 +1,12 @@
 #include "app/pack_pages.h"
 
 #include "app/download_window.h"
+#include "app/installed_page.h"
+#include "app/png.h"
 #include "app/shade_strip.h"
 #include "app/skin_colours.h"
 #include "packs/catalogue_index.h"
+#include "packs/installed_packs.h"
 #include "packs/pack_files.h"
 #include "packs/pack_install.h"
 #include "packs/pack_list.h"
@@ -16,10 +19,17 @@
 namespace talvane {
 namespace {
 
+constexpr Size kMarkSize{64, 24};
+constexpr int kMarkGroundCell = 4, kMarkTextCell = 5;
+constexpr int kInstalledGroundImage = 1, kActiveGroundImage = 2;  // after the strip (0)
+constexpr Size kLoadingIndicatorSize{220, 64};
+
 struct PackListLayout {
   int width, height;
   int gap;  // -1: the toolkit's own
   Rect preview, strip, name;
+  // The mark, at the item's upper right.
+  Rect Mark() const { return {width - kMarkSize.width - 8, 8, kMarkSize.width, kMarkSize.height}; }
 };
 
 // In the order of kResourceKinds: three custom hero skins or ward skins to a row, two maps, one
@@ -36,7 +46,55 @@ const ResourceKind& KindAt(int kind) { return kResourceKinds[static_cast<size_t>
 
 std::string SlotOf(int kind) { return JoinText("pack list ", KindAt(kind).sectionTag); }
 
+// The text of a mark, GBK; the empty text for none.
+std::string MarkText(PackMark mark) {
+  switch (mark) {
+    case PackMark::Installed:
+      return GBK("已安装");
+    case PackMark::Active:
+      return GBK("使用中");
+    case PackMark::None:
+      break;
+  }
+  return {};
+}
+
+// Shows the marks on the list's items (items past the marks, or marks past the items, are left).
+void ShowMarks(Toolkit& ui, ControlId list, ControlId images, const std::vector<PackMark>& marks) {
+  const int items = std::min(ui.ItemCount(list), static_cast<int>(marks.size()));
+  for (int n = 1; n <= items; ++n) {
+    const PackMark mark = marks[static_cast<size_t>(n - 1)];
+    if (mark == PackMark::None) {
+      ui.ClearCellPicture(list, n, kMarkGroundCell);
+    } else {
+      ui.SetCellPicture(list, n, kMarkGroundCell, images,
+                        mark == PackMark::Active ? kActiveGroundImage : kInstalledGroundImage);
+    }
+    ui.SetCellText(list, n, kMarkTextCell, MarkText(mark));
+  }
+}
+
 }  // namespace
+
+Rect PackLoadingIndicatorRect() {
+  return {kPackListPlace.x + (kPackListPlace.width - kLoadingIndicatorSize.width) / 2,
+          kPackListPlace.y + (kPackListPlace.height - kLoadingIndicatorSize.height) / 2, kLoadingIndicatorSize.width,
+          kLoadingIndicatorSize.height};
+}
+
+void ShowPackMarks(AppState& app, int kind) {
+  Toolkit& ui = app.ui();
+  const auto at = static_cast<size_t>(kind);
+  const ControlId list = app.main.packLists[at];
+  const int count = ui.ItemCount(list);
+  if (count == 0) return;
+  ShowMarks(ui, list, app.PackIconList[at], ReadPackMarks(app.GameRoot.Get(), KindAt(kind), count));
+  ui.Redraw(list);
+}
+
+void ShowAllPackMarks(AppState& app) {
+  for (int kind = 0; kind < static_cast<int>(kResourceKinds.size()); ++kind) ShowPackMarks(app, kind);
+}
 
 void StartPackListLoad(AppState& app, int kind) {
   app.workers.StartInSlot(SlotOf(kind), [&app, kind](std::stop_token stop) { LoadPackList(app, kind, stop); });
@@ -61,8 +119,9 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop) {
     ui.SetVisible(label, true);
     ui.SetText(label, GBK("加载0%"));
     if (!app.PackListLoaded[at]) {
-      ui.PlaceOnPage(app.main.tab, k.tabPage, list, 168, 6);
-      ui.PlaceOnPage(app.main.tab, k.tabPage, label, 168, 6);
+      const Rect indicator = PackLoadingIndicatorRect();
+      ui.PlaceOnPage(app.main.tab, k.tabPage, list, kPackListPlace.x, kPackListPlace.y);
+      ui.PlaceOnPage(app.main.tab, k.tabPage, label, indicator.x, indicator.y);
       app.PackListLoaded[at] = true;
     }
     app.CatalogueSection[at].Set(section);
@@ -74,8 +133,14 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop) {
     ui.DefinePictureCell(list, layout.preview, true);
     ui.DefinePictureCell(list, layout.strip, true);
     ui.DefineTextCell(list, layout.name, GBK("微软雅黑"), 12, kSkinText, TextAlign::Center);
-    // Every item shows the same strip: one picture serves them all.
+    ui.DefinePictureCell(list, layout.Mark(), true);
+    ui.DefineTextCell(list, layout.Mark(), GBK("微软雅黑"), 11, kMarkText, TextAlign::Center);
+    // Every item shows the same strip, and each mark the same ground: one picture serves them all.
+    // They are the image list's first pictures, in this order (kStripImage and the grounds).
     strip = ui.AddImage(images, ShadeStrip(), layout.strip.size());
+    const int r = ui.PixelRatio();  // the marks' rounded grounds drawn for the screen's pixels
+    ui.AddImage(images, FilledPng(kMarkSize.width * r, kMarkSize.height * r, kInstalledMarkGround, 4 * r), kMarkSize);
+    ui.AddImage(images, FilledPng(kMarkSize.width * r, kMarkSize.height * r, kActiveMarkGround, 4 * r), kMarkSize);
   });
   if (!begun) return;
 
@@ -95,7 +160,10 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop) {
     });
     if (!shown) return;
   }
+  // What is installed is read after the last item, so that the marks tell the state at the end.
+  const std::vector<PackMark> marks = ReadPackMarks(app.GameRoot.Get(), k, count);
   app.workers.Publish(slot, stop, [&] {
+    ShowMarks(ui, list, images, marks);
     ui.Redraw(list);
     ui.SetVisible(label, false);
   });
@@ -120,6 +188,7 @@ void InstallPackClicked(AppState& app, int kind, int n) {
   const std::string record = FindCatalogueRecord(app.CatalogueSection[static_cast<size_t>(kind)].Get(), n);
   app.job = MakeDownloadJob(k, n, record, gameRoot, app.job);
   OpenDownloadWindow(app);
+  ShowWhatIsInstalled(app);
 }
 
 void RemovePackClicked(AppState& app, int kind, int n) {
@@ -134,10 +203,19 @@ void RemovePackClicked(AppState& app, int kind, int n) {
       MessageAnswer::Yes) {
     return;
   }
-  if (const Result<PackRemoval> removed = RemovePackAndLine(gameRoot, k, n); !removed) {
-    ui.ShowMessage(JoinText(GBK("资源删除失败：\r\n\r\n"), Utf8ToGbk(removed.reason())), GBK("提示"),
-                   MessageBoxKind::Ok, app.main.window);
-  }
+  const Result<PackRemoval> removed = RemovePackAndLine(gameRoot, k, n);
+  ShowWhatIsInstalled(app);
+  if (!removed) ShowRemovalFailure(app, removed.reason());
+}
+
+void ShowRemovalFailure(AppState& app, std::string_view reason) {
+  app.ui().ShowMessage(JoinText(GBK("资源删除失败：\r\n\r\n"), Utf8ToGbk(reason)), GBK("提示"), MessageBoxKind::Ok,
+                       app.main.window);
+}
+
+void ShowWhatIsInstalled(AppState& app) {
+  ShowAllPackMarks(app);
+  FillInstalledPage(app);
 }
 
 void ImportButtonClicked(AppState& app) {
@@ -162,6 +240,8 @@ void ImportWorker(AppState& app, const std::filesystem::path& source) {
   Toolkit& ui = app.ui();
   const ControlId button = app.main.importButton;
   const Status imported = ImportPackFile(source, app.GameRoot.Get());
+  // A name like a kind's pack file marks that kind's item; the 已安装 page gains a row.
+  ui.RunOnUiThread([&app] { ShowWhatIsInstalled(app); });
   if (!imported) {
     ui.SetText(button, GBK("导入资源"));
     ui.ShowMessage(JoinText(GBK("导入失败："), Utf8ToGbk(imported.reason())), GBK("提示"), MessageBoxKind::Ok,

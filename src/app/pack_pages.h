@@ -7,10 +7,17 @@
 #include <filesystem>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 
 namespace talvane {
+
+// Where the pack lists lie on their pages (the hero grid's place on page 1).
+inline constexpr Rect kPackListPlace{168, 6, 848, 490};
+
+// The loading indicator ("加载N%") on a pack page: centred over the list's place.
+Rect PackLoadingIndicatorRect();
 
 // Starts the kind's list load on a worker; a load of the same kind still running is asked to
 // stop, and never draws again once the new one has begun.
@@ -21,7 +28,20 @@ void StartPackListLoad(AppState& app, int kind);
 // end. Stops between items when asked.
 void LoadPackList(AppState& app, int kind, std::stop_token stop);
 
-// A left click on item n: the kind's checks and question, the job, then the download window.
+// The marks of the kind's items as the game folder holds them now: "已安装" on an item whose pack
+// file is there, "使用中" on one the package list names as well. A load shows them at its end; the
+// install, remove, import and clear show them again when they have changed the game folder.
+void ShowPackMarks(AppState& app, int kind);
+void ShowAllPackMarks(AppState& app);
+
+// After a change to what is installed: the marks of every list and the 已安装 page read again.
+void ShowWhatIsInstalled(AppState& app);
+
+// The message of a removal that failed, with its reason (UTF-8).
+void ShowRemovalFailure(AppState& app, std::string_view reason);
+
+// A left click on item n: the kind's checks and question, the job, then the download window; the
+// marks are read again once it has closed.
 void InstallPackClicked(AppState& app, int kind, int n);
 
 // A right click on item n: the pack and its package list line removed after a question, or the

@@ -57,6 +57,22 @@ std::string EncodePng(int width, int height, const std::string& rgba) {
   return png;
 }
 
+std::string FilledPng(int width, int height, const Rgba& color, int radius) {
+  std::string rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, '\0');
+  const int r = std::clamp(radius, 0, std::min(width, height) / 2);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // Within a corner's square, only what lies inside its quarter circle is painted.
+      const int cx = x < r ? r - 1 : x >= width - r ? width - r : x;
+      const int cy = y < r ? r - 1 : y >= height - r ? height - r : y;
+      const double dx = x - cx, dy = y - cy;
+      if (r > 0 && dx * dx + dy * dy > static_cast<double>(r) * r) continue;
+      PutPixel(rgba, width, x, y, color);
+    }
+  }
+  return EncodePng(width, height, rgba);
+}
+
 std::string ArrowPng(int size, const Rgba& color) {
   std::string rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, '\0');
   const int mid = size / 2;

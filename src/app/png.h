@@ -14,6 +14,10 @@ std::string EncodePng(int width, int height, const std::string& rgba);
 // to it: one drawn at twice the size has twice the detail, not the same picture enlarged. A place
 // of n layout pixels takes one drawn at n × the toolkit's PixelRatio().
 
+// A width × height picture of one colour, its corners rounded off by `radius` pixels (transparent
+// outside the rounding).
+std::string FilledPng(int width, int height, const Rgba& color, int radius = 0);
+
 // A square picture of a right-pointing arrow in `color` on a transparent ground.
 std::string ArrowPng(int size, const Rgba& color);
 

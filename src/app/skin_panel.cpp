@@ -6,6 +6,7 @@
 #include "app/applied_badge.h"
 #include "app/hero_page.h"
 #include "app/main_window.h"
+#include "app/pack_pages.h"
 #include "app/png.h"
 #include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
@@ -339,6 +340,7 @@ void ClearSkinsWorker(AppState& app, const std::stop_token& stop) {
   app.ui().RunOnUiThread([&app, cleared] {
     app.ClearingSkins = false;
     FillAllHeroes(app);
+    ShowWhatIsInstalled(app);
     if (!cleared) {
       app.ui().ShowMessage(JoinText(GBK("清除未能全部完成：\r\n\r\n"), Utf8ToGbk(cleared.reason())), GBK("提示"),
                            MessageBoxKind::Ok, app.main.window);

@@ -53,16 +53,19 @@ constexpr std::array kCommands{
             "the settings name). On a terminal it first tells what goes and asks; --yes\nclears without asking, and "
             "a script must give it (without a terminal to ask on, exit 2)."},
     Command{Player, "packs",
-            "list KIND [--config SOURCE] [--json] | install KIND N [--config SOURCE] | remove KIND N | import FILE "
-            "[--program-dir DIR] [--game-root DIR]",
-            "a kind's pack list (fetching missing previews); install, remove or import a pack", Packs,
+            "list KIND [--config SOURCE] [--json] | install KIND N [--config SOURCE] | remove KIND N | remove FILE | "
+            "import FILE | installed [--json] [--program-dir DIR] [--game-root DIR]",
+            "a kind's pack list (fetching missing previews); install, remove or import a pack; what is installed",
+            Packs,
             "KIND is skins (zzpf, custom hero skins), maps (ditu), ui (jiem, interface skins), other (qita)\nor wards "
             "(yanp, ward skins); N is the record number. The catalogue is the configuration page's:\n--config SOURCE, "
             "else the page the settings (talvane.ini of the program folder) name. install\ndownloads the pack into "
             "the game's Logz folder and names it in ClientZips.txt in the place of\nthe kind's earlier pack; remove "
             "takes the pack's line out of ClientZips.txt (or out of the parked\nlines in Cross\\Teni.txt) and "
             "deletes the file, exit 1 when it is not installed; import copies\nFILE (its name must hold \".zip\") "
-            "into Logz and names it in ClientZips.txt."},
+            "into Logz and names it in ClientZips.txt. remove FILE removes a pack by its file name, an\nimported one "
+            "too. installed lists every pack line of ClientZips.txt and the parked lines: the\nkind (or imported), "
+            "the file, listed or parked, and whether the file is missing."},
     Command{Player, "game-root", "[--program-dir DIR]", "where the game folder is found, and from what", GameRoot,
             "Prints the game folder the program would use and how it was found; exits 1 when none is found."},
     Command{Player, "watch", "[--once] [--pack-switch VALUE | --config SOURCE] [--program-dir DIR] --game-root DIR",

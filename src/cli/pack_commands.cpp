@@ -16,6 +16,7 @@
 #include "game/mount_list.h"
 #include "packs/catalogue_check.h"
 #include "packs/catalogue_index.h"
+#include "packs/installed_packs.h"
 #include "packs/pack_files.h"
 #include "packs/pack_install.h"
 #include "packs/pack_list.h"
@@ -174,7 +175,30 @@ int Install(const Options& options) {
   return 0;
 }
 
+// packs remove FILE: a pack by the name its line gives, an imported zip's too.
+int RemoveByName(const Options& options) {
+  const std::string name = Utf8ToGbk(options.positional()[1]);
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("packs remove", options, ProgramDirOf(options));
+  if (!gameRoot) return 1;
+  const Result<InstalledRemoval> removal = RemoveInstalledPack(*gameRoot, name);
+  if (!removal) {
+    std::fprintf(stderr, "talvane-cli packs remove: %s\n", removal.reason().c_str());
+    return 1;
+  }
+  if (*removal == InstalledRemoval::Absent) {
+    std::fprintf(stderr, "talvane-cli packs remove: %s is not installed; nothing to remove\n", Utf8(name).c_str());
+    return 1;
+  }
+  std::printf("removed %s and its line in the package list\n", Utf8(name).c_str());
+  return 0;
+}
+
 int Remove(const Options& options) {
+  // A file's name holds ".zip", as every pack file's and every importable zip's does; a KIND alone
+  // is a call without its record number.
+  if (options.positional().size() == 2 && FindText(options.positional()[1], ".zip") != -1) {
+    return RemoveByName(options);
+  }
   PackTarget target;
   if (auto problem = ReadTarget(options, true, target)) return UsageError("packs remove", *problem);
   const std::optional<std::string> gameRoot = ExistingGameRootOf("packs remove", options, ProgramDirOf(options));
@@ -190,6 +214,37 @@ int Remove(const Options& options) {
     return 1;
   }
   std::printf("removed %s and its line in the package list\n", fileName.c_str());
+  return 0;
+}
+
+// The kind's word of a row, "imported" for a zip of no kind's.
+std::string KindWordOf(const InstalledPack& row) { return row.kind ? std::string(row.kind->word) : "imported"; }
+
+int Installed(const Options& options) {
+  if (options.positional().size() != 1) return UsageError("packs installed", "takes no KIND or N");
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("packs installed", options, ProgramDirOf(options));
+  if (!gameRoot) return 1;
+  const Result<std::vector<InstalledPack>> rows = ReadInstalledPacks(*gameRoot);
+  if (!rows) {
+    std::fprintf(stderr, "talvane-cli packs installed: %s\n", rows.reason().c_str());
+    return 1;
+  }
+  if (options.Has("--json")) {
+    json packs = json::array();
+    for (const InstalledPack& row : *rows) {
+      packs.push_back({{"kind", KindWordOf(row)},
+                       {"n", row.n},
+                       {"file", Utf8(row.fileName)},
+                       {"parked", row.parked},
+                       {"filePresent", row.filePresent}});
+    }
+    PrintJson({{"count", rows->size()}, {"packs", packs}});
+    return 0;
+  }
+  for (const InstalledPack& row : *rows) {
+    std::printf("%s\t%s\t%s%s\n", KindWordOf(row).c_str(), Utf8(row.fileName).c_str(), row.parked ? "parked" : "listed",
+                row.filePresent ? "" : ", file missing");
+  }
   return 0;
 }
 
@@ -229,7 +284,8 @@ int Packs(const Args& args) {
   if (what == "install") return Install(options);
   if (what == "remove") return Remove(options);
   if (what == "import") return Import(options);
-  return UsageError("packs", "give list, install, remove or import");
+  if (what == "installed") return Installed(options);
+  return UsageError("packs", "give list, install, remove, import or installed");
 }
 
 int CatalogueCheck(const Args& args) {

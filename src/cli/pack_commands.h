@@ -21,6 +21,15 @@ namespace talvane::cli {
 // packs remove KIND N [--program-dir DIR] [--game-root DIR]
 //   Removes the pack of record N as a confirmed right click does: its line leaves the package
 //   list (or the parked lines), then its file goes. Exit 1 when it is not installed.
+// packs remove FILE [--program-dir DIR] [--game-root DIR]
+//   Removes a pack by the file name its line gives (an imported zip's as well; the name holds
+//   ".zip"): its line, listed or parked, and its file, whichever are there. Exit 1 when neither is.
+// packs installed [--json] [--program-dir DIR] [--game-root DIR]
+//   Every program line of the package list, then the parked ones, as the window's 已安装 page
+//   shows them: one line per pack (the kind's word, or "imported"; the file name; "listed" or
+//   "parked", and ", file missing" when the file is gone), or
+//   {"count":N,"packs":[{"kind":…,"n":3,"file":…,"parked":false,"filePresent":true}]} (n is 0 for
+//   an imported zip). Exit 1 when a list cannot be read.
 // packs import FILE [--program-dir DIR] [--game-root DIR]
 //   Copies a zip into the game's package folder and names it in MountList, as the import button
 //   does. A path without ".zip" is refused (exit 1), and so is a failed copy.

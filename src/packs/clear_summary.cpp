@@ -3,6 +3,7 @@
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
 #include "heroes/hero_views.h"
+#include "packs/installed_packs.h"
 #include "packs/pack_files.h"
 #include "platform/files.h"
 #include "text/marker_text.h"
@@ -17,12 +18,6 @@ KindPacks& PacksNamed(ClearSummary& summary, std::string_view fileName) {
   return summary.kinds[static_cast<size_t>(kind - kResourceKinds.data())];
 }
 
-// The file a program line names: what follows its "Logz\".
-std::string_view LineFileName(std::string_view line) {
-  const int mark = FindText(line, "Logz\\");
-  return mark < 1 ? line : line.substr(static_cast<size_t>(mark) - 1 + 5);
-}
-
 }  // namespace
 
 ClearSummary SummarizeClear(HeroTable& table, std::string_view programDir, std::string_view gameRoot) {
@@ -32,8 +27,8 @@ ClearSummary SummarizeClear(HeroTable& table, std::string_view programDir, std::
   if (gameRoot.empty()) return summary;
 
   if (const Result<ModLines> lines = ReadModLines(gameRoot); lines) {
-    for (const std::string& line : lines->listed) ++PacksNamed(summary, LineFileName(line)).listed;
-    for (const std::string& line : lines->parked) ++PacksNamed(summary, LineFileName(line)).parked;
+    for (const std::string& line : lines->listed) ++PacksNamed(summary, ProgramLineFileName(line)).listed;
+    for (const std::string& line : lines->parked) ++PacksNamed(summary, ProgramLineFileName(line)).parked;
   } else {
     summary.listsRead = lines.failure();
   }

@@ -2,6 +2,7 @@
 
 #include "game/mount_list.h"
 #include "net/download.h"
+#include "packs/installed_packs.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "text/encoding.h"
@@ -51,23 +52,10 @@ const ResourceKind* PackKindOfFileName(std::string_view fileName) {
 }
 
 Result<PackRemoval> RemovePackAndLine(std::string_view gameRoot, const ResourceKind& kind, int n) {
-  const std::string path = PackPath(gameRoot, kind, n);
-  if (!FileExists(path)) return PackRemoval::Absent;
-  // The line goes first: a line naming a file that is gone would have the game look for it, while
-  // a file no line names is never mounted.
-  const std::string fileName = PackFileName(kind, n);
-  if (Status unlisted = RemoveModLine(JoinText("Logz\\", fileName), gameRoot); !unlisted) {
-    LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": its line stays: ", unlisted.reason()));
-    return Failure{
-        JoinText(GbkToUtf8(fileName),
-                 " is still installed: its line cannot be taken out of the package list: ", unlisted.reason())};
-  }
-  if (Status deleted = DeleteFile(path); !deleted) {
-    LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": ", deleted.reason()));
-    return Failure{JoinText(deleted.reason(), " (its line is out of the package list)")};
-  }
-  LogLine(JoinText("packs: removed ", GbkToUtf8(path)));
-  return PackRemoval::Removed;
+  if (!FileExists(PackPath(gameRoot, kind, n))) return PackRemoval::Absent;
+  const Result<InstalledRemoval> removed = RemoveInstalledPack(gameRoot, PackFileName(kind, n));
+  if (!removed) return removed.failure();
+  return *removed == InstalledRemoval::Removed ? PackRemoval::Removed : PackRemoval::Absent;
 }
 
 bool IsImportablePath(std::string_view source) { return FindText(source, ".zip") != -1; }

@@ -128,6 +128,15 @@ struct FileFilter {
   std::vector<std::string> patterns;
 };
 
+// How a label draws its text: the font's height in pixels (0: the skin's own), bold or not, and
+// where the text lies across the label (always centred from top to bottom).
+struct LabelStyle {
+  int pixelSize = 0;
+  bool bold = false;
+  TextAlign align = TextAlign::Left;
+  bool operator==(const LabelStyle&) const = default;
+};
+
 // Pictures. The toolkit decodes the bytes it is given (PNG, JPEG and the other formats the
 // back-end reads) and keeps each picture at the size it shows it in the screen's pixels, never
 // larger: a picture wider or taller than its control or cell times PixelRatio() is decoded down to
@@ -183,6 +192,7 @@ class Toolkit {
   // A label's or button's font: the family (the program's own face when it is not installed) and
   // the size in Windows points, as DefineTextCell takes them. Posts.
   virtual void SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) = 0;
+  virtual void SetLabelStyle(ControlId label, const LabelStyle& style) = 0;  // posts; labels only
   // Posts; empty bytes: no picture. The picture is kept at the control's size (see Pictures above).
   virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;
   virtual void SetPressed(ControlId id, bool pressed) = 0;                 // posts; toggle buttons

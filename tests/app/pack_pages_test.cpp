@@ -15,8 +15,12 @@
 
 #include "app/app_state.h"
 #include "app/download_window.h"
+#include "app/installed_page.h"
 #include "app/main_window.h"
+#include "app/navigation.h"
 #include "app/shade_strip.h"
+#include "app/skin_colours.h"
+#include "app/skin_panel.h"
 #include "app/startup.h"
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
@@ -30,6 +34,7 @@
 #include "tests/support/net_fault_site.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/pack_bytes.h"
+#include "tests/support/png_pixels.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
@@ -161,11 +166,17 @@ TEST_F(PackPages, EachKindLaysOutItsListAndPlacesItOnItsPageOnce) {
     EXPECT_EQ(list.itemWidth, c.width);
     EXPECT_EQ(list.itemHeight, c.height);
     EXPECT_EQ(list.itemGap, c.gap);
-    ASSERT_EQ(list.cells.size(), 3u) << "a load starts from an empty list";
+    ASSERT_EQ(list.cells.size(), 5u) << "a load starts from an empty list";
     EXPECT_EQ(list.cells[0].place, (Rect{0, 0, c.width, c.height}));
     EXPECT_EQ(list.cells[1].place, c.strip);
     EXPECT_EQ(list.cells[2].place, c.name);
     EXPECT_FALSE(list.cells[2].picture);
+    // The mark, its ground under its text, at the item's upper right.
+    EXPECT_TRUE(list.cells[3].picture);
+    EXPECT_FALSE(list.cells[4].picture);
+    EXPECT_EQ(list.cells[3].place, list.cells[4].place);
+    EXPECT_EQ(list.cells[3].place.x + list.cells[3].place.width, c.width - 8);
+    EXPECT_EQ(list.cells[3].place.y, 8);
     ASSERT_EQ(list.items.size(), 1u);
     EXPECT_EQ(list.items[0].texts.at(3), GBK("名字"));
     const auto strip = list.items[0].pictures.at(2);
@@ -245,6 +256,195 @@ TEST_F(PackPages, TheLabelCountsTheWholePercentAndGoesAtTheEnd) {
     EXPECT_EQ(seen, expected);
     EXPECT_FALSE(Label(kQita).visible);
   }
+}
+
+// The indicator stands over the middle of the page in large text on a ground of its own, while
+// the list loads, and goes when it is done.
+TEST_F(PackPages, TheLoadingIndicatorIsCentredReadableAndGoesAtTheEnd) {
+  app.config.CatalogueText = Section("ditu", "2", {"a----http://p/1====u", "b----http://p/2====u"});
+  const ControlId label = app.main.packLabels[kDitu];
+  std::vector<std::pair<bool, Rect>> whileLoading;
+  app.services.httpGet = [&](const std::string&) {
+    whileLoading.emplace_back(ui.widget(label).visible, ui.widget(label).rect);
+    return std::string();
+  };
+  EXPECT_FALSE(Label(kDitu).visible) << "nothing loads yet";
+  Load(kDitu);
+  ASSERT_EQ(whileLoading.size(), 2u);
+  const Rect shown = Label(kDitu).rect;
+  for (const auto& [visible, rect] : whileLoading) {
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(rect, shown);
+  }
+  EXPECT_FALSE(Label(kDitu).visible);
+  EXPECT_EQ(Label(kDitu).control.page, 4);
+  EXPECT_EQ(shown, PackLoadingIndicatorRect());
+  const FakeToolkit::Widget& list = List(kDitu);
+  const Rect page{list.rect.x, list.rect.y, 848, 490};  // where the list lies
+  EXPECT_LE(std::abs(2 * shown.x + shown.width - (2 * page.x + page.width)), 1) << "centred across";
+  EXPECT_LE(std::abs(2 * shown.y + shown.height - (2 * page.y + page.height)), 1) << "centred down";
+  EXPECT_GE(shown.width, 160);
+  EXPECT_GE(shown.height, 40);
+  const LabelStyle style = Label(kDitu).labelStyle;
+  EXPECT_GE(style.pixelSize, 18);
+  EXPECT_LE(style.pixelSize, 24);
+  EXPECT_EQ(style.align, TextAlign::Center);
+  EXPECT_FALSE(Label(kDitu).transparent);
+  EXPECT_EQ(Label(kDitu).color.alpha, 255) << "an opaque ground, whatever the previews under it";
+  EXPECT_GE(ContrastRatio(kSkinText, Label(kDitu).color), 4.5);
+}
+
+// What an item of a pack list shows in its mark cells: the text, and which ground.
+struct Marked {
+  std::string text;
+  int ground = -1;  // the image index, -1 for none
+  bool operator==(const Marked&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Marked& m) {
+  return out << "{" << GbkToUtf8(m.text) << ", " << m.ground << "}";
+}
+
+TEST_F(PackPages, ItemsMarkWhatIsInstalledAndWhatIsInUseAfterEachChange) {
+  std::vector<std::string> bodies;
+  for (int n = 1; n <= 3; ++n) bodies.push_back(JoinText("m", std::to_string(n), "----====http://z/1.zip"));
+  app.config.CatalogueText = Section("ditu", "3", bodies);
+  std::ofstream(game.host / "Game" / "Logz" / "ditu1.zip") << ZipBytes(100);
+  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipBytes(100);
+  std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\nLogz\\ditu2.zip\r\n";
+  const auto marks = [&] {
+    std::vector<Marked> shown;
+    for (const FakeToolkit::Item& item : List(kDitu).items) {
+      Marked m;
+      if (item.texts.count(5)) m.text = item.texts.at(5);
+      if (item.pictures.count(4)) m.ground = item.pictures.at(4).second;
+      shown.push_back(m);
+    }
+    return shown;
+  };
+  const Marked none{"", -1}, installed{GBK("已安装"), 1}, active{GBK("使用中"), 2};
+
+  Load(kDitu);
+  EXPECT_EQ(marks(), (std::vector<Marked>{installed, active, none}));
+  // The grounds are opaque and the mark's text reads on them.
+  const FakeToolkit::Widget& images = ui.widget(app.PackIconList[kDitu]);
+  ASSERT_GE(images.images.size(), 3u);
+  EXPECT_EQ(List(kDitu).cells[4].color, kMarkText);
+  for (int ground : {1, 2}) {
+    SCOPED_TRACE(ground);
+    const testing::PngPixels png = testing::DecodePng(images.images[static_cast<size_t>(ground)]);
+    ASSERT_EQ(png.error, "");
+    const size_t middle = (png.height / 2 * png.width + png.width / 2) * 4;
+    const auto byte = [&](size_t at) { return static_cast<std::uint8_t>(png.rgba[middle + at]); };
+    const Rgba colour{byte(0), byte(1), byte(2), byte(3)};
+    EXPECT_EQ(colour.alpha, 255);
+    EXPECT_GE(ContrastRatio(kMarkText, colour), 4.5);
+  }
+  EXPECT_NE(images.images[1], images.images[2]) << "the two marks differ in colour";
+
+  // An install: map 3 takes map 2's line.
+  std::ofstream(game.host / "Game" / "Logz" / "ditu3.zip") << ZipBytes(100);
+  InstallAndWait(kDitu, 3);
+  EXPECT_EQ(marks(), (std::vector<Marked>{installed, installed, active}));
+  // A remove.
+  ui.QueueAnswer(MessageAnswer::Yes);
+  RemovePackClicked(app, kDitu, 3);
+  EXPECT_EQ(marks(), (std::vector<Marked>{installed, installed, none}));
+  // An import of a zip named as map 1's pack file names map 1; its marks follow on the UI thread.
+  std::ofstream(elsewhere.host / "ditu1.zip") << "my map";
+  ui.QueueFile(elsewhere.host / "ditu1.zip");
+  ImportButtonClicked(app);
+  app.workers.JoinAll(std::chrono::seconds(30));
+  ui.RunPostedCalls();
+  EXPECT_EQ(marks(), (std::vector<Marked>{active, installed, none}));
+  // A clear takes every pack away.
+  ui.QueueAnswer(MessageAnswer::Yes);
+  ClearAllSkins(app);
+  app.workers.JoinAll(std::chrono::seconds(30));
+  ui.RunPostedCalls();
+  EXPECT_EQ(marks(), (std::vector<Marked>{none, none, none}));
+}
+
+// The 已安装 page, down the side menu: every line the program owns, each removable on its own.
+TEST_F(PackPages, TheInstalledPageListsEveryProgramLineAndRemovesEach) {
+  app.config.CatalogueText = Section("ditu", "2", {"一----====u", "二号地图----====u"});
+  Load(kDitu);
+  for (const char* name : {"he1.zip", "ditu2.zip", "my.zip", "yan1.zip"})
+    std::ofstream(game.host / "Game" / "Logz" / name) << "zip";
+  std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary)
+      << "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\my.zip\r\nLogz\\qita4.zip\r\n";
+  fs::create_directories(game.host / "Cross");
+  std::ofstream(game.host / "Cross" / "Teni.txt", std::ios::binary) << "Logz\\yan1.zip\r\n";
+
+  EXPECT_EQ(ui.widget(app.main.tab).control.pageCount, kInstalledPage + 1);
+  EXPECT_EQ(MainPageCaption(kInstalledPage), "已安装");
+  EXPECT_EQ(ui.widget(app.main.installedList).control.page, kInstalledPage);
+  PageChanged(app, kInstalledPage);
+  EXPECT_EQ(ui.widget(app.main.marker).rect.y, MarkerTopOfPage(kInstalledPage));
+  const auto rows = [&] {
+    std::vector<std::string> shown;
+    for (const FakeToolkit::Item& item : ui.widget(app.main.installedList).items) {
+      shown.push_back(
+          GbkToUtf8(JoinText(item.texts.at(2), "|", item.texts.at(3), "|", item.texts.at(4), "|", item.texts.at(6))));
+    }
+    return shown;
+  };
+  EXPECT_EQ(rows(), (std::vector<std::string>{
+                        "自制皮肤|he1.zip|使用中|删除",
+                        "地图皮肤|ditu2.zip  二号地图|使用中|删除",
+                        "导入|my.zip|使用中|删除",
+                        "其他资源|qita4.zip|文件缺失|删除",
+                        "眼皮肤|yan1.zip|已停放|删除",
+                    }));
+  EXPECT_EQ(ui.widget(app.main.installedHeading).text, GBK("已安装的资源：共 5 个。单击一行，确认后删除该资源"));
+  EXPECT_GE(ContrastRatio(kSkinText, kInstalledRowGround), 4.5);
+  EXPECT_GE(ContrastRatio(kMarkText, kRemoveButtonGround), 4.5);
+
+  // No: nothing goes.
+  ui.QueueAnswer(MessageAnswer::No);
+  ui.Fire(app.main.installedList, EventKind::ItemClicked, 3);
+  EXPECT_EQ(ui.messages().back().text, GBK("是否删除这个资源？\r\n\r\n导入：my.zip"));
+  EXPECT_EQ(ui.messages().back().title, GBK("询问"));
+  EXPECT_TRUE(FileExists(PackFile("my.zip")));
+  EXPECT_EQ(rows().size(), 5u);
+
+  // Yes, row by row: the import, then the map, whose list mark goes too, a line without its file,
+  // then the parked line.
+  struct Case {
+    int row;
+    std::string file, listAfter, stashAfter;
+  } cases[] = {
+      {3, "my.zip", "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\qita4.zip\r\n", "Logz\\yan1.zip\r\n"},
+      {2, "ditu2.zip", "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\qita4.zip\r\n", "Logz\\yan1.zip\r\n"},
+      {2, "qita4.zip", "Game\\a.zip\r\nLogz\\he1.zip\r\n", "Logz\\yan1.zip\r\n"},
+      {2, "yan1.zip", "Game\\a.zip\r\nLogz\\he1.zip\r\n", ""},
+  };
+  size_t left = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ui.QueueAnswer(MessageAnswer::Yes);
+    ui.Fire(app.main.installedList, EventKind::ItemClicked, c.row);
+    EXPECT_FALSE(FileExists(PackFile(c.file)));
+    EXPECT_EQ(MountList(), c.listAfter);
+    EXPECT_EQ(ReadFileBytes(MountStashPath(game.program)), c.stashAfter);
+    EXPECT_EQ(rows().size(), --left);
+  }
+  EXPECT_EQ(List(kDitu).items[1].texts.at(5), "") << "the map's mark went with it";
+
+  // A removal that fails is told with its reason, and what could not go stays.
+  fs::remove(game.host / "Game" / "Logz" / "he1.zip");
+  fs::create_directories(game.host / "Game" / "Logz" / "he1.zip" / "inside");
+  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.Fire(app.main.installedList, EventKind::ItemClicked, 1);
+  EXPECT_TRUE(ui.messages().back().text.starts_with(GBK("资源删除失败：\r\n\r\n")))
+      << GbkToUtf8(ui.messages().back().text);
+  EXPECT_NE(ui.messages().back().text.find("Is a directory"), std::string::npos);
+  EXPECT_TRUE(fs::exists(game.host / "Game" / "Logz" / "he1.zip" / "inside"));
+
+  // Nothing left: the page says so.
+  std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\n";
+  PageChanged(app, kInstalledPage);
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(ui.widget(app.main.installedHeading).text, GBK("还没有安装任何资源"));
 }
 
 TEST_F(PackPages, TheListIsBoundedByTheRecordsPresent) {

@@ -336,6 +336,69 @@ TEST_F(PackCommands, RemoveTakesAParkedLineOutOfTheStash) {
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\yan1.zip\r\n");
 }
 
+// `packs installed` lists what the window's 已安装 page shows; `packs remove FILE` takes any of
+// its rows away, an imported zip's too.
+TEST_F(PackCommands, InstalledListsEveryProgramLineAndRemoveTakesOneByName) {
+  for (const char* name : {"he1.zip", "ditu2.zip", "yan1.zip"}) ASSERT_TRUE(WriteFileWhole(Pack(name), "zip"));
+  ASSERT_TRUE(WriteFileWhole(Pack(Utf8ToGbk("我的.zip")), "zip"));
+  ASSERT_TRUE(WriteFileWhole(MountListPath(game.program),
+                             Utf8ToGbk("Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\我的.zip\r\n"
+                                       "Logz\\jiemain3.zip\r\n")));
+  ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\yan1.zip\r\n"));
+
+  const ProgramResult listed = Cli({"packs", "installed"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "skins\the1.zip\tlisted\n"
+            "maps\tditu2.zip\tlisted\n"
+            "imported\t我的.zip\tlisted\n"
+            "ui\tjiemain3.zip\tlisted, file missing\n"
+            "wards\tyan1.zip\tparked\n");
+  const ProgramResult asJson = Cli({"packs", "installed", "--json"});
+  ASSERT_EQ(asJson.exitCode, 0) << asJson.err;
+  const json rows = json::parse(asJson.out);
+  EXPECT_EQ(rows["count"], 5);
+  EXPECT_EQ(rows["packs"][1],
+            (json{{"kind", "maps"}, {"n", 2}, {"file", "ditu2.zip"}, {"parked", false}, {"filePresent", true}}));
+  EXPECT_EQ(rows["packs"][2]["kind"], "imported");
+  EXPECT_EQ(rows["packs"][2]["n"], 0);
+  EXPECT_EQ(rows["packs"][4]["parked"], true);
+
+  struct Case {
+    std::string file;
+    int exitCode;
+    std::string out, err, listAfter, stashAfter;
+  } cases[] = {
+      {"我的.zip", 0, "removed 我的.zip and its line in the package list\n", "",
+       "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\jiemain3.zip\r\n", "Logz\\yan1.zip\r\n"},
+      {"jiemain3.zip", 0, "removed jiemain3.zip and its line in the package list\n", "",
+       "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\n", "Logz\\yan1.zip\r\n"},
+      {"yan1.zip", 0, "removed yan1.zip and its line in the package list\n", "",
+       "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\n", ""},
+      {"gone.zip", 1, "", "talvane-cli packs remove: gone.zip is not installed; nothing to remove\n",
+       "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ProgramResult removed = Cli({"packs", "remove", c.file});
+    EXPECT_EQ(removed.exitCode, c.exitCode) << removed.err;
+    EXPECT_EQ(removed.out, c.out);
+    EXPECT_EQ(removed.err, c.err);
+    EXPECT_FALSE(FileExists(Pack(Utf8ToGbk(c.file))));
+    EXPECT_EQ(GbkToUtf8(List()), c.listAfter);
+    EXPECT_EQ(ReadFileBytes(MountStashPath(game.program)), c.stashAfter);
+  }
+  EXPECT_EQ(Cli({"packs", "installed"}).out, "skins\the1.zip\tlisted\nmaps\tditu2.zip\tlisted\n");
+
+  // A list that cannot be read is told, not shown as nothing installed.
+  fs::remove(game.host / "Game" / "ClientZips.txt");
+  fs::create_directories(game.host / "Game" / "ClientZips.txt" / "in the way");
+  const ProgramResult unread = Cli({"packs", "installed"});
+  EXPECT_EQ(unread.exitCode, 1);
+  EXPECT_EQ(unread.out, "");
+  EXPECT_NE(unread.err.find("talvane-cli packs installed: "), std::string::npos) << unread.err;
+}
+
 // KIND goes by its word as by its tag, wherever a KIND is taken.
 TEST_F(PackCommands, KindsGoByTheirWords) {
   const std::string config = Config(CleanMaps(), CustomSkins());

@@ -4,6 +4,8 @@
   screen_measure.py contrast SHOT X Y W H
       The contrast between the commonest colour of the box (the ground) and the colour in it that
       stands out most from the ground (the text), as the web's accessibility guidelines measure it.
+  screen_measure.py ground SHOT X Y W H
+      The commonest colour of the box, as "R G B".
   screen_measure.py caption SHOT X Y W H
       For a button's box: where its caption's pixels lie, as "left right" margins in pixels from the
       box's inner edge (one pixel of border each side). A caption cut off by its button touches an
@@ -115,6 +117,8 @@ def main():
     if what == "contrast":
         text = max((c for _, _, c in pixels), key=lambda c: contrast(c, ground))
         print("%.2f" % contrast(text, ground))
+    elif what == "ground":
+        print("%d %d %d" % ground)
     elif what == "caption":
         inner = [(px, py, c) for px, py, c in pixels if x < px < x + w - 1 and y < py < y + h - 1]
         ground = Counter(c for _, _, c in inner).most_common(1)[0][0]

@@ -190,6 +190,7 @@ void FakeToolkit::SetFont(ControlId id, std::string_view fontName, int fontSize,
   w.bold = bold;
 }
 int FakeToolkit::PixelRatio() { return pixelRatio; }
+void FakeToolkit::SetLabelStyle(ControlId label, const LabelStyle& style) { widget(label).labelStyle = style; }
 void FakeToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
   widget(id).picture = std::string(imageBytes);
 }

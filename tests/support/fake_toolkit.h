@@ -55,6 +55,7 @@ class FakeToolkit : public Toolkit {
     bool exists = true;
     bool minimized = false;
     bool transparent = false;
+    LabelStyle labelStyle;
     bool pressed = false, checked = false;
     Rect rect;
     Rgba color;
@@ -137,6 +138,7 @@ class FakeToolkit : public Toolkit {
   void SetTransparent(ControlId id, bool transparent) override;
   void SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) override;
   int PixelRatio() override;
+  void SetLabelStyle(ControlId label, const LabelStyle& style) override;
   void SetPicture(ControlId id, std::string_view imageBytes) override;
   void SetPressed(ControlId id, bool pressed) override;
   bool IsPressed(ControlId id) override;

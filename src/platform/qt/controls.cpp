@@ -312,6 +312,21 @@ void QtToolkit::SetTransparent(ControlId id, bool transparent) {
   });
 }
 
+void QtToolkit::SetLabelStyle(ControlId id, const LabelStyle& style) {
+  ui_->Post([=, this] {
+    auto* label = qobject_cast<QLabel*>(WidgetOf(id));
+    if (!label) return;
+    QFont font = label->font();
+    if (style.pixelSize > 0) font.setPixelSize(style.pixelSize);
+    font.setBold(style.bold);
+    label->setFont(font);
+    const Qt::Alignment across = style.align == TextAlign::Center  ? Qt::AlignHCenter
+                                 : style.align == TextAlign::Right ? Qt::AlignRight
+                                                                   : Qt::AlignLeft;
+    label->setAlignment(across | Qt::AlignVCenter);
+  });
+}
+
 void QtToolkit::ApplyBackground(Entry& e) {
   auto* w = qobject_cast<QWidget*>(e.object.data());
   if (!w || e.type != Entry::Type::Control) return;

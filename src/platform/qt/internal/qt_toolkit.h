@@ -70,6 +70,7 @@ class QtToolkit final : public Toolkit {
   void SetTransparent(ControlId id, bool transparent) override;
   void SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) override;
   int PixelRatio() override;
+  void SetLabelStyle(ControlId label, const LabelStyle& style) override;
   void SetPicture(ControlId id, std::string_view imageBytes) override;
   void SetPressed(ControlId id, bool pressed) override;
   bool IsPressed(ControlId id) override;

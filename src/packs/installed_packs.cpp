@@ -1,0 +1,111 @@
+#include "packs/installed_packs.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "game/mount_list.h"
+#include "packs/pack_files.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "text/encoding.h"
+#include "text/marker_text.h"
+#include "text/plain_name.h"
+
+namespace talvane {
+namespace {
+
+// The record number of a kind's pack file name (<prefix><n>.zip); 0 when it is too large to be one.
+int RecordNumberOf(std::string_view fileName, const ResourceKind& kind) {
+  const std::string_view digits = fileName.substr(kind.filePrefix.size(), fileName.size() - kind.filePrefix.size() - 4);
+  int n = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return error == std::errc() && end == digits.data() + digits.size() ? n : 0;
+}
+
+std::string FileInModFolder(std::string_view gameRoot, std::string_view fileName) {
+  return JoinText(ModFolderPath(gameRoot), "\\", fileName);
+}
+
+InstalledPack RowOf(std::string_view gameRoot, const std::string& line, bool parked) {
+  InstalledPack row;
+  row.line = line;
+  row.fileName = std::string(ProgramLineFileName(line));
+  row.parked = parked;
+  row.kind = PackKindOfFileName(row.fileName);
+  if (row.kind) row.n = RecordNumberOf(row.fileName, *row.kind);
+  row.filePresent = IsPlainName(row.fileName) && FileExists(FileInModFolder(gameRoot, row.fileName));
+  return row;
+}
+
+}  // namespace
+
+std::string_view ProgramLineFileName(std::string_view line) {
+  const int mark = FindText(line, "Logz\\");
+  return mark < 1 ? line : line.substr(static_cast<size_t>(mark) - 1 + 5);
+}
+
+Result<std::vector<InstalledPack>> ReadInstalledPacks(std::string_view gameRoot) {
+  const Result<ModLines> lines = ReadModLines(gameRoot);
+  if (!lines) return lines.failure();
+  std::vector<InstalledPack> rows;
+  for (const std::string& line : lines->listed) rows.push_back(RowOf(gameRoot, line, false));
+  for (const std::string& line : lines->parked) rows.push_back(RowOf(gameRoot, line, true));
+  return rows;
+}
+
+std::vector<PackMark> ReadPackMarks(std::string_view gameRoot, const ResourceKind& kind, int count) {
+  std::vector<PackMark> marks(static_cast<size_t>(std::max(count, 0)), PackMark::None);
+  if (gameRoot.empty()) return marks;
+  std::vector<bool> named(marks.size(), false);
+  if (const Result<ModLines> lines = ReadModLines(gameRoot); lines) {
+    for (const std::string& line : lines->listed) {
+      const std::string_view name = ProgramLineFileName(line);
+      if (PackKindOfFileName(name) != &kind) continue;
+      const int n = RecordNumberOf(name, kind);
+      if (n >= 1 && n <= count) named[static_cast<size_t>(n - 1)] = true;
+    }
+  }
+  for (int n = 1; n <= count; ++n) {
+    if (!FileExists(PackPath(gameRoot, kind, n))) continue;
+    marks[static_cast<size_t>(n - 1)] = named[static_cast<size_t>(n - 1)] ? PackMark::Active : PackMark::Installed;
+  }
+  return marks;
+}
+
+Result<InstalledRemoval> RemoveInstalledPack(std::string_view gameRoot, std::string_view fileName) {
+  if (gameRoot.empty()) return Failure{"no game folder"};
+  const std::string shownName = GbkToUtf8(fileName);
+  if (const std::string problem = PlainNameProblem(fileName); !problem.empty()) {
+    return Failure{JoinText("cannot remove ", shownName, ": the name ", problem)};
+  }
+  const std::string path = FileInModFolder(gameRoot, fileName);
+  const std::string line = JoinText("Logz\\", fileName);
+  const bool present = FileExists(path);
+  if (!present) {
+    const Result<ModLines> lines = ReadModLines(gameRoot);
+    bool listed = !lines;  // a list that cannot be read is left to the removal to tell
+    if (lines) {
+      for (const auto* from : {&lines->listed, &lines->parked}) {
+        for (const std::string& held : *from) listed = listed || FindText(held, line) != -1;
+      }
+    }
+    if (!listed) return InstalledRemoval::Absent;
+  }
+  // The line goes first: a line naming a file that is gone would have the game look for it, while
+  // a file no line names is never mounted.
+  if (Status unlisted = RemoveModLine(line, gameRoot); !unlisted) {
+    LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": its line stays: ", unlisted.reason()));
+    return Failure{JoinText(
+        shownName, " is still installed: its line cannot be taken out of the package list: ", unlisted.reason())};
+  }
+  if (present) {
+    if (Status deleted = DeleteFile(path); !deleted) {
+      LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": ", deleted.reason()));
+      return Failure{JoinText(deleted.reason(), " (its line is out of the package list)")};
+    }
+  }
+  LogLine(JoinText("packs: removed ", GbkToUtf8(path), present ? "" : " (only its line: the file was gone)"));
+  return InstalledRemoval::Removed;
+}
+
+}  // namespace talvane
