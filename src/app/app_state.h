@@ -109,6 +109,7 @@ struct MainWindowControls {
   std::array<ControlId, 7> categoryButtons{};  // 英雄类型按钮1 to 英雄类型按钮7
   ControlId searchBox = kNoControl;            // 搜索英雄编辑框
   ControlId searchButton = kNoControl;         // 搜索按钮
+  ControlId searchNote = kNoControl;           // over the grid: a search that found nothing
   ControlId clearSkinsButton = kNoControl;     // 清除所有皮肤
   ControlId logo = kNoControl;                 // 顶部logo
   ControlId shield = kNoControl;               // 屏蔽标签

@@ -183,6 +183,12 @@ std::shared_ptr<DownloadWindowState> CreateDownloadWindow(AppState& app) {
   ui.SetHandler(s.closeButton, [&app, weak = std::weak_ptr(state)](const Event& e) {
     if (const auto window = weak.lock(); window && e.kind == EventKind::Clicked) CloseDownloadWindow(app, *window);
   });
+  // Esc is the close button; Enter tries a failed download again (the button shows only then).
+  ui.SetHandler(s.window, [&app, weak = std::weak_ptr(state)](const Event& e) {
+    if (const auto window = weak.lock(); window && e.kind == EventKind::CancelPressed)
+      CloseDownloadWindow(app, *window);
+  });
+  ui.SetDefaultButton(s.window, s.retry);
   return state;
 }
 

@@ -3,6 +3,7 @@
 #include "app/applied_badge.h"
 #include "app/navigation.h"
 #include "app/skin_colours.h"
+#include "app/skin_panel.h"
 #include "heroes/hero_views.h"
 #include "heroes/weekly_free.h"
 #include "platform/files.h"
@@ -42,6 +43,7 @@ void SetUpGrid(AppState& app, bool allHeroes) {
 void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool allHeroes) {
   Toolkit& ui = app.ui();
   const ControlId grid = app.main.heroGrid;
+  ui.SetVisible(app.main.searchNote, false);
   SetUpGrid(app, allHeroes);
   // A hero whose key is no plain name has no icon file to read.
   std::vector<std::string> paths;
@@ -98,6 +100,12 @@ void ShowWeeklyFree(AppState& app, const std::vector<FreeHero>& heroes) {
   ui.Redraw(strip);
 }
 
+// The category buttons tell what the grid shows: button 1 every hero, 2 to 7 their role, none
+// (0) a search's result, which is no category.
+void ShowPressedCategory(AppState& app, int pressed) {
+  for (int b = 1; b <= 7; ++b) app.ui().SetPressed(app.main.categoryButtons[static_cast<size_t>(b - 1)], b == pressed);
+}
+
 // The page switch part of a category or search click: page 1 with its marker, panels away.
 void ShowHeroPage(AppState& app) {
   app.ui().SetCurrentPage(app.main.tab, 1);
@@ -109,11 +117,15 @@ void ShowHeroPage(AppState& app) {
 void FillAllHeroes(AppState& app) {
   app.ui().SetFocus(app.main.heroGrid);
   FillGrid(app, AllHeroEntries(app.heroes), /*allHeroes=*/true);
+  ShowPressedCategory(app, 1);
 }
 
 void FillCategory(AppState& app, HeroField role) {
   app.ui().SetFocus(app.main.heroGrid);
   FillGrid(app, RoleHeroEntries(app.heroes, role), /*allHeroes=*/false);
+  for (size_t r = 0; r < kHeroRoles.size(); ++r) {
+    if (kHeroRoles[r].field == role) ShowPressedCategory(app, static_cast<int>(r) + 2);
+  }
 }
 
 void SearchHeroes(AppState& app) {
@@ -126,9 +138,23 @@ void SearchHeroes(AppState& app) {
   }
   const std::vector<HeroGridEntry> found = MatchingHeroEntries(app.heroes, text);
   FillGrid(app, found, /*allHeroes=*/false);
-  if (!found.empty()) return;
-  ui.ShowMessage(GBK("未找到你输入的关键字"), GBK("错误！"), MessageBoxKind::Ok, app.main.window);
-  FillAllHeroes(app);
+  ShowPressedCategory(app, 0);
+  if (!found.empty()) {
+    ui.SetFocus(app.main.heroGrid);
+    return;
+  }
+  // The window says so in place, and the box keeps the text to be corrected.
+  ui.SetText(app.main.searchNote, SearchNoResultText());
+  ui.SetVisible(app.main.searchNote, true);
+  ui.SetFocus(app.main.searchBox);
+}
+
+const std::string& SearchNoResultText() { return GBK("没有找到匹配的英雄"); }
+
+void HeroGridItemActivated(AppState& app, int item) {
+  // While the skin panel is out, the shield keeps clicks from the grid, and so does this Enter.
+  if (SkinPanelShown(app)) return;
+  OpenSkinPanel(app, item);
 }
 
 void CategoryButtonClicked(AppState& app, int button) {
@@ -139,7 +165,9 @@ void CategoryButtonClicked(AppState& app, int button) {
     FillAllHeroes(app);
   else
     FillCategory(app, kHeroRoles[static_cast<size_t>(button - 2)].field);
-  for (int b = 1; b <= 7; ++b) ui.SetPressed(app.main.categoryButtons[static_cast<size_t>(b - 1)], b == button);
+  ShowPressedCategory(app, button);
+  // A search shown before is gone: the box shows its prompt again.
+  ui.SetText(app.main.searchBox, HeroSearchPrompt());
   SetPage(app, kPageMarkerTop);
 }
 

@@ -96,6 +96,10 @@ void BuildMainWindow(AppState& app) {
   m.marker = Make(app, "选择夹热点", ControlKind::Label, w, {0, 115, 8, 45});
 
   m.heroGrid = Make(app, "英雄图标框", ControlKind::IconList, m.tab, {168, 6, 848, 490}, {}, 1);
+  // Over the empty grid after a search that found nothing; under the skin panel.
+  m.searchNote = Make(app, "搜索结果标签", ControlKind::Label, m.tab, {376, 40, 432, 40}, {}, 1);
+  ui.SetTransparent(m.searchNote, true);
+  ui.SetVisible(m.searchNote, false);
   // The shield lies over the grid while the skin panel is open or moving; the panel above both.
   m.shield = Make(app, "屏蔽标签", ControlKind::Label, m.tab, {168, 0, 848, 496}, {}, 1);
   ui.SetVisible(m.shield, false);
@@ -153,6 +157,7 @@ void BuildMainWindow(AppState& app) {
   On(app, w, [&app](const Event& e) {
     if (e.kind == EventKind::Destroying) MainWindowDestroying(app);
     if (e.kind == EventKind::Moved) MainWindowMoved(app);
+    if (e.kind == EventKind::CancelPressed) MainWindowCancelPressed(app);
   });
   // The background and the logo over it both drag the window.
   for (ControlId handle : {m.background, m.logo}) {
@@ -199,9 +204,10 @@ void BuildMainWindow(AppState& app) {
   });
   On(app, m.heroGrid, [&app](const Event& e) {
     if (e.kind == EventKind::ItemClicked) OpenSkinPanel(app, e.value);
+    if (e.kind == EventKind::ItemActivated) HeroGridItemActivated(app, e.value);
   });
   On(app, m.skinList, [&app](const Event& e) {
-    if (e.kind == EventKind::ItemClicked) PickSkin(app, e.value);
+    if (e.kind == EventKind::ItemClicked || e.kind == EventKind::ItemActivated) PickSkin(app, e.value);
   });
   On(app, m.applyButton, [&app](const Event& e) {
     if (e.kind == EventKind::Clicked) ApplyButtonClicked(app);
@@ -220,7 +226,7 @@ void BuildMainWindow(AppState& app) {
   });
   for (int k = 0; k < 5; ++k) {
     On(app, m.packLists[static_cast<size_t>(k)], [&app, k](const Event& e) {
-      if (e.kind == EventKind::ItemClicked) InstallPackClicked(app, k, e.value);
+      if (e.kind == EventKind::ItemClicked || e.kind == EventKind::ItemActivated) InstallPackClicked(app, k, e.value);
       if (e.kind == EventKind::ItemRightClicked) RemovePackClicked(app, k, e.value);
     });
   }

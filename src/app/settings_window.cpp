@@ -96,6 +96,11 @@ void OpenSettingsWindow(AppState& app) {
       if (e.kind == EventKind::Clicked) ui.CloseModal(w);
     });
   }
+  // Enter answers 确定, Esc 取消.
+  ui.SetDefaultButton(w, ok);
+  ui.SetHandler(w, [&ui, w](const Event& e) {
+    if (e.kind == EventKind::CancelPressed) ui.CloseModal(w);
+  });
 
   ui.RunModal(w);
   ui.DestroyWindow(w);

@@ -63,6 +63,11 @@ void CreateNewsWindow(AppState& app) {
   ui.SetHandler(close, [&app](const Event& e) {
     if (e.kind == EventKind::Clicked && app.ui().WindowExists(app.NewsWindow)) app.ui().DestroyWindow(app.NewsWindow);
   });
+  // Esc closes it as its close button does.
+  ui.SetHandler(w, [&app](const Event& e) {
+    if (e.kind == EventKind::CancelPressed && app.ui().WindowExists(app.NewsWindow))
+      app.ui().DestroyWindow(app.NewsWindow);
+  });
 
   const Rect screen = ui.ScreenRect();
   ui.MoveWindow(w, screen.width - 300, screen.height - 348);

@@ -261,6 +261,14 @@ void CollapseButtonClicked(AppState& app) {
   ui.SetTimerPeriod(app.main.collapseTimer, kSlidePeriodMs);
 }
 
+bool SkinPanelShown(AppState& app) {
+  return app.ui().IsVisible(app.main.shield) || PanelLeft(app) < kSkinPanelRestLeft;
+}
+
+void MainWindowCancelPressed(AppState& app) {
+  if (SkinPanelShown(app)) CollapseButtonClicked(app);
+}
+
 void ApplyButtonClicked(AppState& app) {
   const std::string mode = app.ApplyButtonMode.Get();
   if (mode == "1") {

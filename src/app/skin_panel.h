@@ -26,8 +26,14 @@ void OpenSkinPanel(AppState& app, int item);
 // list, or the panel's closing, stops that worker and drops what it still brings.
 void BuildSkinList(AppState& app);
 
-// A click on skin item a.
+// A click on skin item a, or Enter on it.
 void PickSkin(AppState& app, int item);
+
+// Whether the panel is out: open, sliding in, or sliding out and not yet away.
+bool SkinPanelShown(AppState& app);
+
+// Esc in MainWindow: a panel that is out closes as its close button closes it; otherwise nothing.
+void MainWindowCancelPressed(AppState& app);
 
 // The slide timers' ticks, and the close button. Closing while the panel slides in turns it round
 // where it stands: the two slide timers never run at once. Closing stops the pictures' worker.

@@ -136,7 +136,7 @@ constexpr std::array kCommands{
 // What a player may try first; each line lines up on the terminal (a Chinese character is two
 // columns wide).
 constexpr std::string_view kExamples =
-    "  talvane-cli heroes find 安妮         the heroes whose name holds 安妮\n"
+    "  talvane-cli heroes find anni         heroes by name, key or pinyin (anni: 安妮)\n"
     "  talvane-cli skins annie              Annie's skins, the applied one marked with *\n"
     "  talvane-cli apply 安妮 3             Annie's third skin, as the apply button does\n"
     "  talvane-cli packs list maps          the map packs on offer (from the settings' page)\n"

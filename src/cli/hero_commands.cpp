@@ -90,8 +90,9 @@ int HeroView(const HeroOptions& o) {
   // A search that finds nothing is a failure a script can tell; the grid would show no hero.
   if (!role && entries.empty()) {
     std::fprintf(stderr,
-                 "talvane-cli heroes find: no hero's name holds %s (the search reads the display names, such as "
-                 "黑暗之女—安妮)\n",
+                 "talvane-cli heroes find: no hero is found by %s (the search reads the display names, such as "
+                 "黑暗之女—安妮, the keys in any letter case, such as annie, and the names' pinyin, such as anni or "
+                 "an)\n",
                  o.positional[1].c_str());
     return 1;
   }

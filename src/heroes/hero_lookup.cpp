@@ -8,17 +8,23 @@
 #include "heroes/hero_roster.h"
 #include "heroes/hero_views.h"
 #include "text/marker_text.h"
+#include "text/pinyin.h"
 
 namespace talvane {
 namespace {
 
-// The characters of a GBK text, ASCII letters folded to lower case: a byte of 0x80 or above and
-// the byte after it are one character, as the text functions read them.
-std::vector<std::string_view> Characters(std::string_view text, std::string& folded) {
-  folded.assign(text);
+std::string AsciiLower(std::string_view text) {
+  std::string folded(text);
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+  return folded;
+}
+
+// The characters of a GBK text, ASCII letters folded to lower case: a byte of 0x80 or above and
+// the byte after it are one character, as the text functions read them.
+std::vector<std::string_view> Characters(std::string_view text, std::string& folded) {
+  folded = AsciiLower(text);
   std::vector<std::string_view> characters;
   const std::string_view all = folded;
   for (size_t i = 0; i < all.size();) {
@@ -83,6 +89,15 @@ int EditDistance(std::string_view a, std::string_view b) {
     std::swap(previous, row);
   }
   return previous[y.size()];
+}
+
+bool HeroMatchesSearch(std::string_view key, std::string_view displayName, std::string_view text) {
+  if (text.empty()) return false;
+  if (FindLastText(displayName, text) != -1) return true;
+  // A key is ASCII, so the bytes of a Chinese text never match inside one.
+  if (AsciiLower(key).find(AsciiLower(text)) != std::string::npos) return true;
+  // The "—" between title and name has no reading, so no spelling runs across it.
+  return SpellsInPinyin(displayName, text);
 }
 
 HeroLookup LookUpHero(HeroTable& table, std::string_view text) {

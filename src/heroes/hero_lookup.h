@@ -2,7 +2,8 @@
 // Finding a hero by what a player types for it (talvane-cli's KEY): its key in any letter case
 // ("annie" for Annie), its name or its title ("安妮", "黑暗之女"), or its whole display name
 // ("黑暗之女—安妮"); and, for a text that names no hero, the heroes whose key or names come nearest
-// to it, for a "did you mean".
+// to it, for a "did you mean". And the rule of the hero search, which the window's search box and
+// talvane-cli's heroes find share.
 
 #include <string>
 #include <string_view>
@@ -43,5 +44,12 @@ HeroLookup LookUpHero(HeroTable& table, std::string_view text);
 // turn one text into the other, counted in characters (a GBK two-byte character is one) with ASCII
 // letter case ignored.
 int EditDistance(std::string_view a, std::string_view b);
+
+// Whether the search text `text` finds the hero with this key and display name (GBK): the display
+// name holds the text (letter case counting, as the names are written: "黑暗之女", "安妮"); the key
+// holds it with ASCII letter case ignored ("annie", "ANN"); or the text spells in pinyin the
+// title, the name or a run of their characters, in whole syllables, initials or both ("anni",
+// "an", "heianzhinv", "hazn"), as text/pinyin.h reads it.
+bool HeroMatchesSearch(std::string_view key, std::string_view displayName, std::string_view text);
 
 }  // namespace talvane

@@ -1,5 +1,6 @@
 #include "heroes/hero_views.h"
 
+#include "heroes/hero_lookup.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
@@ -37,7 +38,9 @@ std::vector<HeroGridEntry> RoleHeroEntries(HeroTable& table, HeroField role) {
 }
 
 std::vector<HeroGridEntry> MatchingHeroEntries(HeroTable& table, std::string_view text) {
-  return Collect(table, [text](const HeroCursor& c) { return FindLastText(c.ReadText(kDisplayName), text) != -1; });
+  return Collect(table, [text](const HeroCursor& c) {
+    return HeroMatchesSearch(c.ReadText(kHeroKey), c.ReadText(kDisplayName), text);
+  });
 }
 
 std::string HeroShortName(std::string_view displayName) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the hero grid lists in each of its views: every hero, the heroes of one role, or the heroes
-// whose display name holds a search text. The window's grid and talvane-cli read the same lists.
+// a search text finds. The window's grid and talvane-cli read the same lists.
 
 #include <string>
 #include <string_view>
@@ -26,7 +26,8 @@ std::vector<HeroGridEntry> AllHeroEntries(HeroTable& table);
 // The heroes whose role field (kRoleFighter to kRoleSupport) is 1, over every record.
 std::vector<HeroGridEntry> RoleHeroEntries(HeroTable& table, HeroField role);
 
-// The heroes whose whole DisplayName holds `text` anywhere, letter case counting.
+// The heroes `text` finds, in record order: by their display name, key or pinyin, as
+// HeroMatchesSearch (hero_lookup.h) tells.
 std::vector<HeroGridEntry> MatchingHeroEntries(HeroTable& table, std::string_view text);
 
 // The name an item shows: the part of a display name before its first "—", or all of it.

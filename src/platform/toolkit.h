@@ -52,7 +52,8 @@ enum class ControlKind {
   ProgressBar,   // 0..100
   TabControl,    // pages 0..pageCount-1, tabs down the left edge; page-changed (value: page)
   Frame,         // a group box or frame that holds other controls
-  IconList,      // items of picture and text cells; item click and right click (value: item, from 1)
+  IconList,      // items of picture and text cells; item click and right click (value: item, from 1);
+                 // a current item the arrow keys move and Enter activates
   WebView,       // an embedded browser; navigate only
 };
 
@@ -104,6 +105,8 @@ enum class EventKind {
   PageChanged,       // tab control, by the user; value = new page
   ItemClicked,       // icon list, left button; value = item number (from 1)
   ItemRightClicked,  // icon list, right button; value = item number
+  ItemActivated,     // icon list, Enter on its current item; value = item number
+  CancelPressed,     // window, Esc pressed in it (an edit box leaves Esc to its window)
   MenuItemChosen,    // pop-up menu; value = item number
   TimerTick,         // timer
 };
@@ -171,6 +174,11 @@ class Toolkit {
   virtual Rect WindowRect(ControlId window) = 0;                            // waits; in screen coordinates
   // Starts moving the window with the mouse, as a press on a caption does. Posts.
   virtual void BeginWindowDrag(ControlId window) = 0;
+  // The window's default button: Enter pressed in the window clicks it (raises its Clicked) while
+  // it is shown, unless the control with the focus takes Enter itself (an icon list activates its
+  // current item; an edit box raises its KeyPressed and leaves Enter to the window). kNoControl:
+  // none, as a window starts. Posts.
+  virtual void SetDefaultButton(ControlId window, ControlId button) = 0;
 
   // The screen's pixels to one pixel of the layouts, a whole number: 1, or 2 on a screen scaled to
   // twice the size (a fractional scale is rounded up, and the picture drawn down to it). Fixed when
@@ -236,8 +244,10 @@ class Toolkit {
   virtual void SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) = 0;  // posts
   virtual void ClearCellPicture(ControlId list, int item, int cell) = 0;                                     // posts
   virtual void SetCellText(ControlId list, int item, int cell, std::string_view text) = 0;                   // posts
-  virtual void SelectItem(ControlId list, int item) = 0;  // posts; 0: none
-  virtual void Redraw(ControlId list) = 0;                // posts
+  // The current item: framed, kept in view, moved by the arrow keys (Home and End: the first and
+  // the last) while the list has the focus; a click makes the clicked item current. Posts; 0: none.
+  virtual void SelectItem(ControlId list, int item) = 0;
+  virtual void Redraw(ControlId list) = 0;  // posts
 
   // Pop-up menus.
   virtual ControlId CreateMenu() = 0;                                               // waits
@@ -248,8 +258,9 @@ class Toolkit {
   virtual ControlId CreateTimer() = 0;                             // waits
   virtual void SetTimerPeriod(ControlId timer, int periodMs) = 0;  // posts
 
-  // A modal message box; an empty title reads "信息：". Returns the button pressed, Closed when
-  // it went without one. Waits.
+  // A modal message box; an empty title reads "信息：". Enter answers its first button (OK, or
+  // Yes), Esc its last (OK, or No). Returns the button pressed, Closed
+  // when it went without one. Waits.
   virtual MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                                     ControlId owner) = 0;
   // The system's folder chooser; the chosen folder (GBK program path) or the empty text. Waits.

@@ -252,39 +252,73 @@ TEST_F(HeroPages, CategoryButtonsCoverTheWholeTableAndPressOnlyThemselves) {
   EXPECT_EQ(ui.Text(app.main.categoryButtons[1]), GBK(" 战士"));
 }
 
-TEST_F(HeroPages, SearchFindsEitherHalfAndFallsBackWhenNothingMatches) {
+TEST_F(HeroPages, SearchFindsByNameKeyOrPinyinAndSaysInPlaceWhenNothingMatches) {
   struct Case {
     std::string text;
-    std::vector<int> records;  // empty: no match, the message and every hero
+    std::vector<int> records;  // empty: no match, the note over an empty grid
   };
   const Case cases[] = {
-      {GBK("黑暗"), {1}}, {GBK("盖伦"), {2}}, {"Ezreal", {3}}, {"ezreal", {}}, {GBK("无此人"), {}},
+      {GBK("黑暗"), {1}}, {GBK("盖伦"), {2}}, {"Ezreal", {3}},    {"ezreal", {3}},     {"GAREN", {2}},
+      {"anni", {1}},      {"dmxy", {2}},      {"moFaMao", {130}}, {GBK("无此人"), {}}, {"qqqq", {}},
   };
-  ui.Fire(app.main.categoryButtons[2], EventKind::Clicked);  // 法师: the search leaves it pressed
+  ui.Fire(app.main.categoryButtons[2], EventKind::Clicked);  // 法师
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const size_t before = ui.messages().size();
     ui.SetText(app.main.searchBox, c.text);
     ui.Fire(app.main.searchBox, EventKind::KeyPressed, 13);
+    EXPECT_TRUE(ui.messages().empty()) << "no message box, found or not";
+    EXPECT_EQ(GridRecords(), c.records);
+    EXPECT_EQ(Grid().cells.size(), 3u);
+    EXPECT_EQ(ui.IsVisible(app.main.searchNote), c.records.empty());
     if (c.records.empty()) {
-      ASSERT_EQ(ui.messages().size(), before + 1);
-      EXPECT_EQ(ui.messages().back().text, GBK("未找到你输入的关键字"));
-      EXPECT_EQ(ui.messages().back().title, GBK("错误！"));
-      EXPECT_EQ(Grid().items.size(), 130u);
-      EXPECT_EQ(Grid().cells.size(), 4u);
+      EXPECT_EQ(ui.Text(app.main.searchNote), GBK("没有找到匹配的英雄"));
+      EXPECT_TRUE(ui.widget(app.main.searchBox).focused) << "the text is there to be put right";
+      EXPECT_EQ(ui.Text(app.main.searchBox), c.text);
     } else {
-      EXPECT_EQ(ui.messages().size(), before);
-      EXPECT_EQ(GridRecords(), c.records);
+      EXPECT_TRUE(ui.widget(app.main.heroGrid).focused) << "the arrows and Enter go on in the grid";
     }
+    // A search's result is no category: no button shows pressed.
+    for (ControlId b : app.main.categoryButtons) EXPECT_FALSE(ui.IsPressed(b));
   }
-  EXPECT_TRUE(ui.IsPressed(app.main.categoryButtons[2]));
-  // The search button does the same, from any page.
+  // The search button does the same, from any page; a result hides the note again.
   ui.SetCurrentPage(app.main.tab, 4);
   ui.SetText(app.main.searchBox, GBK("安妮"));
   ui.Fire(app.main.searchButton, EventKind::Clicked);
   EXPECT_EQ(ui.CurrentPage(app.main.tab), 1);
   EXPECT_EQ(GridRecords(), (std::vector<int>{1}));
   EXPECT_EQ(Grid().items[0].texts.at(1), GBK("黑暗之女"));  // the part before "—", though the match is after it
+  EXPECT_FALSE(ui.IsVisible(app.main.searchNote));
+}
+
+TEST_F(HeroPages, TheCategoryButtonsTellWhatTheGridShows) {
+  const auto pressed = [&] {
+    std::vector<int> buttons;
+    for (int b = 1; b <= 7; ++b)
+      if (ui.IsPressed(app.main.categoryButtons[static_cast<size_t>(b - 1)])) buttons.push_back(b);
+    return buttons;
+  };
+  FillAllHeroes(app);  // as the start fills the grid
+  EXPECT_EQ(pressed(), std::vector<int>{1});
+  FillCategory(app, kRoleSupport);
+  EXPECT_EQ(pressed(), std::vector<int>{7});
+
+  ui.SetText(app.main.searchBox, GBK("无此人"));
+  SearchHeroes(app);
+  EXPECT_TRUE(pressed().empty());
+  // Choosing a category ends the search: its note goes, the box shows its prompt again.
+  ui.Fire(app.main.categoryButtons[4], EventKind::Clicked);  // 坦克
+  EXPECT_EQ(pressed(), std::vector<int>{5});
+  EXPECT_FALSE(ui.IsVisible(app.main.searchNote));
+  EXPECT_EQ(ui.Text(app.main.searchBox), GBK("搜索英雄"));
+  EXPECT_EQ(GridRecords().size(), 127u);  // Garen and the 126 fillers
+
+  ui.SetText(app.main.searchBox, "annie");
+  SearchHeroes(app);
+  EXPECT_EQ(GridRecords(), std::vector<int>{1});
+  EXPECT_TRUE(pressed().empty());
+  ui.Fire(app.main.categoryButtons[0], EventKind::Clicked);
+  EXPECT_EQ(pressed(), std::vector<int>{1});
+  EXPECT_EQ(GridRecords().size(), 130u);
 }
 
 TEST_F(HeroPages, ThePromptOrAnEmptyBoxOnlyEmptiesAndFocusesTheBox) {
@@ -464,6 +498,55 @@ TEST_F(HeroPages, TheNamesOverTheSplashHaveABackdropAndAReadableSize) {
       EXPECT_GE(ContrastRatio(kSkinText, Over(w.color, ground)), 4.5)
           << int(ground.red) << "," << int(ground.green) << "," << int(ground.blue);
   }
+}
+
+TEST_F(HeroPages, EnterOpensTheCurrentHeroAndPicksTheCurrentSkinEscClosesThePanel) {
+  FillAllHeroes(app);
+  // Enter on the grid's current item opens that hero as a click does.
+  ui.Fire(app.main.heroGrid, EventKind::ItemActivated, 2);
+  EXPECT_EQ(app.CurrentHero.key, "Garen");
+  EXPECT_TRUE(ui.widget(app.main.skinList).focused) << "the arrows go on in the skin list";
+  RunTimer(app.main.expandTimer);
+  ASSERT_EQ(PanelLeft(), kSkinPanelOpenLeft);
+
+  // The panel lies over the grid: an Enter that reaches the grid opens nobody else.
+  ui.Fire(app.main.heroGrid, EventKind::ItemActivated, 1);
+  EXPECT_EQ(app.CurrentHero.key, "Garen");
+  EXPECT_EQ(ui.widget(app.main.expandTimer).timerPeriod, 0);
+
+  // Enter in the skin list picks the current skin as a click does.
+  ui.Fire(app.main.skinList, EventKind::ItemActivated, 2);
+  EXPECT_EQ(app.PickedSkin, 2);
+  EXPECT_EQ(SkinList().selected, 2);
+  EXPECT_EQ(ui.Text(app.main.skinNameLabel), GBK("钢铁军团"));
+  ui.Fire(app.main.skinList, EventKind::ItemActivated, 9);  // no such skin: nothing
+  EXPECT_EQ(app.PickedSkin, 2);
+
+  // Esc in the main window closes the panel as its close button does.
+  ui.Fire(app.main.window, EventKind::CancelPressed);
+  EXPECT_GT(ui.widget(app.main.collapseTimer).timerPeriod, 0);
+  EXPECT_EQ(ui.widget(app.main.flashTimer).timerPeriod, 0);
+  RunTimer(app.main.collapseTimer);
+  EXPECT_GE(PanelLeft(), kSkinPanelRestLeft);
+  EXPECT_FALSE(ui.IsVisible(app.main.shield));
+  EXPECT_TRUE(ui.widget(app.main.heroGrid).focused);
+  // With the panel away, Esc does nothing, and Enter in the grid opens a hero again.
+  ui.Fire(app.main.window, EventKind::CancelPressed);
+  EXPECT_EQ(ui.widget(app.main.collapseTimer).timerPeriod, 0);
+  ui.Fire(app.main.heroGrid, EventKind::ItemActivated, 1);
+  EXPECT_EQ(app.CurrentHero.key, "Annie");
+}
+
+TEST_F(HeroPages, EscWhileThePanelSlidesInTurnsItRound) {
+  FillAllHeroes(app);
+  ui.Fire(app.main.heroGrid, EventKind::ItemActivated, 1);
+  for (int i = 0; i < 5; ++i) ui.Fire(app.main.expandTimer, EventKind::TimerTick);
+  const int left = PanelLeft();
+  ASSERT_GT(left, kSkinPanelOpenLeft);
+  ui.Fire(app.main.window, EventKind::CancelPressed);
+  EXPECT_EQ(ui.widget(app.main.expandTimer).timerPeriod, 0);
+  RunTimer(app.main.collapseTimer);
+  EXPECT_GE(PanelLeft(), kSkinPanelRestLeft);
 }
 
 TEST_F(HeroPages, ClosingWhileSlidingInTurnsThePanelRoundWhereItStands) {

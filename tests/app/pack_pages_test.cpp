@@ -548,6 +548,25 @@ TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
 }
 
+TEST_F(PackPages, EnterOnAListsCurrentItemActsAsALeftClick) {
+  app.config.CatalogueText = Section("ditu", "2", {"a----====http://z/1.zip", "b----====http://z/2.zip"});
+  Load(kDitu);
+  ui.QueueAnswer(MessageAnswer::No);
+  ui.Fire(app.main.packLists[kDitu], EventKind::ItemActivated, 2);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, GBK("是否立即安装此皮肤？"));
+  EXPECT_TRUE(ui.modals.empty());
+
+  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipBytes(100);
+  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.onModal = [&](ControlId window) { ui.Fire(window, EventKind::CancelPressed); };
+  ui.Fire(app.main.packLists[kDitu], EventKind::ItemActivated, 2);
+  ui.onModal = nullptr;
+  EXPECT_EQ(ui.modals, std::vector<std::string>{"DownloadWindow"});
+  EXPECT_EQ(app.job.fileName, "ditu2.zip");
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
+}
+
 TEST_F(PackPages, CustomHeroSkinsFollowTheSwitchAfterTheBaseIsInPlace) {
   app.config.CatalogueText =
       Section("zzpf", "2", {"Annie[]一----====http://z/he1.zip", "Garen[]二----====http://z/he2.zip"});
@@ -791,6 +810,59 @@ TEST_F(PackDownloads, TheCloseButtonRefusesWhileTheJobRuns) {
   };
   InstallPackClicked(app, kQita, 1);
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\qita1.zip\r\n");
+}
+
+TEST_F(PackDownloads, EscClosesOnlyAnEndedJobsWindowAndEnterTriesAFailedOneAgain) {
+  std::atomic<int> asks{0};
+  server.routes().Get("/once-more.zip", [&asks](const httplib::Request&, httplib::Response& res) {
+    if (asks++ == 0) {
+      res.status = 503;
+      return;
+    }
+    res.set_content(ZipBytes(52224), "application/zip");
+  });
+  Catalogue("ditu", {"/once-more.zip"});
+  ui.QueueAnswer(MessageAnswer::Yes);
+  bool closedAtLast = false;
+  ui.onModal = [&](ControlId w) {
+    const auto window = app.downloadWindow;
+    const auto waitFinished = [&] {
+      for (int i = 0; i < 3000 && !window->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return window->finished.load();
+    };
+    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(ui.widget(window->retry).visible);
+    ui.PressEnter(w);  // the retry button is the default one
+    EXPECT_FALSE(ui.widget(window->retry).visible);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(ui.widget(window->status).text, GBK("安装完成，请进入游戏体验！"));
+    ui.PressEnter(w);  // with the retry button hidden, Enter does nothing
+    EXPECT_TRUE(ui.widget(w).visible);
+    ui.Fire(w, EventKind::CancelPressed);
+    closedAtLast = !ui.widget(w).visible;
+  };
+  InstallPackClicked(app, kDitu, 1);
+  ui.onModal = nullptr;
+  EXPECT_TRUE(closedAtLast);
+  EXPECT_EQ(asks.load(), 2);
+  EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu1.zip\r\n");
+
+  // While a job runs, Esc refuses as the close button does.
+  Catalogue("qita", {"/held.zip"});
+  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.onModal = [&](ControlId w) {
+    const auto window = app.downloadWindow;
+    ASSERT_TRUE(held.AwaitArrival());
+    ui.Fire(w, EventKind::CancelPressed);
+    EXPECT_TRUE(ui.widget(w).visible);
+    EXPECT_EQ(ui.messages().back().text, GBK("请等待资源下载完毕，再进行操作！"));
+    held.Release();
+    for (int i = 0; i < 3000 && !window->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ui.Fire(w, EventKind::CancelPressed);
+    EXPECT_FALSE(ui.widget(w).visible);
+  };
+  InstallPackClicked(app, kQita, 1);
+  ui.onModal = nullptr;
 }
 
 TEST_F(PackDownloads, AnEndBySignalDuringADownloadLeavesNoFileInTheModFolder) {

@@ -864,6 +864,51 @@ TEST(SettingsWindow, BrowseOkAndCancel) {
   EXPECT_TRUE(fs::is_directory(other.host / "Game" / "Logz"));  // the start goes on with the chosen folder
 }
 
+TEST(SettingsWindow, EnterAnswersOkAndEscCancels) {
+  Program p;
+  p.gameFound = false;
+  TempFolder other;
+  fs::create_directories(other.host / "Game");
+  std::ofstream(other.host / "Game" / "ClientZips.txt") << "x";
+  int runs = 0;
+  p.ui.onModal = [&](ControlId w) {
+    FakeToolkit& ui = p.ui;
+    ++runs;
+    const ControlId edit = ui.FindControl(w, "编辑框EX1");
+    if (runs == 1) {
+      const size_t before = ui.messages().size();
+      ui.PressEnter(w);  // 确定 with an empty box: it says so and stays
+      ASSERT_EQ(ui.messages().size(), before + 1);
+      EXPECT_EQ(ui.messages().back().text, GBK("游戏路径不正确！\r\n\r\n请选择 英雄联盟 文件夹\r\n\r\n请重新设置。"));
+      EXPECT_TRUE(ui.IsVisible(w));
+      ui.SetText(edit, other.program);
+      ui.PressEnter(w);
+      EXPECT_FALSE(ui.IsVisible(w));
+    } else {
+      ui.SetText(edit, "no such folder");
+      ui.Fire(w, EventKind::CancelPressed);  // 取消: nothing asked, nothing kept
+      EXPECT_FALSE(ui.IsVisible(w));
+    }
+  };
+  ASSERT_TRUE(p.Start());
+  const size_t messages = p.ui.messages().size();
+  p.ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 1);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(p.ui.messages().size(), messages);
+  EXPECT_EQ(p.ui.modals, (std::vector<std::string>{"SettingsWindow", "SettingsWindow"}));
+}
+
+TEST(Navigation, EscClosesTheNewsWindowAsItsCloseButtonDoes) {
+  Program p;
+  ASSERT_TRUE(p.Start());
+  ASSERT_TRUE(p.ui.WindowExists(p.app.NewsWindow));
+  p.ui.Fire(p.app.main.window, EventKind::CancelPressed);  // Esc in the main window leaves it
+  EXPECT_TRUE(p.ui.WindowExists(p.app.NewsWindow));
+  p.ui.Fire(p.app.NewsWindow, EventKind::CancelPressed);
+  EXPECT_FALSE(p.ui.WindowExists(p.app.NewsWindow));
+  EXPECT_TRUE(p.ui.WindowExists(p.app.main.window));
+}
+
 TEST(Navigation, CollapseButtonFlashes) {
   Program p;
   std::vector<std::string> shown;

@@ -72,6 +72,28 @@ TEST_F(SkinCommands, FindAndRoleListTheRecordsOfTheGridsViews) {
   EXPECT_EQ(Cli({"heroes", "role", "healer"}).exitCode, 2);
 }
 
+TEST_F(SkinCommands, FindGoesByKeyInAnyCaseAndByPinyinAsTheWindowsSearch) {
+  const json all = Json({"heroes"});
+  const auto keysOf = [&](const json& found) {
+    std::vector<std::string> keys;
+    for (const json& n : found["records"]) keys.push_back(all[static_cast<size_t>(n.get<int>() - 1)]["key"]);
+    return keys;
+  };
+  struct Case {
+    std::string text;
+    std::string key;  // a hero the search must find
+  } cases[] = {
+      {"annie", "Annie"}, {"ANNIE", "Annie"}, {"anni", "Annie"}, {"heianzhinv", "Annie"}, {"hazn", "Annie"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<std::string> keys = keysOf(Json({"heroes", "find", c.text}));
+    EXPECT_NE(std::find(keys.begin(), keys.end(), c.key), keys.end());
+  }
+  // The whole pinyin of a title finds that hero alone.
+  EXPECT_EQ(keysOf(Json({"heroes", "find", "heianzhinv"})), std::vector<std::string>{"Annie"});
+}
+
 TEST_F(SkinCommands, ApplyRefusesWhatIsNoSkinOfTheHeroAndWritesNothing) {
   const std::string list = MountListPath(game.program);
   ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he1.zip\r\n"));
@@ -217,17 +239,18 @@ TEST_F(SkinCommands, SkinsAndApplyRefuseAKeyThatIsNoPlainNameAndTouchNothing) {
 }
 
 TEST_F(SkinCommands, AFindWithoutAHeroExitsOneAndSaysSo) {
-  const testing::ProgramResult plain =
-      testing::RunProgramWithErrors({TALVANE_CLI, "heroes", "find", "annie", "--program-dir", program.host.string()});
+  const testing::ProgramResult plain = testing::RunProgramWithErrors(
+      {TALVANE_CLI, "heroes", "find", "no-such-hero", "--program-dir", program.host.string()});
   EXPECT_EQ(plain.exitCode, 1);
   EXPECT_EQ(plain.out, "");
-  EXPECT_NE(plain.err.find("talvane-cli heroes find: no hero's name holds annie"), std::string::npos) << plain.err;
+  EXPECT_NE(plain.err.find("talvane-cli heroes find: no hero is found by no-such-hero"), std::string::npos)
+      << plain.err;
 
   const testing::ProgramResult asJson = testing::RunProgramWithErrors(
       {TALVANE_CLI, "heroes", "find", "不存在", "--json", "--program-dir", program.host.string()});
   EXPECT_EQ(asJson.exitCode, 1);
   EXPECT_EQ(json::parse(asJson.out, nullptr, false), json::parse(R"({"records":[]})")) << asJson.out;
-  EXPECT_NE(asJson.err.find("no hero's name holds 不存在"), std::string::npos) << asJson.err;
+  EXPECT_NE(asJson.err.find("no hero is found by 不存在"), std::string::npos) << asJson.err;
 }
 
 TEST_F(SkinCommands, KeysGoInAnyLetterCaseAndByTheChineseNames) {

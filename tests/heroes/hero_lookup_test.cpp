@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "heroes/hero_views.h"
 #include "tests/support/hero_table_fixture.h"
 #include "text/encoding.h"
 
@@ -84,6 +85,38 @@ TEST_F(HeroLookupTest, ATextThatNamesNoHeroGivesTheNearestFew) {
     bool several = true;
     EXPECT_EQ(Look(c.text, several), c.nearest);
     EXPECT_FALSE(several);
+  }
+}
+
+TEST_F(HeroLookupTest, ASearchFindsByDisplayNameKeyInAnyCaseAndPinyin) {
+  struct Case {
+    std::string text;
+    std::vector<int> records;
+  } cases[] = {
+      {"安妮", {1, 7}},                    // the name, in both heroes that bear it
+      {"剑", {3, 4}},                      // a part of a title
+      {"Annie", {1}},                      // the key as the table holds it
+      {"annie", {1}},                      // in another case
+      {"ANIV", {2}},                       // a part of a key
+      {"king", {6}},                       // a part inside a key
+      {"anni", {1, 7}},                    // a name's whole pinyin
+      {"an", {1, 2, 7}},                   // initials of 安妮, and Anivia's key
+      {"jianhao", {3}},                    // a run of a title's characters (剑豪)
+      {"jfjh", {3}},                       // a title's initials
+      {"sunwukong", {6}},                  // a name's pinyin
+      {"swk", {6}},        {"DMXY", {5}},  // initials, in capitals
+      {"shuangzi", {7}},   {"heianzhinv", {1}},
+      {"heianzhinu", {1}},                                // ü typed as u
+      {"zhizhi", {}},                                     // 之 once only
+      {"nvan", {}},                                       // no spelling across the dash between title and name
+      {"xyz", {5}},                                       // 西亚之, in the middle of a title
+      {"qqq", {}},         {"—", {1, 2, 3, 4, 5, 6, 7}},  // the dash itself is in every display name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<int> records;
+    for (const HeroGridEntry& e : MatchingHeroEntries(table, Utf8ToGbk(c.text))) records.push_back(e.record);
+    EXPECT_EQ(records, c.records);
   }
 }
 

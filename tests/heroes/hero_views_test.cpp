@@ -61,12 +61,17 @@ TEST_F(HeroViews, SearchLooksInBothHalvesOfTheDisplayName) {
   EXPECT_EQ(MatchingHeroEntries(table, GBK("—")).size(), 131u);  // every display name holds it
 }
 
-TEST_F(HeroViews, LatinLettersMatchOnlyInTheirOwnCase) {
+TEST_F(HeroViews, LatinLettersOfTheKeyAndTheNameMatchInAnyCase) {
   HeroTableFixture latin;
-  ASSERT_NO_FATAL_FAILURE(latin.Open({RosterLine("Ezreal | 探险家—Ezreal | 探险家 | marksman")}));
-  EXPECT_EQ(Records(MatchingHeroEntries(latin.table, "Ezr")), (std::vector<int>{1}));
-  EXPECT_TRUE(MatchingHeroEntries(latin.table, "ezr").empty());
-  EXPECT_TRUE(MatchingHeroEntries(latin.table, "EZR").empty());
+  ASSERT_NO_FATAL_FAILURE(latin.Open({
+      RosterLine("Explorer | 探险家—Ezreal | 探险家 | marksman"),        // 1
+      RosterLine("Garen | 德玛西亚之力—盖伦 | 德玛西亚之力 | fighter"),  // 2
+  }));
+  for (const char* text : {"Ezr", "ezr", "EZR", "expl", "EXPLORER", "ORE", "txj"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Records(MatchingHeroEntries(latin.table, text)), (std::vector<int>{1}));
+  }
+  EXPECT_TRUE(MatchingHeroEntries(latin.table, "Ezx").empty());
 }
 
 TEST_F(HeroViews, EntriesCarryKeyShortNameAndTheAppliedFlag) {

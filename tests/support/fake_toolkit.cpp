@@ -153,6 +153,21 @@ void FakeToolkit::BeginWindowDrag(ControlId window) {
   drags.push_back(window);
 }
 
+void FakeToolkit::SetDefaultButton(ControlId window, ControlId button) {
+  std::lock_guard lock(mutex_);
+  widget(window).defaultButton = button;
+}
+
+void FakeToolkit::PressEnter(ControlId window) {
+  ControlId button = kNoControl;
+  {
+    std::lock_guard lock(mutex_);
+    const ControlId chosen = widget(window).defaultButton;
+    if (chosen != kNoControl && widget(chosen).exists && widget(chosen).visible) button = chosen;
+  }
+  if (button != kNoControl) Fire(button, EventKind::Clicked);
+}
+
 ControlId FakeToolkit::CreateControl(const ControlSpec& layout) {
   Widget w;
   w.control = layout;

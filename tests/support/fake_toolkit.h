@@ -77,6 +77,7 @@ class FakeToolkit : public Toolkit {
     std::vector<Item> items;
     int selected = 0;
     bool focused = false;
+    ControlId defaultButton = kNoControl;  // windows
   };
 
   // Answers for the next message boxes, in order; without one, OK boxes answer Ok and the others No.
@@ -99,6 +100,9 @@ class FakeToolkit : public Toolkit {
   ControlId Find(std::string_view name) const;  // the newest live control or window of that name
   // The events a user causes.
   void Fire(ControlId id, EventKind kind, int value = 0);
+  // Enter pressed in a window where the focused control takes none: clicks the window's default
+  // button while that is visible. Esc is Fire(window, EventKind::CancelPressed).
+  void PressEnter(ControlId window);
   // A termination signal's arrival: runs the handler of OnTerminationRequest, if any.
   void RaiseTerminationRequest();
   // On the thread that made the toolkit: runs the calls other threads handed to RunOnUiThread, in
@@ -125,6 +129,7 @@ class FakeToolkit : public Toolkit {
   void MoveWindow(ControlId window, int screenX, int screenY) override;
   Rect WindowRect(ControlId window) override;
   void BeginWindowDrag(ControlId window) override;
+  void SetDefaultButton(ControlId window, ControlId button) override;
   ControlId CreateControl(const ControlSpec& layout) override;
   ControlId FindControl(ControlId window, std::string_view name) override;
   void SetText(ControlId id, std::string_view text) override;

@@ -26,11 +26,14 @@ QDialog* MakeMessageBox(std::string_view text, std::string_view title, MessageBo
   if (kind == MessageBoxKind::Ok) {
     box->setStandardButtons(QMessageBox::Ok);
     box->button(QMessageBox::Ok)->setText(QString::fromUtf8("确定"));
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
   } else {
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box->button(QMessageBox::Yes)->setText(QString::fromUtf8("是"));
     box->button(QMessageBox::No)->setText(QString::fromUtf8("否"));
     box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::No);
   }
   for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());  // captions only
   box->setIcon(kind == MessageBoxKind::YesNoQuestion ? QMessageBox::Question : QMessageBox::NoIcon);

@@ -1,6 +1,7 @@
 // The icon list widget: items laid out in rows, painted from their cells, hit-tested for clicks.
 #include "internal/icon_list.h"
 
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -164,6 +165,62 @@ void IconList::leaveEvent(QEvent*) {
   viewport()->update();
 }
 
+void IconList::keyPressEvent(QKeyEvent* event) {
+  const int count = Count();
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (selected_ == 0) {
+      event->ignore();  // the window's default button may take it
+      return;
+    }
+    if (emitEvent) emitEvent(EventKind::ItemActivated, selected_);
+    return;
+  }
+  int target = selected_;
+  const int columns = Columns();
+  switch (event->key()) {
+    case Qt::Key_Left:
+      target = selected_ - 1;
+      break;
+    case Qt::Key_Right:
+      target = selected_ + 1;
+      break;
+    case Qt::Key_Up:
+      target = selected_ - columns;
+      break;
+    case Qt::Key_Down:
+      target = selected_ + columns;
+      break;
+    case Qt::Key_Home:
+      target = 1;
+      break;
+    case Qt::Key_End:
+      target = count;
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  // With no current item the first key makes the first item current; a move past either end
+  // stays where it is, but a row down that has fewer items goes to the last.
+  if (count == 0) return;
+  if (selected_ == 0)
+    target = 1;
+  else if (event->key() == Qt::Key_Down && target > count && (selected_ - 1) / columns < (count - 1) / columns)
+    target = count;
+  if (target < 1 || target > count) return;
+  Select(target);
+}
+
+void IconList::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void IconList::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
 IconList::Value* IconList::ValueAt(int item, int cell) {
   if (item < 1 || item > Count() || cell < 1 || cell > static_cast<int>(cells_.size())) return nullptr;
   Item& values = items_[item - 1];
@@ -234,6 +291,12 @@ void IconList::PaintItem(QPainter& painter, int item, const QRect& box) {
   if (item == selected_) {
     painter.setPen(QPen(QColor(255, 128, 0), 2));
     painter.drawRect(box.adjusted(1, 1, -1, -1));
+    // With the keyboard's focus the current item carries a second, light frame inside, so the
+    // item the arrows and Enter act on stands out on the dark skin.
+    if (hasFocus()) {
+      painter.setPen(QPen(QColor(255, 236, 200), 1, Qt::DashLine));
+      painter.drawRect(box.adjusted(4, 4, -5, -5));
+    }
   } else if (item == hover_) {
     painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
     painter.drawRect(box.adjusted(0, 0, -1, -1));

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 #include <vector>
@@ -51,6 +52,24 @@ void SkinWindow::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QWidget::mouseReleaseEvent(event);
+}
+
+void SkinWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (emitEvent) emitEvent(EventKind::CancelPressed, 0);
+    return;
+  }
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  // A button with the focus answers Enter itself, as on the system's own dialogs.
+  if (auto* focused = qobject_cast<QAbstractButton*>(focusWidget()); enter && focused && focused->isEnabled()) {
+    focused->click();
+    return;
+  }
+  if (enter && defaultButton && defaultButton->isVisibleTo(this) && defaultButton->isEnabled()) {
+    defaultButton->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -194,6 +213,15 @@ void QtToolkit::DestroyWindowUi(ControlId window) {
     w->hide();
     w->deleteLater();
   }
+}
+
+void QtToolkit::SetDefaultButton(ControlId window, ControlId button) {
+  ui_->Post([=, this] {
+    auto* w = static_cast<SkinWindow*>(WindowWidget(window));
+    if (!w) return;
+    auto* e = Find(button);
+    w->defaultButton = e ? qobject_cast<QAbstractButton*>(e->object.data()) : nullptr;
+  });
 }
 
 bool QtToolkit::WindowExists(ControlId window) {

@@ -31,7 +31,7 @@ class IconList : public QAbstractScrollArea {
   static constexpr int kDefaultGap = 8;
 
   explicit IconList(QWidget* parent);
-  Raiser emitEvent;  // ItemClicked and ItemRightClicked, with the item number from 1
+  Raiser emitEvent;  // ItemClicked, ItemRightClicked and ItemActivated, with the item number from 1
 
   void SetItemSize(int width, int height);
   void SetGap(int gap);
@@ -44,7 +44,9 @@ class IconList : public QAbstractScrollArea {
   int Count() const { return static_cast<int>(items_.size()); }
   void SetPicture(int item, int cell, std::shared_ptr<const ImageStore> store, int index);
   void SetText(int item, int cell, const QString& text);
-  void Select(int item);  // 0: none; scrolls the item into view
+  // The current item, framed: 0 for none; scrolls the item into view. The arrow keys move it
+  // (up and down by a row), Home and End to the first and the last, Enter activates it.
+  void Select(int item);
   int Selected() const { return selected_; }
   void Redraw();
 
@@ -60,6 +62,9 @@ class IconList : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   struct Cell {

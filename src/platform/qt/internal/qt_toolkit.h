@@ -56,6 +56,7 @@ class QtToolkit final : public Toolkit {
   void MoveWindow(ControlId window, int screenX, int screenY) override;
   Rect WindowRect(ControlId window) override;
   void BeginWindowDrag(ControlId window) override;
+  void SetDefaultButton(ControlId window, ControlId button) override;
 
   ControlId CreateControl(const ControlSpec& layout) override;
   ControlId FindControl(ControlId window, std::string_view name) override;

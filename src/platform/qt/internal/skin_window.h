@@ -3,7 +3,9 @@
 // picture starts a drag). A close request from the window system is handed to the toolkit, which
 // ends a modal run or destroys the window.
 
+#include <QAbstractButton>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -15,8 +17,10 @@ class SkinWindow : public QWidget {
  public:
   explicit SkinWindow(QWidget* owner);
 
-  Raiser emitEvent;  // Moved
+  Raiser emitEvent;  // Moved, CancelPressed
   std::function<void()> closeRequested;
+  // Clicked by an Enter that no control of the window took, while it is shown and enabled.
+  QPointer<QAbstractButton> defaultButton;
 
   // Follows the mouse until the left button is released, for window managers that do not move
   // windows on request (or when there is none).
@@ -27,6 +31,8 @@ class SkinWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // Esc raises CancelPressed; Enter clicks the default button.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool dragging_ = false;
