@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   };
   s.listProcesses = [] { return ListProcesses(); };
   s.currentUser = CurrentUser();
-  s.findGameRoot = [](std::string_view programDir) { return FindGameRoot(programDir); };
+  s.findGameRoot = [](std::string_view dir) { return FindGameRoot(dir); };
   s.openInBrowser = [](std::string_view address) { return OpenInBrowser(address); };
   s.openWithShell = [](std::string_view path) { return OpenWithShell(path); };
   s.endProcess = [](int code) {

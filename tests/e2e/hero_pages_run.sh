@@ -3,8 +3,9 @@
 # site, driven with real X input: page 1, a category, a search, a hero opened while the site holds
 # its pictures' answers (the window answers another click meanwhile, and the pictures come once
 # the site lets them go), its third skin picked and applied (talvane-cli and pz.ini then agree),
-# and every skin cleared (the package list is the stock list again). Screenshots of the grid and
-# of the open panel are left in the build folder.
+# every skin cleared (the package list is the stock list again), heroes opened and closed with the
+# arrows, Enter and Esc, and a search without a match told in place. Screenshots of the grid, of
+# the open panel and of the note are left in the build folder.
 #
 #   hero_pages_run.sh BUILD_DIR
 set -euo pipefail
@@ -42,13 +43,19 @@ xdotool key Return
 settle 0.5
 click 218 178   # the first item of the result: Annie
 wait_for 50 grep -q "^held /html/yxpic/Annie_0.jpg" "$work/site.log" || fail "the panel did not ask for Annie's pictures"
-# While her first picture is held, a search for nobody is answered with its message box.
+# While her first picture is held, a search for nobody is answered in place, with no message box,
+# and the clear button's question comes at once (Esc answers it No).
 click 580 80
-xdotool type --delay 50 'zzz'
+xdotool type --delay 50 'xx9'
 xdotool key Return
-window_named 50 '^错误！$' >/dev/null || fail "the window did not answer a click while the panel's pictures were held"
+window_named 6 '^错误！$' >/dev/null && fail "a search without a match opened a message box"
+click 949 81    # 清除所有皮肤
+box=$(window_named 50 '^询问$') || fail "the window did not answer a click while the panel's pictures were held"
 grep -q '^[0-9]* /html/yxpic/' "$work/site.log" && fail "a picture was answered before the site let it go"
-answer '错误！'
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Escape
+settle 0.5
+find_window '^询问$' && fail "Esc did not answer the question"
 "$program/talvane-cli" fetch "http://127.0.0.1:$port/hold/release" >/dev/null || fail "the site did not let the pictures go"
 wait_for 50 grep -q "^200 /html/yxpic/Annie_0.jpg" "$work/site.log" || fail "the panel did not fetch Annie's pictures"
 wait_for 50 [ -s "$program/x/Annie_3.jpg" ] || fail "Annie's last thumbnail did not reach the cache"
@@ -74,4 +81,33 @@ stock=$("$program/talvane-cli" stock "http://127.0.0.1:$port/blog/stock.html" | 
 [ ! -e "$game/Game/Logz" ] || fail "the mod folder is left"
 applied=$(cli heroes --json | python3 -c "import json,sys; print(json.load(sys.stdin)[$annie-1]['appliedSkin'])")
 [ "$applied" = "1.0" ] || [ "$applied" = "1" ] || fail "Annie's applied skin after clearing is $applied"
+
+# The keyboard: Esc closes the open panel, the arrows move the grid's current item, Enter opens
+# its hero (the panel then asks the site for that hero's pictures).
+heroes_json=$(cli heroes --json)
+key_of() { python3 -c "import json,sys; print(json.loads(sys.argv[1])[$1 - 1]['key'])" "$heroes_json"; }
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key Escape
+settle 1
+xdotool key Right Right Return
+second=$(key_of 2)
+wait_for 50 grep -q "/html/yxpic/${second}_0.jpg" "$work/site.log" || fail "Enter on the second hero did not open it"
+settle 1
+xdotool key Escape
+settle 1
+xdotool key Right Return    # the grid has the focus back, its current item still the second
+third=$(key_of 3)
+wait_for 50 grep -q "/html/yxpic/${third}_0.jpg" "$work/site.log" || fail "after Esc, Enter on the third hero did not open it"
+settle 1
+xdotool key Escape
+settle 1
+# A search without a match: no message box, the note over the empty grid, legible on the skin.
+click 580 80
+xdotool type --delay 50 'xx9'
+xdotool key Return
+settle 0.5
+window_named 6 '^错误！$' >/dev/null && fail "a search without a match opened a message box"
+"$build/tests/x_screenshot" "$main" "$build/e2e_no_result.png"
+note_contrast=$(measure contrast "$build/e2e_no_result.png" 376 152 432 40)
+awk -v c="$note_contrast" 'BEGIN { exit !(c >= 4.5) }' || fail "the no-result note stands out by $note_contrast:1 only"
 echo "hero pages run: 1 passed, 0 failed"

@@ -31,11 +31,15 @@ edge=$(measure edge "$shot" 16 $(((8 + 48) * 2)) 304)
 echo "logo: widest edge $edge px at 2x"
 [ "$edge" -le 1 ] || fail "the logo's edges are $edge pixels wide: an enlarged picture, not one drawn at 2x"
 for b in 0 1 2 3 4 5 6; do
-  margins=$(measure caption "$shot" $(((168 + (b == 0 ? 9 : 56 + 48 * (b - 1))) * 2)) 128 92 64)
+  margins=$(measure caption "$shot" $(((168 + (b == 0 ? 9 : 56 + 48 * (b - 1))) * 2)) 128 92 64 2)
   read -r left right <<<"$margins"
   echo "category caption $((b + 1)): margins $margins px at 2x"
   [ "$left" -gt 12 ] && [ "$right" -gt 12 ] || fail "category caption $((b + 1)) is cut at 2x (margins $margins)"
 done
+margins=$(measure caption "$shot" $((888 * 2)) 128 244 68 2)
+read -r left right <<<"$margins"
+echo "clear button caption: margins $margins px at 2x"
+[ "$left" -gt 12 ] && [ "$right" -gt 12 ] || fail "the clear button's caption is cut at 2x (margins $margins)"
 
 click2 580 80   # the search box empties on a click
 xdotool type --delay 50 '安妮'
@@ -54,13 +58,14 @@ echo "placeholder: top $top, middle $middle"
 colour_near "$top" "38 42 51" 6 || fail "no placeholder at the preview's top ($top)"
 read -r red green blue <<<"$middle"
 [ "$red" -gt $((blue + 20)) ] || fail "no logo in the placeholder's middle ($middle)"
-# While the pictures are held, a search for nobody is answered with its message box.
+# While the pictures are held, the clear button's question comes at once (Esc answers it No).
 grep -q '^[0-9]* /html/yxpic/' "$work/site.log" && fail "a picture was answered before the site let it go"
-click2 580 80
-xdotool type --delay 50 'zzz'
-xdotool key Return
-window_named 50 '^错误！$' >/dev/null || fail "the window did not answer a click while the panel's pictures were held"
-answer '错误！'
+click2 949 81   # 清除所有皮肤
+box=$(window_named 50 '^询问$') || fail "the window did not answer a click while the panel's pictures were held"
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Escape
+settle 0.5
+find_window '^询问$' && fail "Esc did not answer the question"
 "$program/talvane-cli" fetch "http://127.0.0.1:$port/hold/release" >/dev/null || fail "the site did not let the pictures go"
 wait_for 50 grep -q "^200 /html/yxpic/Annie_Splash_0.jpg" "$work/site.log" || fail "the panel did not fetch Annie's splash"
 settle 1

@@ -6,9 +6,10 @@
       stands out most from the ground (the text), as the web's accessibility guidelines measure it.
   screen_measure.py ground SHOT X Y W H
       The commonest colour of the box, as "R G B".
-  screen_measure.py caption SHOT X Y W H
+  screen_measure.py caption SHOT X Y W H [BORDER]
       For a button's box: where its caption's pixels lie, as "left right" margins in pixels from the
-      box's inner edge (one pixel of border each side). A caption cut off by its button touches an
+      box's inner edge (BORDER pixels of border each side: 1 unless given; 2 on a screen of twice
+      the pixels). A caption cut off by its button touches an
       edge of the button's contents: a margin of 6 (the padding) or less on that side.
 """
 import struct
@@ -120,12 +121,14 @@ def main():
     elif what == "ground":
         print("%d %d %d" % ground)
     elif what == "caption":
-        inner = [(px, py, c) for px, py, c in pixels if x < px < x + w - 1 and y < py < y + h - 1]
+        border = int(sys.argv[7]) if len(sys.argv) > 7 else 1
+        inner = [(px, py, c) for px, py, c in pixels
+                 if x + border <= px < x + w - border and y + border <= py < y + h - border]
         ground = Counter(c for _, _, c in inner).most_common(1)[0][0]
         ink = [px for px, _, c in inner if contrast(c, ground) >= 1.8]
         if not ink:
             sys.exit("no caption in the box")
-        print(min(ink) - (x + 1), (x + w - 2) - max(ink))
+        print(min(ink) - (x + border), (x + w - 1 - border) - max(ink))
     else:
         sys.exit("unknown measure " + what)
 

@@ -53,7 +53,9 @@ std::string MatchOf(const std::string& owner) { return "Logz\\" + owner + "_"; }
 void OwnerTurns(const std::string& owner, const std::string& gameRoot, int turns) {
   for (int i = 0; i < turns; ++i) {
     EXPECT_TRUE(AddModLine(FileOf(owner, i), MatchOf(owner), gameRoot));
-    if (i % 5 == 4) EXPECT_TRUE(RemoveModLine(MatchOf(owner), gameRoot));
+    if (i % 5 == 4) {
+      EXPECT_TRUE(RemoveModLine(MatchOf(owner), gameRoot));
+    }
   }
   EXPECT_TRUE(AddModLine(FileOf(owner, turns), MatchOf(owner), gameRoot));
 }
@@ -109,7 +111,9 @@ TEST(SharedState, CutsAndTheStockListAmongTheWritersLeaveWholeStates) {
   threads.emplace_back([&] {
     for (int i = 0; i < 12; ++i) {
       EXPECT_TRUE(WithdrawModLines(game.folder.program));
-      if (i % 3 == 0) EXPECT_TRUE(CutModLines(game.folder.program));
+      if (i % 3 == 0) {
+        EXPECT_TRUE(CutModLines(game.folder.program));
+      }
       EXPECT_TRUE(RestoreModLines(game.folder.program));
       if (i % 4 == 1) {
         EXPECT_TRUE(RestoreStockMountList(game.folder.program, [&] { return stock; }));

@@ -285,7 +285,7 @@ void FakeToolkit::ClearList(ControlId list) {
 int FakeToolkit::DefinePictureCell(ControlId list, const Rect& place, bool) {
   std::lock_guard lock(mutex_);
   auto& cells = widgets_.at(list).cells;
-  cells.push_back({true, place});
+  cells.push_back({true, place, {}});
   return static_cast<int>(cells.size());
 }
 int FakeToolkit::DefineTextCell(ControlId list, const Rect& place, std::string_view, int, const Rgba& color,
