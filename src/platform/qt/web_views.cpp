@@ -1,6 +1,7 @@
 // Web views, and the toolkit's one web view call.
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include "internal/qt_toolkit.h"
@@ -17,6 +18,9 @@ QWidget* MakeWebView(QWidget* parent) {
 void NavigateWebView(QWidget* view, const QString& address) {
   if (auto* web = qobject_cast<QWebEngineView*>(view)) web->setUrl(QUrl::fromUserInput(address));
 }
+
+// The engine starts with the profile the views share.
+void QtToolkit::StartWebEngine() { QWebEngineProfile::defaultProfile(); }
 
 void QtToolkit::Navigate(ControlId webView, std::string_view address) {
   ui_->Post([this, webView, address = std::string(address)] { NavigateWebView(WidgetOf(webView), ToQt(address)); });

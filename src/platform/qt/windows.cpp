@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
 #include <vector>
 
@@ -108,6 +109,20 @@ void QtToolkit::ShowWindow(ControlId window, bool visible) {
     w->setVisible(visible);
     if (visible) w->raise();
   });
+}
+
+// The expose that puts the window on the screen paints it at once (Qt syncs the backing store as
+// it handles it); until then only that and the events already queued are handled.
+void QtToolkit::PaintShown(ControlId window, int waitMs) {
+  QWidget* w = WindowWidget(window);
+  if (!w || !w->isVisible() || !w->windowHandle()) return;
+  QWindow* handle = w->windowHandle();
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(waitMs);
+  while (!handle->isExposed() && deadline.isActive())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  QGuiApplication::sync();
 }
 
 bool QtToolkit::StartModal(ControlId window, std::function<void()> ended) {
