@@ -112,15 +112,16 @@ void QtToolkit::ShowWindow(ControlId window, bool visible) {
 }
 
 // The expose that puts the window on the screen paints it at once (Qt syncs the backing store as
-// it handles it); until then only that and the events already queued are handled.
+// it handles it); until then only that and the events already queued are handled. A window that
+// goes meanwhile (a termination signal closes it) ends the wait.
 void QtToolkit::PaintShown(ControlId window, int waitMs) {
-  QWidget* w = WindowWidget(window);
+  QPointer<QWidget> w = WindowWidget(window);
   if (!w || !w->isVisible() || !w->windowHandle()) return;
-  QWindow* handle = w->windowHandle();
+  QPointer<QWindow> handle = w->windowHandle();
   QTimer deadline;
   deadline.setSingleShot(true);
   deadline.start(waitMs);
-  while (!handle->isExposed() && deadline.isActive())
+  while (w && w->isVisible() && handle && !handle->isExposed() && deadline.isActive())
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
   QGuiApplication::sync();
 }
