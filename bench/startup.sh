@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from start to the shown main window (and its home page requested from
 # the demo site), against a bare Qt window holding one WebEngine view loading the same page, under
-# one X server, alternating. Goal: at most 1.5x.
+# one X server, alternating. Goal: at most 1.2x.
 #
 #   bench/startup.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
@@ -66,5 +66,5 @@ t = [float(x) for x in open(f"{w}/talvane")]
 b = [float(x) for x in open(f"{w}/bare")]
 print(f"talvane  median {statistics.median(t):.3f} s over {len(t)} starts")
 print(f"bare Qt  median {statistics.median(b):.3f} s")
-print(f"ratio {statistics.median(t)/statistics.median(b):.2f}   (goal <= 1.5)")
+print(f"ratio {statistics.median(t)/statistics.median(b):.2f}   (goal <= 1.2)")
 PY

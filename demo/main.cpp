@@ -3,11 +3,13 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "demo_content.h"
 #include "roster.h"
@@ -19,12 +21,14 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "Usage: talvane-demo-site [--port N] [--roster FILE] [--other-version] [--warning TEXT] [--access-log]\n"
-               "                         [--hold-pictures] [--huge-pictures]\n"
+               "                         [--hold-pictures] [--huge-pictures] [--slow-config SECONDS]\n"
                "Serves the demo site on 127.0.0.1 (a free port when none is given) and prints its address.\n"
                "--hold-pictures holds every skin picture's answer (printing \"held PATH\" as each arrives)\n"
                "until hold/release is asked for, to show how the program fares with a site that hangs.\n"
                "--huge-pictures serves small files that decode huge (4096 x 4096 JPEG and PNG, 5600 x 5600\n"
-               "and 20000 x 20000 PNG, by turns) for every preview and skin picture.\n");
+               "and 20000 x 20000 PNG, by turns) for every preview and skin picture.\n"
+               "--slow-config answers the configuration page only after that many seconds (up to 60), as a\n"
+               "slow publisher does.\n");
   return 2;
 }
 
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
   int port = 0;
   bool accessLog = false;  // one line per request on stdout: status and path
   bool holdPictures = false;
+  double slowConfigSeconds = 0;
   std::filesystem::path roster;
   talvane::demo::DemoOptions options;
   for (int i = 1; i < argc; ++i) {
@@ -75,10 +80,12 @@ int main(int argc, char** argv) {
       holdPictures = true;
     else if (a == "--huge-pictures")
       options.hugePictures = true;
+    else if (a == "--slow-config" && hasValue)
+      slowConfigSeconds = std::atof(argv[++i]);
     else
       return Usage();
   }
-  if (port < 0 || port > 65535) return Usage();
+  if (port < 0 || port > 65535 || !(slowConfigSeconds >= 0 && slowConfigSeconds <= 60)) return Usage();
   if (roster.empty()) roster = talvane::demo::DefaultRosterFile();
   auto heroes = talvane::demo::ReadRoster(roster);
   if (heroes.empty()) {
@@ -105,12 +112,18 @@ int main(int argc, char** argv) {
   const talvane::demo::DemoContent content = talvane::demo::BuildDemoContent(std::move(heroes), base, options);
   talvane::demo::AddDemoRoutes(server, content);
   PictureHold hold;
-  if (holdPictures) {
-    const std::string pictures = "/" + std::string(talvane::demo::kSkinPicturePath);
-    server.set_pre_routing_handler([&hold, pictures](const httplib::Request& request, httplib::Response&) {
-      if (request.path.starts_with(pictures)) hold.Hold(request.path);
+  const std::string pictures = "/" + std::string(talvane::demo::kSkinPicturePath);
+  const std::string configPage = "/" + std::string(talvane::demo::kConfigPagePath);
+  if (holdPictures || slowConfigSeconds > 0) {
+    server.set_pre_routing_handler([&hold, holdPictures, pictures, slowConfigSeconds, configPage](
+                                       const httplib::Request& request, httplib::Response&) {
+      if (holdPictures && request.path.starts_with(pictures)) hold.Hold(request.path);
+      if (slowConfigSeconds > 0 && request.path == configPage)
+        std::this_thread::sleep_for(std::chrono::duration<double>(slowConfigSeconds));
       return httplib::Server::HandlerResponse::Unhandled;
     });
+  }
+  if (holdPictures) {
     server.Get("/hold/release", [&hold](const httplib::Request&, httplib::Response& response) {
       hold.Release();
       response.set_content("released\n", "text/plain");

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
   toolkit->MoveWindow(app->main.window, screen.x + (screen.width - kMainWindowWidth) / 2,
                       screen.y + (screen.height - kMainWindowHeight) / 2);
   toolkit->ShowWindow(app->main.window, true);
+  PaintShownWindow(*toolkit, app->main.window, 2000);
+  StartWebViewEngine(*toolkit);
   // A start-up that ends early has shut down already, or leaves by endProcess (a second copy).
   const int code = StartupSequence(*app) ? toolkit->Run() : 0;
   // The window's destruction ran the shutdown; a loop that ended otherwise gets it here.

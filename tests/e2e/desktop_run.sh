@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The desktop program for real, under an X server of its own, against the demo site and a sandbox
-# game folder, driven with real X input: page 8 and back to 3, the settings window from the menu
-# (centred on the main window), then closing with Yes, after which it ends with status 0. Afterwards the package list holds only
-# the game's lines and the stash the program's. A screenshot of the main window is left in the
-# build folder.
+# game folder, driven with real X input. The site answers the configuration page only after a few
+# seconds, and half a second after the window appears it shows its skin all the same. Then page 8
+# and back to 3, the settings window from the menu (centred on the main window), then closing with
+# Yes, after which it ends with status 0. Afterwards the package list holds only the game's lines
+# and the stash the program's. A screenshot of the main window is left in the build folder.
 #
 #   desktop_run.sh BUILD_DIR
 set -euo pipefail
 . "$(dirname "$0")/desktop_session.sh"
 start_x_server
-start_demo_program
+start_demo_program --slow-config 3
 "$program/talvane-cli" mount add ditu3.zip 'Logz\ditu' --game-root "$game"
 
 "$program/talvane" >"$work/program.log" 2>&1 &
@@ -20,6 +21,12 @@ geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "1016x678" ] || fail "main window is $geometry"
 hints=$(xprop -id "$main" _MOTIF_WM_HINTS)
 [[ "$hints" == *"= 0x2, 0x1, 0x0"* ]] || fail "main window has a frame: $hints"
+# The configuration page is still on its way: the start-up waits for it, the window's paint does not.
+settle 0.5
+"$build/tests/x_screenshot" "$main" "$work/early.png"
+more_matches 0 '^200 /blog/config.html' "$work/site.log" && fail "the configuration page came before the screenshot"
+black=$(python3 "$(dirname "$0")/screen_measure.py" black "$work/early.png" 0 0 1016 678)
+awk -v b="$black" 'BEGIN { exit !(b < 0.05) }' || fail "the window is still black half a second after it appeared ($black of it)"
 wait_for 900 grep -q '^200 /vip/zixun/z.php' "$work/site.log" || fail "the home panel did not load the news page"
 settle 1
 "$build/tests/x_screenshot" "$main" "$build/e2e_main_window.png"

@@ -11,6 +11,9 @@
       box's inner edge (BORDER pixels of border each side: 1 unless given; 2 on a screen of twice
       the pixels). A caption cut off by its button touches an
       edge of the button's contents: a margin of 6 (the padding) or less on that side.
+  screen_measure.py black SHOT X Y W H
+      The share of the box's pixels that are pure black, from 0 to 1: a window the program has not
+      painted yet shows the X server's black where the skin should be.
 """
 import struct
 import sys
@@ -129,6 +132,8 @@ def main():
         if not ink:
             sys.exit("no caption in the box")
         print(min(ink) - (x + border), (x + w - 1 - border) - max(ink))
+    elif what == "black":
+        print("%.3f" % (sum(1 for _, _, c in pixels if c == (0, 0, 0)) / len(pixels)))
     else:
         sys.exit("unknown measure " + what)
 

@@ -261,6 +261,14 @@ void PrepareToolkitEnvironment() {
   AddChromiumFlag("--disable-gpu");
 }
 
+void PaintShownWindow(Toolkit& toolkit, ControlId window, int waitMs) {
+  if (auto* qt = dynamic_cast<qt::QtToolkit*>(&toolkit)) qt->PaintShown(window, waitMs);
+}
+
+void StartWebViewEngine(Toolkit& toolkit) {
+  if (auto* qt = dynamic_cast<qt::QtToolkit*>(&toolkit)) qt->StartWebEngine();
+}
+
 QWidget* QtWidgetOf(Toolkit& toolkit, ControlId id) {
   auto* qt = dynamic_cast<qt::QtToolkit*>(&toolkit);
   return qt ? qt->WidgetOf(id) : nullptr;

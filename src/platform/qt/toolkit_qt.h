@@ -32,6 +32,17 @@ std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv);
 // crash that thread. CreateQtToolkit calls it too; once they are set it changes nothing.
 void PrepareToolkitEnvironment();
 
+// Paints a window that ShowWindow has just shown, once the window system has put it on the screen
+// (waiting up to `waitMs` for that), so that it shows its skin before the UI thread goes on to
+// work that keeps its event loop from running. Call it on the UI thread; user input that comes
+// meanwhile waits for the event loop.
+void PaintShownWindow(Toolkit& toolkit, ControlId window, int waitMs);
+
+// Starts the web views' engine now, rather than with the first web view: its helper processes
+// then start up while the UI thread goes on with the rest of the start-up. Call it on the UI
+// thread.
+void StartWebViewEngine(Toolkit& toolkit);
+
 // The widget behind a window or control of a toolkit made by CreateQtToolkit, or nullptr; for
 // tests that drive the widgets with Qt's own input. Call it on the UI thread.
 QWidget* QtWidgetOf(Toolkit& toolkit, ControlId id);

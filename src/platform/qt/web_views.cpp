@@ -21,6 +21,9 @@ void NavigateWebView(QWidget* view, const QString& address) {
   if (auto* web = qobject_cast<QWebEngineView*>(view)) web->setUrl(QUrl::fromUserInput(address));
 }
 
+// The engine starts with the profile the views share.
+void QtToolkit::StartWebEngine() { QWebEngineProfile::defaultProfile(); }
+
 void QtToolkit::Navigate(ControlId webView, std::string_view address) {
   ui_->Post([this, webView, address = std::string(address)] { NavigateWebView(WidgetOf(webView), ToQt(address)); });
 }

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWindow>
 #include <vector>
 
@@ -127,6 +128,21 @@ void QtToolkit::ShowWindow(ControlId window, bool visible) {
     w->setVisible(visible);
     if (visible) w->raise();
   });
+}
+
+// The expose that puts the window on the screen paints it at once (Qt syncs the backing store as
+// it handles it); until then only that and the events already queued are handled. A window that
+// goes meanwhile (a termination signal closes it) ends the wait.
+void QtToolkit::PaintShown(ControlId window, int waitMs) {
+  QPointer<QWidget> w = WindowWidget(window);
+  if (!w || !w->isVisible() || !w->windowHandle()) return;
+  QPointer<QWindow> handle = w->windowHandle();
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(waitMs);
+  while (w && w->isVisible() && handle && !handle->isExposed() && deadline.isActive())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  QGuiApplication::sync();
 }
 
 bool QtToolkit::StartModal(ControlId window, std::function<void()> ended) {

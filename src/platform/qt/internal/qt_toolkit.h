@@ -43,6 +43,9 @@ class QtToolkit final : public Toolkit {
   // The size of the picture a picture box, button or label keeps, or of picture `index` of an
   // image list; the empty size for none. On the UI thread.
   QSize PictureSize(ControlId id, int index);
+  // On the UI thread: see PaintShownWindow and StartWebViewEngine in toolkit_qt.h.
+  void PaintShown(ControlId window, int waitMs);
+  void StartWebEngine();
 
   void SetHandler(ControlId id, EventHandler handler) override;
 
