@@ -114,6 +114,18 @@ bool StartupSequence(AppState& app) {
   ui.AddMenuItem(app.MainMenu, 1, GBK("游戏设置"));
   ui.AddMenuItem(app.MainMenu, 2, GBK("官方网站"));
 
+  // The home page is the page the window opens on: it is asked for first, and the rest of the
+  // start (the hero grid, hidden on its own page, the game folder, the news) follows once the
+  // window's loop has sent that request.
+  CreateHomePanel(app);
+  ui.RunOnUiThread([&app] { FinishStartup(app); });
+  return true;
+}
+
+void FinishStartup(AppState& app) {
+  // The window may have been closed before the loop came to this.
+  if (app.shutDown) return;
+  Toolkit& ui = app.ui();
   FillAllHeroes(app);
 
   ui.SetColor(app.main.marker, Rgba{255, 128, 0, 255});
@@ -123,14 +135,15 @@ bool StartupSequence(AppState& app) {
 
   app.workers.Start("StartupTask", [&app](std::stop_token stop) { StartupTask(app, stop); });
 
-  CreateHomePanel(app);
   if (!app.config.NewsText.empty()) {
+    // The news window follows the home page: its own browser starts once the home page has come
+    // (or failed), not in the middle of the page the window opens on.
     app.NewsAddress = app.config.NewsText;
-    CreateNewsWindow(app);
+    ui.SetHandler(app.HomeBrowser, [&app](const Event& e) {
+      if (e.kind == EventKind::PageLoaded && app.NewsWindow == kNoControl && !app.shutDown) CreateNewsWindow(app);
+    });
   }
-  // Last: the strip fills itself from a worker once the script has come.
   FillWeeklyFree(app);
-  return true;
 }
 
 void PrepareModFolder(const std::string& gameRoot) {

@@ -29,6 +29,11 @@ bool EndIfAlreadyRunning(AppState& app);
 // nothing more is started.
 bool StartupSequence(AppState& app);
 
+// The start's second half, which StartupSequence posts to the UI thread behind the home page's
+// request: the hero grid, the game folder set up, the start-up worker, the news window and the
+// weekly free heroes. Nothing when the program has shut down meanwhile.
+void FinishStartup(AppState& app);
+
 // The worker part of start-up: the base custom skin, the program's lines back into MountList, the
 // picture folders hidden, the two remote switches and the apply button's caption. A stop is seen
 // between those steps; stopped before the restore, the lines stay in MountStash.

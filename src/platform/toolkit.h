@@ -109,6 +109,7 @@ enum class EventKind {
   CancelPressed,     // window, Esc pressed in it (an edit box leaves Esc to its window)
   MenuItemChosen,    // pop-up menu; value = item number
   TimerTick,         // timer
+  PageLoaded,        // web view, its page came to an end; value = 1 loaded, 0 failed
 };
 
 struct Event {

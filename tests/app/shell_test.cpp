@@ -90,6 +90,8 @@ struct Program {
   // The start-up, with the StartupTask it started run to its end.
   bool Start() {
     const bool started = StartupSequence(app);
+    // The home page comes, as a browser reports it.
+    if (started && app.HomeBrowser != kNoControl) ui.Fire(app.HomeBrowser, EventKind::PageLoaded, 1);
     EXPECT_TRUE(app.workers.JoinAll(std::chrono::seconds(30)).empty());
     return started;
   }
@@ -896,6 +898,28 @@ TEST(SettingsWindow, EnterAnswersOkAndEscCancels) {
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(p.ui.messages().size(), messages);
   EXPECT_EQ(p.ui.modals, (std::vector<std::string>{"SettingsWindow", "SettingsWindow"}));
+}
+
+// The news window waits for the home page, loaded or failed, and comes once: a later load of the
+// home page (a page the player follows) brings no second one, nor one closed before.
+TEST(Startup, TheNewsWindowFollowsTheHomePage) {
+  for (const int loaded : {1, 0}) {
+    SCOPED_TRACE(loaded);
+    Program p;
+    ASSERT_TRUE(StartupSequence(p.app));
+    EXPECT_TRUE(p.app.workers.JoinAll(std::chrono::seconds(30)).empty());
+    EXPECT_EQ(p.app.NewsWindow, kNoControl);
+    EXPECT_FALSE(p.ui.widget(p.app.main.heroGrid).items.empty()) << "the rest of the start does not wait";
+    p.ui.Fire(p.app.HomeBrowser, EventKind::PageLoaded, loaded);
+    ASSERT_NE(p.app.NewsWindow, kNoControl);
+    EXPECT_EQ(p.ui.widget(p.app.NewsBrowser).address, "http://site/news");
+    const ControlId news = p.app.NewsWindow;
+    p.ui.Fire(p.app.HomeBrowser, EventKind::PageLoaded, 1);
+    EXPECT_EQ(p.app.NewsWindow, news);
+    p.ui.Fire(p.app.NewsWindow, EventKind::CancelPressed);
+    p.ui.Fire(p.app.HomeBrowser, EventKind::PageLoaded, 1);
+    EXPECT_FALSE(p.ui.WindowExists(p.app.NewsWindow));
+  }
 }
 
 TEST(Navigation, EscClosesTheNewsWindowAsItsCloseButtonDoes) {

@@ -189,7 +189,7 @@ ControlId QtToolkit::CreateControlUi(const ControlSpec& layout) {
       break;
     }
     case ControlKind::WebView: {
-      widget = MakeWebView(parent);
+      widget = MakeWebView(parent, RaiserFor(id));
       break;
     }
   }

@@ -9,8 +9,10 @@
 
 namespace talvane::qt {
 
-QWidget* MakeWebView(QWidget* parent) {
+QWidget* MakeWebView(QWidget* parent, Raiser raise) {
   auto* view = new QWebEngineView(parent);
+  QObject::connect(view, &QWebEngineView::loadFinished, view,
+                   [raise = std::move(raise)](bool loaded) { raise(EventKind::PageLoaded, loaded ? 1 : 0); });
   view->page()->setBackgroundColor(QColor(0x1a, 0x1c, 0x22));
   // The pages the views show are asked for in Chinese, as the program speaks.
   view->page()->profile()->setHttpAcceptLanguage("zh-CN,zh;q=0.9");

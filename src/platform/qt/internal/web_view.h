@@ -5,9 +5,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "convert.h"
+
 namespace talvane::qt {
 
-QWidget* MakeWebView(QWidget* parent);
+QWidget* MakeWebView(QWidget* parent, Raiser raise);
 // Does nothing for a widget that is no web view.
 void NavigateWebView(QWidget* view, const QString& address);
 
