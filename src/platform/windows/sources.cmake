@@ -16,19 +16,32 @@ add_library(talvane_platform_windows STATIC
   platform/windows/shell.cpp
   platform/windows/signal_stop.cpp
   platform/windows/standard_streams.cpp
+  # HTTP on WinHTTP, with the program's own cookie store
+  platform/http/http_exchange_check.cpp
+  platform/http/http_shared.cpp
+  platform/http/content_decoder_zlib.cpp
+  platform/http/http_get.cpp
+  platform/windows/http_transport_winhttp.cpp
+  # the record database on SQLite3 Multiple Ciphers, whose sqlcipher scheme reads the same cc.edb
+  platform/sqlite/record_database_sqlite.cpp
+  platform/windows/database_engine_sqlite3mc.cpp
 )
-# HTTP on WinHTTP and the record database on SQLite3 Multiple Ciphers (its sqlcipher scheme reads
-# the same cc.edb) join the list here as they are written.
-foreach(source platform/windows/http_transport_winhttp.cpp platform/windows/record_database_sqlite3mc.cpp)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${source})
-    target_sources(talvane_platform_windows PRIVATE ${source})
-  endif()
-endforeach()
 talvane_headers(talvane_platform_windows PRIVATE platform)
 talvane_headers(talvane_platform_windows PRIVATE platform/testing)
 talvane_headers(talvane_platform_windows PRIVATE platform/windows)
+talvane_headers(talvane_platform_windows PRIVATE platform/sqlite)
+talvane_headers(talvane_platform_windows PRIVATE platform/http)
 target_include_directories(talvane_platform_windows SYSTEM PRIVATE ${SIMPLEINI_INCLUDE_DIR})
 target_compile_definitions(talvane_platform_windows PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 target_link_libraries(talvane_platform_windows
   PUBLIC talvane_text
-  PRIVATE talvane_warnings shell32 user32 advapi32)
+  PRIVATE talvane_warnings talvane_cookie_store talvane_sqlite3mc ZLIB::ZLIB winhttp shell32 user32 advapi32)
+
+# SQLite3 Multiple Ciphers' amalgamation, as scripts/fetch-sqlite3mc unpacks it (install-deps runs it).
+set(TALVANE_SQLITE3MC_DIR ${PROJECT_SOURCE_DIR}/third_party/sqlite3mc)
+if(NOT EXISTS ${TALVANE_SQLITE3MC_DIR}/sqlite3.c)
+  message(FATAL_ERROR "${TALVANE_SQLITE3MC_DIR}/sqlite3.c is missing: run scripts/fetch-sqlite3mc")
+endif()
+add_library(talvane_sqlite3mc STATIC ${TALVANE_SQLITE3MC_DIR}/sqlite3.c)
+target_include_directories(talvane_sqlite3mc SYSTEM PUBLIC ${TALVANE_SQLITE3MC_DIR})
+target_compile_definitions(talvane_sqlite3mc PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION)
