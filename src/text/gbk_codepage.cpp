@@ -18,8 +18,8 @@ constexpr UINT kGbkCodePage = 936;
 constexpr char16_t kUnmapped = 0xFFFF;  // no character of the code page is U+FFFF
 
 struct DecodeTable {
-  std::array<char16_t, 256> single{};           // 0x80..0xFF; kUnmapped where refused
-  std::vector<char16_t> pairs;                  // lead 0x81..0xFE × trail 0x40..0xFF
+  std::array<char16_t, 256> single{};  // 0x80..0xFF; kUnmapped where refused
+  std::vector<char16_t> pairs;         // lead 0x81..0xFE × trail 0x40..0xFF
   static size_t At(unsigned lead, unsigned trail) { return (lead - 0x81) * 0xC0 + (trail - 0x40); }
 };
 
@@ -80,7 +80,8 @@ std::string GbkToUtf8(std::string_view gbk) {
       ++i;
       continue;
     }
-    const bool pair = lead >= 0x81 && lead <= 0xFE && i + 1 < gbk.size() && static_cast<unsigned char>(gbk[i + 1]) >= 0x40;
+    const bool pair =
+        lead >= 0x81 && lead <= 0xFE && i + 1 < gbk.size() && static_cast<unsigned char>(gbk[i + 1]) >= 0x40;
     const char16_t unit =
         pair ? table.pairs[DecodeTable::At(lead, static_cast<unsigned char>(gbk[i + 1]))] : table.single[lead];
     AppendUtf8(out, unit == kUnmapped ? char32_t{0xFFFD} : char32_t{unit});

@@ -206,7 +206,8 @@ void CookieStore::TakeFromAnswer(std::string_view url, std::string_view setCooki
     rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
     const size_t aeq = attribute.find('=');
     const std::string_view key = Trimmed(attribute.substr(0, aeq));
-    const std::string_view value = aeq == std::string_view::npos ? std::string_view() : Trimmed(attribute.substr(aeq + 1));
+    const std::string_view value =
+        aeq == std::string_view::npos ? std::string_view() : Trimmed(attribute.substr(aeq + 1));
     if (EqualsNoCase(key, "secure")) {
       cookie.secure = true;
     } else if (EqualsNoCase(key, "path") && value.starts_with('/')) {

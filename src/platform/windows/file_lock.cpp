@@ -3,6 +3,8 @@
 // whose name is made from the folder's full path, letter case folded as the file system folds it.
 // The system releases it when its process ends, however it ends; within one process a second lock
 // of the same folder is refused as another process's would be.
+#include "platform/file_lock.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <thread>
 
 #include "platform/environment.h"
-#include "platform/file_lock.h"
 #include "platform/host_path.h"
 #include "platform/windows/wide_text.h"
 

@@ -81,15 +81,15 @@ Status FinishTemp(HANDLE file, const fs::path& temp, const fs::path& target, boo
   if (flush && !FlushFileBuffers(file)) error = GetLastError();
   if (!CloseHandle(file) && error == 0) error = GetLastError();
   const DWORD before = Attributes(target);
-  const bool regular = before != INVALID_FILE_ATTRIBUTES && !IsFolderAttribute(before) &&
-                       (before & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  const bool regular =
+      before != INVALID_FILE_ATTRIBUTES && !IsFolderAttribute(before) && (before & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
   const DWORD carried =
       regular ? before & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY) : 0;
   if (error == 0 && regular && (before & FILE_ATTRIBUTE_READONLY) != 0) {
     SetFileAttributesW(target.c_str(), before & ~DWORD{FILE_ATTRIBUTE_READONLY});
   }
-  if (error == 0 && !MoveFileExW(temp.c_str(), target.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0))) {
+  if (error == 0 &&
+      !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0))) {
     error = GetLastError();
     if (regular && (before & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesW(target.c_str(), before);
   }
@@ -442,9 +442,11 @@ std::int64_t FreeDiskBytes(std::string_view path) {
   if (path.empty()) return -1;
   const fs::path host = ToHostPath(path);
   ULARGE_INTEGER available{};
-  if (GetDiskFreeSpaceExW(host.c_str(), &available, nullptr, nullptr)) return static_cast<std::int64_t>(available.QuadPart);
+  if (GetDiskFreeSpaceExW(host.c_str(), &available, nullptr, nullptr))
+    return static_cast<std::int64_t>(available.QuadPart);
   const fs::path folder = host.has_parent_path() ? host.parent_path() : fs::path(L".");
-  if (GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return static_cast<std::int64_t>(available.QuadPart);
+  if (GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr))
+    return static_cast<std::int64_t>(available.QuadPart);
   return -1;
 }
 
@@ -483,7 +485,8 @@ int GetFileAttributes(std::string_view path) {
   if (path.empty()) return 0;
   const DWORD attributes = Attributes(ToHostPath(path));
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-  return ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0 ? kHidden : 0) | ((attributes & FILE_ATTRIBUTE_SYSTEM) != 0 ? kSystem : 0);
+  return ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0 ? kHidden : 0) |
+         ((attributes & FILE_ATTRIBUTE_SYSTEM) != 0 ? kSystem : 0);
 }
 
 ChunkedFileWriter::ChunkedFileWriter(std::string_view targetPath) {

@@ -88,11 +88,12 @@ std::string ErrorText(DWORD code) {
   } else {
     wchar_t* text = nullptr;
     const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS;
-    const DWORD n = FormatMessageW(flags, GetModuleHandleW(L"winhttp.dll"), code, 0,
-                                   reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n =
+        FormatMessageW(flags, GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (n) words = Narrow(text, n);
     if (text) LocalFree(text);
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.')) {
+    while (!words.empty() &&
+           (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' || words.back() == '.')) {
       words.pop_back();
     }
   }
@@ -136,9 +137,7 @@ struct Progress {
   DWORD bytes = 0;    // what it yielded (bytes available, bytes read)
   std::atomic<bool> connected{false};
   std::atomic<std::int64_t> activity{0};  // steady clock ticks of the last sign of life
-  ~Progress() {
-    CloseHandle(wake);
-  }
+  ~Progress() { CloseHandle(wake); }
   void Touch() { activity.store(Clock::now().time_since_epoch().count()); }
   void Connected() {
     Touch();
@@ -615,8 +614,8 @@ class WinHttpTransport final : public HttpTransport {
     // A body that ends before the length its answer gave is cut short.
     const bool bodiless = verb == "HEAD" || outcome.status == 204 || outcome.status == 304 || outcome.status / 100 == 1;
     if (!decoder && !bodiless && outcome.contentLength >= 0 && received < outcome.contentLength) {
-      outcome.error = "the connection closed " + std::to_string(outcome.contentLength - received) +
-                      " bytes before the body's end";
+      outcome.error =
+          "the connection closed " + std::to_string(outcome.contentLength - received) + " bytes before the body's end";
       return;
     }
     outcome.complete = true;

@@ -16,8 +16,8 @@ namespace {
 
 bool Open(const std::wstring& target, const wchar_t* folder) {
   // ShellExecuteW returns a value above 32 when it started something.
-  const auto started = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, folder, SW_SHOWNORMAL));
+  const auto started =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, folder, SW_SHOWNORMAL));
   return started > 32;
 }
 

@@ -2,13 +2,13 @@
 // (or the session's end), through SetConsoleCtrlHandler. While a SignalStop lives they only ask
 // its token to stop; a close, which ends the process as soon as the handler returns, waits for the
 // command's end first, so that its temporary file is gone when the process goes.
+#include "platform/signal_stop.h"
+
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/signal_stop.h"
 
 namespace talvane {
 

@@ -10,8 +10,8 @@
 // windows.h first: shellapi.h stands on its types.
 #include <shellapi.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -42,7 +42,10 @@ class ConsolePump {
     if (!CreatePipe(&read, &write, nullptr, 0)) return;
     const int writeFd = _open_osfhandle(reinterpret_cast<intptr_t>(write), _O_WRONLY | _O_BINARY);
     if (writeFd < 0 || _dup2(writeFd, fd) != 0) {
-      if (writeFd >= 0) _close(writeFd); else CloseHandle(write);
+      if (writeFd >= 0)
+        _close(writeFd);
+      else
+        CloseHandle(write);
       CloseHandle(read);
       return;
     }
