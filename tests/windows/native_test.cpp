@@ -120,9 +120,9 @@ TEST(WindowsFiles, AFolderLockIsBusyWhileHeldAndFreeAfterwards) {
 // as `reg add … /reg:32` or `/reg:64` does.
 void WriteMachineValue(const std::wstring& key, const std::wstring& name, const std::wstring& value, REGSAM view) {
   HKEY opened = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &opened,
-                            nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &opened, nullptr),
+      ERROR_SUCCESS);
   RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(opened);
