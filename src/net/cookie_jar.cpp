@@ -1,6 +1,5 @@
 #include "net/cookie_jar.h"
 
-#include <cctype>
 #include <cmath>
 #include <ctime>
 
@@ -43,66 +42,6 @@ Civil CivilFromDays(long long z) {
 }
 
 const long long kDay0 = DaysFromCivil(1899, 12, 30);
-
-// A dotted IPv4 address: four decimal parts of 0 to 255, none with a leading zero.
-bool IsIpv4Address(std::string_view text) {
-  int parts = 0;
-  size_t i = 0;
-  while (parts < 4) {
-    const size_t start = i;
-    unsigned value = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
-      value = value * 10 + unsigned(text[i++] - '0');
-    const size_t digits = i - start;
-    if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return false;
-    ++parts;
-    if (parts == 4) break;
-    if (i >= text.size() || text[i] != '.') return false;
-    ++i;
-  }
-  return i == text.size();
-}
-
-// An IPv6 address: eight groups of one to four hexadecimal digits, a "::" standing for one or more
-// zero groups at most once, and an IPv4 address in place of the last two groups.
-bool IsIpv6Address(std::string_view text) {
-  if (text.empty()) return false;
-  int groups = 0;
-  bool gap = false;
-  size_t i = 0;
-  if (text.starts_with("::")) {
-    gap = true;
-    i = 2;
-    if (i == text.size()) return true;
-  } else if (text[0] == ':') {
-    return false;
-  }
-  while (i < text.size()) {
-    const size_t start = i;
-    while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) != 0 && i - start < 5) ++i;
-    if (i < text.size() && text[i] == '.') {
-      if (!IsIpv4Address(text.substr(start))) return false;
-      groups += 2;
-      break;
-    }
-    if (i == start || i - start > 4) return false;
-    ++groups;
-    if (i == text.size()) break;
-    if (text[i] != ':') return false;
-    ++i;
-    if (i < text.size() && text[i] == ':') {
-      if (gap) return false;
-      gap = true;
-      ++i;
-      if (i == text.size()) break;
-    } else if (i == text.size()) {
-      return false;
-    }
-  }
-  return gap ? groups < 8 : groups == 8;
-}
-
-bool IsIpAddress(const std::string& host) { return IsIpv4Address(host) || IsIpv6Address(host); }
 
 // The store's own rule: a domain cookie serves the hosts below its domain, but an address is
 // only ever matched whole.
