@@ -1,6 +1,5 @@
 #include "platform/host_path.h"
 
-#include "platform/environment.h"
 #include "platform/windows/wide_text.h"
 
 // On Windows a program path is native: it becomes UTF-16 once and names the file as it is; the
@@ -9,11 +8,8 @@
 namespace talvane {
 namespace fs = std::filesystem;
 
-// No Wine on Windows: a program's prefix is only ever given where Wine runs it.
-fs::path WinePrefix() {
-  const std::string set = EnvironmentValue("WINEPREFIX");
-  return set.empty() ? fs::path() : fs::path(WideFromUtf8(set));
-}
+// A Windows program has no Wine prefix of its own, under Wine too: its paths are the system's.
+fs::path WinePrefix() { return {}; }
 
 fs::path ToHostPath(std::string_view programPath) { return fs::path(WideFromGbk(programPath)); }
 
