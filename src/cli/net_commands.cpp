@@ -1,7 +1,5 @@
 #include "cli/net_commands.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +8,6 @@
 
 #include "cli/options.h"
 #include "cli/progress_line.h"
-#include "cli/signal_stop.h"
 #include "cli/terminal.h"
 #include "net/cookie_jar.h"
 #include "net/download.h"
@@ -18,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/log.h"
+#include "platform/signal_stop.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
 

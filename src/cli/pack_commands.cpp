@@ -1,7 +1,5 @@
 #include "cli/pack_commands.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -10,7 +8,6 @@
 #include "cli/hero_commands.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
-#include "cli/signal_stop.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
 #include "game/mount_list.h"
@@ -20,8 +17,10 @@
 #include "packs/pack_files.h"
 #include "packs/pack_install.h"
 #include "packs/pack_list.h"
+#include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/http_get.h"
+#include "platform/signal_stop.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
 #include "text/encoding.h"
@@ -305,15 +304,13 @@ int CatalogueCheck(const Args& args) {
   }
 
   // The packs are downloaded into a folder of this run's own, removed with everything in it.
-  std::string pattern = (fs::temp_directory_path() / "talvane-check-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::perror("talvane-cli catalogue check: cannot make a scratch folder");
+  const Result<std::string> scratch = MakeScratchFolder("talvane-check-");
+  if (!scratch) {
+    std::fprintf(stderr, "talvane-cli catalogue check: %s\n", scratch.reason().c_str());
     return 1;
   }
-  const fs::path scratch = pattern;
-  const CatalogueCheckReport report = CheckCatalogue(catalogue, FromHostPath(scratch));
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
+  const CatalogueCheckReport report = CheckCatalogue(catalogue, *scratch);
+  [[maybe_unused]] const Status removed = DeleteTree(*scratch);
 
   if (options.Has("--json")) {
     json problems = json::array();

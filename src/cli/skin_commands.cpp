@@ -1,7 +1,5 @@
 #include "cli/skin_commands.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "cli/folders.h"
@@ -17,6 +15,7 @@
 #include "packs/clear_summary.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
+#include "platform/standard_streams.h"
 #include "remote/remote_config.h"
 #include "settings/settings.h"
 #include "text/marker_text.h"
@@ -246,7 +245,7 @@ int ClearSkins(const Args& args) {
   if (!options.positional().empty()) return UsageError("clear-skins", "takes no arguments");
   // Every pack and pz.ini go: a player is asked first, and a script says it means it.
   const bool ask = !options.Has("--yes");
-  if (ask && ::isatty(STDIN_FILENO) == 0) {
+  if (ask && !StandardInputIsTerminal()) {
     return UsageError("clear-skins",
                       "it deletes every pack and pz.ini, and standard input is no terminal to ask on: give --yes "
                       "to clear without the question");

@@ -1,7 +1,5 @@
 #include "net/cookie_jar.h"
 
-#include <arpa/inet.h>
-
 #include <cmath>
 #include <ctime>
 
@@ -44,11 +42,6 @@ Civil CivilFromDays(long long z) {
 }
 
 const long long kDay0 = DaysFromCivil(1899, 12, 30);
-
-bool IsIpAddress(const std::string& host) {
-  unsigned char address[16];
-  return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
-}
 
 // The store's own rule: a domain cookie serves the hosts below its domain, but an address is
 // only ever matched whole.

@@ -1,5 +1,6 @@
 #include "net/url.h"
 
+#include <cctype>
 #include <vector>
 
 #include "text/marker_text.h"
@@ -95,5 +96,69 @@ std::string TrimSpaces(std::string_view text) {
 }
 
 std::string RemoveSpaces(std::string_view text) { return ReplaceAll(ReplaceAll(text, " ", ""), kFullWidthSpace, ""); }
+
+namespace {
+
+// A dotted IPv4 address: four decimal parts of 0 to 255, none with a leading zero.
+bool IsIpv4Address(std::string_view text) {
+  int parts = 0;
+  size_t i = 0;
+  while (parts < 4) {
+    const size_t start = i;
+    unsigned value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
+      value = value * 10 + unsigned(text[i++] - '0');
+    const size_t digits = i - start;
+    if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return false;
+    ++parts;
+    if (parts == 4) break;
+    if (i >= text.size() || text[i] != '.') return false;
+    ++i;
+  }
+  return i == text.size();
+}
+
+// An IPv6 address: eight groups of one to four hexadecimal digits, a "::" standing for one or more
+// zero groups at most once, and an IPv4 address in place of the last two groups.
+bool IsIpv6Address(std::string_view text) {
+  if (text.empty()) return false;
+  int groups = 0;
+  bool gap = false;
+  size_t i = 0;
+  if (text.starts_with("::")) {
+    gap = true;
+    i = 2;
+    if (i == text.size()) return true;
+  } else if (text[0] == ':') {
+    return false;
+  }
+  while (i < text.size()) {
+    const size_t start = i;
+    while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])) != 0 && i - start < 5) ++i;
+    if (i < text.size() && text[i] == '.') {
+      if (!IsIpv4Address(text.substr(start))) return false;
+      groups += 2;
+      break;
+    }
+    if (i == start || i - start > 4) return false;
+    ++groups;
+    if (i == text.size()) break;
+    if (text[i] != ':') return false;
+    ++i;
+    if (i < text.size() && text[i] == ':') {
+      if (gap) return false;
+      gap = true;
+      ++i;
+      if (i == text.size()) break;
+    } else if (i == text.size()) {
+      return false;
+    }
+  }
+  return gap ? groups < 8 : groups == 8;
+}
+
+}  // namespace
+
+bool IsIpAddress(std::string_view host) { return IsIpv4Address(host) || IsIpv6Address(host); }
 
 }  // namespace talvane

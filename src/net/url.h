@@ -27,4 +27,8 @@ std::string TrimSpaces(std::string_view text);
 // The text with every half-width and full-width space removed, wherever it stands.
 std::string RemoveSpaces(std::string_view text);
 
+// Whether a host is a numeric address, IPv4 ("127.0.0.1") or IPv6 ("::1", without brackets), as
+// the system's inet_pton reads them: a domain cookie never serves such a host by its suffix.
+bool IsIpAddress(std::string_view host);
+
 }  // namespace talvane

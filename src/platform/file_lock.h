@@ -1,8 +1,8 @@
 #pragma once
-// An advisory lock on a file's folder (flock), shared by every process that locks the same folder.
-// Taken in the constructor, released in the destructor. It serves files that are replaced whole (a
-// lock on the file itself would stay with the replaced copy), and needs no lock file, so it
-// leaves nothing beside them.
+// An advisory lock on a file's folder (flock on Linux, a mutex named by the folder on Windows), shared by every process
+// that locks the same folder. Taken in the constructor, released in the destructor. It serves files that are replaced
+// whole (a lock on the file itself would stay with the replaced copy), and needs no lock file, so it leaves nothing
+// beside them.
 //
 // No lock is waited for without end: when another process holds it for the whole patience (about
 // 10 s; TALVANE_LOCK_WAIT=SECONDS in the environment sets another), the object holds nothing,
@@ -40,7 +40,9 @@ class FileLock {
 
  private:
   void Take(int fd, std::chrono::milliseconds patience);
-  int fd_ = -1;
+  int fd_ = -1;            // Linux: the folder, open and locked; Windows: 1 while held
+  void* mutex_ = nullptr;  // Windows: the named mutex that stands for the folder's lock
+  std::string key_;        // Windows: that mutex's name, as the lock's holders in this process know it
   bool busy_ = false;
   std::string shown_;  // the locked folder, as a reason names it (UTF-8)
 };

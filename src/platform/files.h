@@ -98,6 +98,10 @@ std::int64_t FreeDiskBytes(std::string_view path);
 // Creates one folder; its parent must exist. Succeeds when the folder exists afterwards.
 Status CreateDirectory(std::string_view path);
 
+// Makes a new, empty folder of the caller's own in the system's temporary folder, named `prefix`
+// and a few characters no other folder there has; its program path. The caller removes it.
+Result<std::string> MakeScratchFolder(std::string_view prefix);
+
 // Sets the hidden and system attributes (clearing the others), stored in the user.DOSATTRIB
 // extended attribute that Wine and Samba read. Where the file system keeps no extended attributes
 // nothing is stored and the result is false.

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/dense_find.h"
 #include "text/gbk_literal.h"
 
 namespace talvane {
@@ -37,8 +38,8 @@ bool EqualFolded(const char* text, const char* pattern, Size n) {
 
 // The first offset at or after `from` where `pattern` occurs. The pattern's first byte is looked for
 // with memchr, which reads a page at memory speed while that byte is rare; once the candidates it
-// gives come close together (a "<" on a web page), the rest is left to the C library's memmem,
-// whose speed does not depend on how common any byte is.
+// gives come close together (a "<" on a web page), the rest is left to DenseFind (the C library's
+// memmem where it has one), whose speed does not depend on how common any byte is.
 Size FindBytes(std::string_view text, std::string_view pattern, Size from) {
   if (from > text.size() || pattern.size() > text.size() - from) return kNone;
   const char* const data = text.data();
@@ -53,8 +54,8 @@ Size FindBytes(std::string_view text, std::string_view pattern, Size from) {
     pos = at + 1;
     if (++misses < kMissesPerLook) continue;
     if (pos - lookFrom < kDenseBytes) {
-      const void* hit = ::memmem(data + pos, text.size() - pos, pattern.data(), pattern.size());
-      return hit ? static_cast<Size>(static_cast<const char*>(hit) - data) : kNone;
+      const char* hit = DenseFind(data + pos, text.size() - pos, pattern.data(), pattern.size());
+      return hit ? static_cast<Size>(hit - data) : kNone;
     }
     misses = 0;
     lookFrom = pos;

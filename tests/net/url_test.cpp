@@ -31,6 +31,41 @@ TEST(Url, HostPortAndPath) {
   }
 }
 
+TEST(Url, TellsNumericAddressesFromNames) {
+  struct Case {
+    const char* host;
+    bool address;
+  } cases[] = {
+      {"127.0.0.1", true},
+      {"0.0.0.0", true},
+      {"255.255.255.255", true},
+      {"256.1.1.1", false},
+      {"1.2.3", false},
+      {"1.2.3.4.", false},
+      {"01.2.3.4", false},
+      {"1.2.3.4.5", false},
+      {"example.com", false},
+      {"0.0.1", false},
+      {"", false},
+      {"::1", true},
+      {"::", true},
+      {"2001:db8::1", true},
+      {"1:2:3:4:5:6:7:8", true},
+      {"1:2:3:4:5:6:7:8:9", false},
+      {"1:2:3:4:5:6:7::", true},
+      {"1:2:3:4:5:6:7:8::", false},
+      {"::ffff:1.2.3.4", true},
+      {"1::2::3", false},
+      {":1", false},
+      {"1:", false},
+      {"12345::", false},
+      {"[::1]", false},
+      {"::g", false},
+      {"1.2.3.4::", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsIpAddress(c.host), c.address) << c.host;
+}
+
 TEST(Url, HeaderValueAndTrimming) {
   EXPECT_EQ(HeaderValue("Location:  http://x/y:z  "), "http://x/y:z");
   EXPECT_EQ(HeaderValue("no colon here"), "");

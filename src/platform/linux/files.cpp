@@ -396,6 +396,14 @@ Status CreateDirectory(std::string_view path) {
   return SystemFailure("cannot create the folder", host, error == EEXIST ? ENOTDIR : error);
 }
 
+Result<std::string> MakeScratchFolder(std::string_view prefix) {
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  std::string pattern = ((ec ? fs::path("/tmp") : temp) / (std::string(prefix) + "XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return SystemFailure("cannot make a scratch folder", pattern, errno);
+  return FromHostPath(pattern);
+}
+
 bool SetFileAttributes(std::string_view path, bool hidden, bool system) {
   if (path.empty()) return false;
   const fs::path host = ToHostPath(path);

@@ -15,36 +15,15 @@
 #include <mutex>
 
 #include "platform/environment.h"
+#include "platform/http/content_decoder.h"
+#include "platform/http/http_shared.h"
 #include "platform/http_transport.h"
-#include "platform/linux/content_decoder.h"
 #include "platform/testing/http_transport.h"
 
 namespace talvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
-    if (std::tolower(a) != std::tolower(b)) return false;
-  }
-  return true;
-}
-
-// The value of a header line of the raw headers, empty when there is none.
-std::string RawHeaderValue(std::string_view raw, std::string_view name) {
-  while (!raw.empty()) {
-    const size_t end = raw.find("\r\n");
-    const std::string_view line = raw.substr(0, end);
-    raw = end == std::string_view::npos ? std::string_view() : raw.substr(end + 2);
-    if (line.size() > name.size() && line[name.size()] == ':' && StartsWithNoCase(line, name)) {
-      return std::string(line.substr(name.size() + 1));
-    }
-  }
-  return {};
-}
 
 void InitCurlOnce() {
   static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -90,40 +69,6 @@ CookieShare& Jar() {
   return *share;
 }
 
-std::chrono::milliseconds SecondsValue(std::string_view text, std::chrono::milliseconds otherwise) {
-  const std::string copy(text);
-  char* end = nullptr;
-  const double seconds = std::strtod(copy.c_str(), &end);
-  if (copy.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400.0) return otherwise;
-  return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
-}
-
-// The waits with the entries of TALVANE_HTTP_WAITS applied.
-HttpWaits WaitsFromEnvironment() {
-  HttpWaits waits;
-  const std::string variable = EnvironmentValue("TALVANE_HTTP_WAITS");
-  std::string_view rest = variable;
-  while (!rest.empty()) {
-    const size_t comma = rest.find(',');
-    const std::string_view entry = rest.substr(0, comma);
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    const size_t eq = entry.find('=');
-    if (eq == std::string_view::npos) continue;
-    const std::string_view name = entry.substr(0, eq), value = entry.substr(eq + 1);
-    if (name == "connect") waits.connect = SecondsValue(value, waits.connect);
-    if (name == "stall") waits.stall = SecondsValue(value, waits.stall);
-    if (name == "page") waits.page = SecondsValue(value, waits.page);
-    if (name == "floor-wait") waits.floorWait = SecondsValue(value, waits.floorWait);
-    if (name == "floor-rate") {
-      const std::string copy(value);
-      char* end = nullptr;
-      const long long rate = std::strtoll(copy.c_str(), &end, 10);
-      if (!copy.empty() && *end == '\0' && rate >= 0) waits.floorRate = rate;
-    }
-  }
-  return waits;
-}
-
 // The bundle of certificate authorities SSL_CERT_FILE names, as other OpenSSL programs read it;
 // empty for the system's own bundle. Certificates are verified either way.
 std::string AuthoritiesFromEnvironment() { return EnvironmentValue("SSL_CERT_FILE"); }
@@ -154,15 +99,14 @@ struct Transfer {
   std::string refusal;  // why the body was refused, when it was
   HttpWaits waits;
   HttpPace pace = HttpPace::Page;
-  std::int64_t bodyLimit = 0;
+  BodyBounds bounds{0};
   const Clock::time_point start = Clock::now();
   Clock::time_point lastActivity = start;
   curl_off_t lastBytes = -1;
   std::int64_t headerBytes = 0;  // header bytes of every response of the exchange
   bool followRedirects = false;
-  int answerStatus = 0;      // of the response whose headers are arriving, or arrived last
-  bool headerOpen = true;    // a response's headers have begun (or are awaited) and not yet ended
-  std::int64_t decoded = 0;  // body bytes handed to the sink
+  int answerStatus = 0;    // of the response whose headers are arriving, or arrived last
+  bool headerOpen = true;  // a response's headers have begun (or are awaited) and not yet ended
   // The floor rate's current window: when it began and what had moved by then.
   std::optional<Clock::time_point> windowStart;
   std::int64_t windowBytes = 0;
@@ -172,39 +116,6 @@ struct Transfer {
   std::int64_t received = 0;                // body bytes as they came over the line
   std::stop_token stop;
 };
-
-std::string HeaderBoundRefusal() {
-  return "the answer's headers pass the bound of " + std::to_string(kHeaderLimit) + " bytes";
-}
-
-// The status code of a status line ("HTTP/1.1 302 Found"), 0 when it gives none.
-int StatusOfLine(std::string_view line) {
-  const size_t space = line.find(' ');
-  if (space == std::string_view::npos || line.size() < space + 4) return 0;
-  int status = 0;
-  for (const char c : line.substr(space + 1, 3)) {
-    if (c < '0' || c > '9') return 0;
-    status = status * 10 + (c - '0');
-  }
-  return status;
-}
-
-// Why the address a redirect names is not followed: one holding a control character is no address.
-// curl itself would cut it at a CR and follow what stands before it; nothing here relies on that.
-std::string RedirectRefusal(std::string_view line) {
-  constexpr std::string_view kName = "Location:";
-  if (line.size() < kName.size() || !StartsWithNoCase(line, kName)) return {};
-  std::string_view value = line.substr(kName.size());
-  if (value.ends_with("\r\n")) {
-    value.remove_suffix(2);
-  } else if (value.ends_with('\n')) {
-    value.remove_suffix(1);
-  }
-  // The blanks around a header value are not part of it.
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  return AddressRefusal("the answer's Location", value);
-}
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -241,19 +152,6 @@ bool CurlHeaderLimit(CURLcode code) {
   return code == CURLE_OUT_OF_MEMORY;
 }
 
-// Whether `size` more body bytes, made from `used` bytes of the body as it travelled, stay within
-// the exchange's bounds; when not, the refusal says why.
-bool Admits(Transfer& t, size_t size, std::int64_t used) {
-  t.decoded += static_cast<std::int64_t>(size);
-  if (t.bodyLimit > 0 && t.decoded > t.bodyLimit) {
-    t.refusal = "the body passes the bound of " + std::to_string(t.bodyLimit) + " bytes";
-  } else if (t.decoded > kDecodedAllowance + kMostExpansion * used) {
-    t.refusal = "the body decodes to over " + std::to_string(kMostExpansion) + " times the " + std::to_string(used) +
-                " bytes sent";
-  }
-  return t.refusal.empty();
-}
-
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
@@ -269,11 +167,16 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   bool taken;
   if (t->decoder) {
     taken = t->decoder->Feed(chunk, [t, length](std::string_view decoded, std::int64_t used) {
-      return Admits(*t, decoded.size(), used) && (*t->sink)(decoded, HttpBodyCount{length, used});
+      if (!t->bounds.Admits(decoded.size(), used)) {
+        t->refusal = t->bounds.refusal();
+        return false;
+      }
+      return (*t->sink)(decoded, HttpBodyCount{length, used});
     });
   } else {
     t->received += static_cast<std::int64_t>(n);
-    taken = Admits(*t, n, t->received) && (*t->sink)(chunk, HttpBodyCount{length, t->received});
+    taken = t->bounds.Admits(n, t->received) && (*t->sink)(chunk, HttpBodyCount{length, t->received});
+    if (!t->bounds.refusal().empty()) t->refusal = t->bounds.refusal();
   }
   if (!taken) {
     if (t->refusal.empty()) t->sinkRefused = true;
@@ -324,38 +227,10 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
   return 1;
 }
 
-std::string HostOf(std::string_view url) {
-  if (const size_t scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
-  const size_t end = url.find_first_of(":/?#");
-  std::string host(url.substr(0, end));
-  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return host;
-}
-
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
-}
-
-// The address as curl takes it: bytes the URL syntax has no place for (spaces, GBK characters) go
-// as %XX escapes, the way a browser sends them. Control characters never come this far: the
-// exchange is refused before it is carried.
-std::string EscapedUrl(std::string_view url) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  escaped.reserve(url.size());
-  for (const char ch : url) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b > 0x20 && b < 0x7F) {
-      escaped += ch;
-    } else {
-      escaped += '%';
-      escaped += kHex[b >> 4];
-      escaped += kHex[b & 0xF];
-    }
-  }
-  return escaped;
 }
 
 class CurlTransport final : public HttpTransport {
@@ -380,7 +255,7 @@ class CurlTransport final : public HttpTransport {
     }
     t.waits = waits;
     t.pace = x.pace;
-    t.bodyLimit = x.bodyLimit;
+    t.bounds = BodyBounds(x.bodyLimit);
     t.followRedirects = x.followRedirects;
     CURL* c = easy.curl;
     const bool https = StartsWithNoCase(x.url, "https://");
@@ -465,12 +340,9 @@ class CurlTransport final : public HttpTransport {
     t.outcome.refused = !t.refusal.empty();
     if (!t.outcome.complete && !t.sinkRefused) {
       if (t.stalled)
-        t.outcome.error = "no data for " + std::to_string(t.waits.stall.count()) + " ms";
-      else if (t.timedOut && t.pace == HttpPace::Page)
-        t.outcome.error = "the page took longer than " + std::to_string(t.waits.page.count()) + " ms";
+        t.outcome.error = StallError(t.waits);
       else if (t.timedOut)
-        t.outcome.error = "fewer than " + std::to_string(t.waits.floorRate) + " bytes a second for " +
-                          std::to_string(t.waits.floorWait.count()) + " ms";
+        t.outcome.error = TimeoutError(t.waits, t.pace);
       else if (t.outcome.refused)
         t.outcome.error = t.refusal;
       else if (code != CURLE_OK)
@@ -587,18 +459,6 @@ HttpTransport& CurrentHttpTransport() {
 }
 
 void UseHttpTransport(HttpTransport* transport) { gReplacement.store(transport); }
-
-std::string IncompleteReason(const HttpOutcome& outcome, std::int64_t received) {
-  if (outcome.unsent) return outcome.error;
-  const std::string detail = outcome.error.empty() ? std::string() : ": " + outcome.error;
-  if (!outcome.answered) return "no answer" + detail;
-  const std::string after = " after " + std::to_string(received) + " bytes";
-  const char* how = outcome.stalled    ? "stalled"
-                    : outcome.timedOut ? "timed out"
-                    : outcome.refused  ? "refused"
-                                       : "broken off";
-  return how + after + detail;
-}
 
 HttpWaits CurrentHttpWaits() {
   std::lock_guard lock(gSettingsMutex);

@@ -1,4 +1,5 @@
 #include "platform/http_get.h"
+
 #include "platform/http_transport.h"
 #include "platform/log.h"
 #include "text/encoding.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/linux/content_decoder.h"
+#include "platform/http/content_decoder.h"
 
 namespace talvane {
 

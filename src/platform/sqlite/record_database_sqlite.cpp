@@ -1,11 +1,10 @@
-// The record database on SQLCipher: an SQLite file encrypted page by page with the access key.
+// The record database on SQLite with an encrypting codec: a file encrypted page by page with the
+// access key. Which SQLite build provides the codec, and how a program path names the file, is the
+// system's part (database_engine.h).
 //
 // The whole table is read into memory when the file opens, so that a scan of every record (the
 // hero grid reads three fields of each one) costs no query per field; every write runs a prepared
 // UPDATE in its own transaction and changes the copy in memory only once the file has taken it.
-
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
 
 #include <cctype>
 #include <cmath>
@@ -14,8 +13,8 @@
 
 #include "platform/file_lock.h"
 #include "platform/files.h"
-#include "platform/host_path.h"
 #include "platform/record_database.h"
+#include "platform/sqlite/database_engine.h"
 #include "text/encoding.h"
 
 namespace talvane {
@@ -61,8 +60,10 @@ constexpr int kBusyWaitMilliseconds = 5000;
 
 bool Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-bool ApplyKey(sqlite3* db, std::string_view key) {
-  return sqlite3_key(db, key.data(), static_cast<int>(key.size())) == SQLITE_OK;
+// The UTF-8 name of a file, as the database library opens it and as failures show it.
+std::string Utf8Name(const std::filesystem::path& file) {
+  const std::u8string name = file.u8string();
+  return std::string(name.begin(), name.end());
 }
 
 FieldKind KindOfDeclaredType(std::string declared) {
@@ -87,9 +88,9 @@ int BindNumber(sqlite3_stmt* stmt, int index, double value) {
   return sqlite3_bind_double(stmt, index, value);
 }
 
-class SqlCipherDatabase final : public RecordDatabase {
+class SqliteDatabase final : public RecordDatabase {
  public:
-  explicit SqlCipherDatabase(std::string_view path) : path_(path) {}
+  explicit SqliteDatabase(std::string_view path) : path_(path) {}
   int RecordCount() const override { return static_cast<int>(rows_.size()); }
   const std::vector<FieldSpec>& Fields() const override { return fields_; }
 
@@ -231,13 +232,13 @@ class SqlCipherDatabase final : public RecordDatabase {
 }  // namespace
 
 OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, std::string_view table) {
-  const std::string shown = ToHostPath(path).string();
+  const std::string shown = Utf8Name(DatabaseFilePath(path));
   if (!FileExists(path)) return {nullptr, DatabaseOpenError::Missing, "there is no file " + shown};
   // The database library would open a FIFO in the file's place and wait on its first read.
   if (Status readable = CheckReadableFile(path); !readable) {
     return {nullptr, DatabaseOpenError::CannotRead, readable.reason()};
   }
-  auto database = std::make_unique<SqlCipherDatabase>(path);
+  auto database = std::make_unique<SqliteDatabase>(path);
   sqlite3*& db = database->connection().db;
   const auto failed = [&db, &shown](DatabaseOpenError error) -> OpenedDatabase {
     // The database's own wait for another program's lock ran out: the file is busy, not damaged.
@@ -264,7 +265,7 @@ OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, s
   const FileLock readers(FileLock::FolderOf{path});
   if (readers.busy()) return {nullptr, DatabaseOpenError::Busy, readers.BusyFailure().reason};
   // The first read of the file tells whether the key fits.
-  if (!ApplyKey(db, key) || !Execute(db, "SELECT count(*) FROM sqlite_master")) {
+  if (!ApplyCipherKey(db, key) || !Execute(db, "SELECT count(*) FROM sqlite_master")) {
     return failed(DatabaseOpenError::Unreadable);
   }
   const DatabaseOpenError error = database->Load(table);
@@ -275,7 +276,7 @@ OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, s
 bool CreateRecordDatabase(std::string_view path, std::string_view key, std::string_view table,
                           const std::vector<FieldSpec>& fields, const std::vector<std::vector<FieldValue>>& records) {
   if (fields.empty()) return false;
-  const std::filesystem::path target = ToHostPath(path);
+  const std::filesystem::path target = DatabaseFilePath(path);
   std::filesystem::path building = target;
   building += ".building";
   std::error_code ignored;
@@ -284,8 +285,9 @@ bool CreateRecordDatabase(std::string_view path, std::string_view key, std::stri
   bool written = false;
   {
     Connection c;
-    if (sqlite3_open_v2(building.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-        ApplyKey(c.db, key)) {
+    if (sqlite3_open_v2(Utf8Name(building).c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK &&
+        ApplyCipherKey(c.db, key)) {
       const std::string tableName = QuoteName(GbkToUtf8(table));
       std::string columns, placeholders;
       for (size_t i = 0; i < fields.size(); ++i) {

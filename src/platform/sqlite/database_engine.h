@@ -1,0 +1,21 @@
+#pragma once
+// What the record database asks of the system it runs on and of the SQLite build it links: the one
+// shares its code (record_database_sqlite.cpp), each system supplies these two.
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string_view>
+
+namespace talvane {
+
+// The file a program path (GBK) names on this system. Its UTF-8 form (u8string) is what the
+// database library opens and what failures show.
+std::filesystem::path DatabaseFilePath(std::string_view programPath);
+
+// Gives a connection its access key before anything is read or written: a file written with it
+// reads as a database, any other key leaves it unreadable. The files are SQLCipher 3's: PBKDF2 with
+// SHA-1 over 64000 rounds, pages of 1024 bytes, each checked by an HMAC-SHA1.
+bool ApplyCipherKey(sqlite3* db, std::string_view key);
+
+}  // namespace talvane

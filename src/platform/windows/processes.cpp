@@ -1,0 +1,51 @@
+// Running processes on Windows: a Toolhelp32 snapshot, each process's full image path from
+// QueryFullProcessImageNameW.
+#include <windows.h>
+// windows.h first: tlhelp32.h stands on its types.
+#include <tlhelp32.h>
+
+#include <algorithm>
+
+#include "platform/processes.h"
+#include "platform/windows/wide_text.h"
+
+namespace talvane {
+
+std::vector<ProcessRecord> ListProcesses(bool withPaths) {
+  std::vector<ProcessRecord> processes;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return processes;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    ProcessRecord record;
+    record.processId = static_cast<int>(entry.th32ProcessID);
+    record.parentId = static_cast<int>(entry.th32ParentProcessID);
+    record.exeName = GbkFromWide(entry.szExeFile);
+    if (withPaths) record.imagePath = ProcessImagePath(record.processId);
+    processes.push_back(std::move(record));
+  }
+  CloseHandle(snapshot);
+  std::sort(processes.begin(), processes.end(),
+            [](const ProcessRecord& a, const ProcessRecord& b) { return a.processId < b.processId; });
+  return processes;
+}
+
+std::string ProcessImagePath(int processId) {
+  if (processId <= 0) return {};
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+  if (!process) return {};
+  wchar_t path[32768];
+  DWORD length = static_cast<DWORD>(std::size(path));
+  const bool read = QueryFullProcessImageNameW(process, 0, path, &length) != 0;
+  CloseHandle(process);
+  if (!read) return {};
+  std::string gbk = GbkFromWide(std::wstring_view(path, length));
+  if (gbk.size() > 256) gbk.resize(256);
+  return gbk;
+}
+
+// Every program here runs on this system's own drives: a Windows path is already the program's.
+std::string WindowsPathOfPrefix(const std::string& windowsPath, const std::filesystem::path&) { return windowsPath; }
+
+}  // namespace talvane
