@@ -1,15 +1,57 @@
 // Running processes on Windows: a Toolhelp32 snapshot, each process's full image path from
-// QueryFullProcessImageNameW.
+// QueryFullProcessImageNameW, its owner the user SID of its token.
 #include <windows.h>
-// windows.h first: tlhelp32.h stands on its types.
+// windows.h first: tlhelp32.h and sddl.h stand on its types.
+#include <sddl.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/processes.h"
 #include "platform/windows/wide_text.h"
 
 namespace talvane {
+namespace {
+
+// The user SID of a token as text ("S-1-5-21-…"); empty when it cannot be read.
+std::string TokenUser(HANDLE token) {
+  DWORD size = 0;
+  GetTokenInformation(token, ::TokenUser, nullptr, 0, &size);
+  if (size == 0) return {};
+  std::vector<unsigned char> buffer(size);
+  if (!GetTokenInformation(token, ::TokenUser, buffer.data(), size, &size)) return {};
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) return {};
+  std::string sid = GbkFromWide(text);
+  LocalFree(text);
+  return sid;
+}
+
+// The user a process runs as; empty when its token is closed to this one.
+std::string ProcessOwner(int processId) {
+  if (processId <= 0) return {};
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+  if (!process) return {};
+  HANDLE token = nullptr;
+  std::string owner;
+  if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    owner = TokenUser(token);
+    CloseHandle(token);
+  }
+  CloseHandle(process);
+  return owner;
+}
+
+}  // namespace
+
+std::string CurrentUser() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  std::string user = TokenUser(token);
+  CloseHandle(token);
+  return user;
+}
 
 std::vector<ProcessRecord> ListProcesses(bool withPaths) {
   std::vector<ProcessRecord> processes;
@@ -23,6 +65,7 @@ std::vector<ProcessRecord> ListProcesses(bool withPaths) {
     record.parentId = static_cast<int>(entry.th32ParentProcessID);
     record.exeName = GbkFromWide(entry.szExeFile);
     if (withPaths) record.imagePath = ProcessImagePath(record.processId);
+    record.owner = ProcessOwner(record.processId);
     processes.push_back(std::move(record));
   }
   CloseHandle(snapshot);
