@@ -201,6 +201,7 @@ struct AppState {
   // The start has set up its game folder (ModFolder made, StartupTask started): a later change of
   // folder withdraws from the old one and sets the new one up itself (UI thread only).
   bool gameFolderSetUp = false;
+  bool HeroGridFilled = false;  // the start's first fill of the hero grid has run
   // The workers that had not ended by the shutdown's deadline; they may still use the state.
   std::vector<std::string> workersLeftRunning;
 

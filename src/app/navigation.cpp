@@ -9,6 +9,7 @@
 #include "app/png.h"
 #include "app/settings_window.h"
 #include "app/side_windows.h"
+#include "app/startup.h"
 #include "game/mount_list.h"
 #include "platform/files.h"
 #include "text/gbk_literal.h"
@@ -29,6 +30,7 @@ void PageChanged(AppState& app, int page) {
   Toolkit& ui = app.ui();
   switch (page) {
     case 1:
+      FillHeroGridOnce(app);
       SetPage(app, MarkerTopOfPage(1));
       if (app.GameRoot.Get().empty() || !FileExists(MountListPath(app.GameRoot.Get()))) {
         ui.ShowMessage(GBK("1.没找到LOL安装目录,请先登陆LOL游戏,再重启本软件,否者无法使用换肤功能！\r\n"

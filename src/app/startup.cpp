@@ -122,12 +122,16 @@ bool StartupSequence(AppState& app) {
   return true;
 }
 
+void FillHeroGridOnce(AppState& app) {
+  if (app.HeroGridFilled || app.shutDown) return;
+  app.HeroGridFilled = true;
+  FillAllHeroes(app);
+}
+
 void FinishStartup(AppState& app) {
   // The window may have been closed before the loop came to this.
   if (app.shutDown) return;
   Toolkit& ui = app.ui();
-  FillAllHeroes(app);
-
   ui.SetColor(app.main.marker, Rgba{255, 128, 0, 255});
 
   PrepareModFolder(app.GameRoot.Get());
@@ -135,14 +139,15 @@ void FinishStartup(AppState& app) {
 
   app.workers.Start("StartupTask", [&app](std::stop_token stop) { StartupTask(app, stop); });
 
-  if (!app.config.NewsText.empty()) {
-    // The news window follows the home page: its own browser starts once the home page has come
-    // (or failed), not in the middle of the page the window opens on.
-    app.NewsAddress = app.config.NewsText;
-    ui.SetHandler(app.HomeBrowser, [&app](const Event& e) {
-      if (e.kind == EventKind::PageLoaded && app.NewsWindow == kNoControl && !app.shutDown) CreateNewsWindow(app);
-    });
-  }
+  // The hero grid, on a page of its own under the home page, and the news window, with a browser
+  // of its own, follow the home page once it has come (or failed), rather than hold up the page
+  // the window opens on; the grid comes sooner when the player opens its page.
+  if (!app.config.NewsText.empty()) app.NewsAddress = app.config.NewsText;
+  ui.SetHandler(app.HomeBrowser, [&app](const Event& e) {
+    if (e.kind != EventKind::PageLoaded || app.shutDown) return;
+    FillHeroGridOnce(app);
+    if (!app.NewsAddress.empty() && app.NewsWindow == kNoControl) CreateNewsWindow(app);
+  });
   FillWeeklyFree(app);
 }
 

@@ -30,9 +30,13 @@ bool EndIfAlreadyRunning(AppState& app);
 bool StartupSequence(AppState& app);
 
 // The start's second half, which StartupSequence posts to the UI thread behind the home page's
-// request: the hero grid, the game folder set up, the start-up worker, the news window and the
-// weekly free heroes. Nothing when the program has shut down meanwhile.
+// request: the game folder set up, the start-up worker and the weekly free heroes; the hero grid
+// and the news window follow the home page's load. Nothing when the program has shut down meanwhile.
 void FinishStartup(AppState& app);
+
+// The start's fill of the hero grid, once: when the home page has come, or sooner when the
+// player opens the grid's page.
+void FillHeroGridOnce(AppState& app);
 
 // The worker part of start-up: the base custom skin, the program's lines back into MountList, the
 // picture folders hidden, the two remote switches and the apply button's caption. A stop is seen

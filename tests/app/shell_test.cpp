@@ -909,8 +909,10 @@ TEST(Startup, TheNewsWindowFollowsTheHomePage) {
     ASSERT_TRUE(StartupSequence(p.app));
     EXPECT_TRUE(p.app.workers.JoinAll(std::chrono::seconds(30)).empty());
     EXPECT_EQ(p.app.NewsWindow, kNoControl);
-    EXPECT_FALSE(p.ui.widget(p.app.main.heroGrid).items.empty()) << "the rest of the start does not wait";
+    EXPECT_TRUE(p.ui.widget(p.app.main.heroGrid).items.empty());
+    EXPECT_TRUE(FileExists(ModFolderPath(p.game.program))) << "the rest of the start does not wait";
     p.ui.Fire(p.app.HomeBrowser, EventKind::PageLoaded, loaded);
+    EXPECT_FALSE(p.ui.widget(p.app.main.heroGrid).items.empty());
     ASSERT_NE(p.app.NewsWindow, kNoControl);
     EXPECT_EQ(p.ui.widget(p.app.NewsBrowser).address, "http://site/news");
     const ControlId news = p.app.NewsWindow;
@@ -920,6 +922,15 @@ TEST(Startup, TheNewsWindowFollowsTheHomePage) {
     p.ui.Fire(p.app.HomeBrowser, EventKind::PageLoaded, 1);
     EXPECT_FALSE(p.ui.WindowExists(p.app.NewsWindow));
   }
+}
+
+TEST(Startup, OpeningTheGridsPageBeforeTheHomePageHasComeFillsTheGrid) {
+  Program p;
+  ASSERT_TRUE(StartupSequence(p.app));
+  EXPECT_TRUE(p.app.workers.JoinAll(std::chrono::seconds(30)).empty());
+  ASSERT_TRUE(p.ui.widget(p.app.main.heroGrid).items.empty());
+  p.ui.Fire(p.app.main.tab, EventKind::PageChanged, 1);
+  EXPECT_FALSE(p.ui.widget(p.app.main.heroGrid).items.empty());
 }
 
 TEST(Navigation, EscClosesTheNewsWindowAsItsCloseButtonDoes) {
