@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(first.fetched && first.previewBytes == answer);
       const PackListItem again = LoadPackListItem(index, kind, n, programDir, fetch);
       Check(!again.fetched && again.previewBytes == answer && fetches == 1);
-      DeleteFile(first.previewPath);
+      (void)DeleteFile(first.previewPath);  // the next round writes it again either way
     }
   }
   return 0;

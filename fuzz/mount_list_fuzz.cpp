@@ -51,7 +51,7 @@ void Put(const std::string& path, const std::optional<std::string>& bytes) {
   if (bytes) {
     Check(talvane::WriteFileWhole(path, *bytes).ok());
   } else {
-    talvane::DeleteFile(path);
+    (void)talvane::DeleteFile(path);  // a file that was not there is as good as deleted
   }
 }
 
@@ -120,22 +120,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   switch (operation) {
     case 0:
-      WithdrawModLines(root);
+      (void)WithdrawModLines(root);
       break;
     case 1:
-      RestoreModLines(root);
+      (void)RestoreModLines(root);
       break;
     case 2:
-      CutModLines(root);
+      (void)CutModLines(root);
       break;
     case 3:
-      AddModLine(file, match, root);
+      (void)AddModLine(file, match, root);
       break;
     case 4:
-      RemoveModLine(match, root);
+      (void)RemoveModLine(match, root);
       break;
     case 5:
-      RestoreStockMountList(root, [&] { return stockText; });
+      (void)RestoreStockMountList(root, [&] { return stockText; });
       break;
   }
   const std::optional<std::string> listAfter = Read(listPath), stashAfter = Read(stashPath);
