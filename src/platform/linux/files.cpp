@@ -18,7 +18,6 @@
 
 #include "platform/host_path.h"
 #include "platform/linux/proc_file.h"
-#include "platform/two_threads.h"
 
 namespace talvane {
 namespace fs = std::filesystem;
@@ -214,18 +213,6 @@ std::string ReadFileStart(std::string_view path, size_t bytes) {
   std::string start;
   if (path.empty() || !ReadHost(ToHostPath(path), start, bytes)) return {};
   return start;
-}
-
-std::string ReadFileText(std::string_view path) {
-  std::string bytes = ReadFileBytes(path);
-  if (const size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
-  return bytes;
-}
-
-std::vector<std::string> ReadFilesBytes(const std::vector<std::string>& paths) {
-  std::vector<std::string> files(paths.size());
-  ForEachOnTwoThreads(paths.size(), [&](size_t i) { files[i] = ReadFileBytes(paths[i]); });
-  return files;
 }
 
 Status WriteFileWhole(std::string_view path, std::string_view bytes) {
