@@ -43,8 +43,8 @@ double WindowInstall(AppState& app, const std::string& url, const fs::path& game
   const std::shared_ptr<DownloadWindowState> window = CreateDownloadWindow(app);
   DownloadJob job;
   job.packUrl = url;
-  job.gameRootAtClick = FromHostPath(game);
-  job.targetPath = job.gameRootAtClick + "\\Game\\Logz\\ditu1.zip";
+  job.gameRootAtClick = Path::FromHost(game);
+  job.targetPath = job.gameRootAtClick / "Game\\Logz\\ditu1.zip";
   job.fileName = "ditu1.zip";
   job.kindPrefix = "ditu";
   double seconds = 0;

@@ -42,12 +42,12 @@ const talvane::TempFolder& Game() {
   return folder;
 }
 
-std::optional<std::string> Read(const std::string& path) {
+std::optional<std::string> Read(const talvane::Path& path) {
   if (!talvane::FileExists(path)) return std::nullopt;
   return talvane::ReadFileBytes(path);
 }
 
-void Put(const std::string& path, const std::optional<std::string>& bytes) {
+void Put(const talvane::Path& path, const std::optional<std::string>& bytes) {
   if (bytes) {
     Check(talvane::WriteFileWhole(path, *bytes).ok());
   } else {
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       stashPresent ? std::optional<std::string>(std::string(rest.substr(listSize))) : std::nullopt;
 
   const std::string& root = Game().program;
-  const std::string listPath = MountListPath(root), stashPath = MountStashPath(root);
+  const talvane::Path listPath = MountListPath(root), stashPath = MountStashPath(root);
   Put(listPath, list);
   Put(stashPath, stash);
   const std::string stockText = (data[0] & 7) == 5 ? "DATA\\S1.wad\r\nDATA\\S2.wad\r\n" : "";

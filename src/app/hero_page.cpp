@@ -46,11 +46,11 @@ void FillGrid(AppState& app, const std::vector<HeroGridEntry>& entries, bool all
   ui.SetVisible(app.main.searchNote, false);
   SetUpGrid(app, allHeroes);
   // A hero whose key is no plain name has no icon file to read.
-  std::vector<std::string> paths;
+  std::vector<Path> paths;
   std::vector<size_t> read;  // the entries whose icons are read, in order
   for (size_t i = 0; i < entries.size(); ++i) {
     if (Result<std::string> path = HeroIconPath(app.ProgramDir, entries[i].key)) {
-      paths.push_back(std::move(*path));
+      paths.emplace_back(*path);
       read.push_back(i);
     }
   }

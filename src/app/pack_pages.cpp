@@ -239,7 +239,7 @@ void ImportButtonClicked(AppState& app) {
 void ImportWorker(AppState& app, const std::filesystem::path& source) {
   Toolkit& ui = app.ui();
   const ControlId button = app.main.importButton;
-  const Status imported = ImportPackFile(source, app.GameRoot.Get());
+  const Status imported = ImportPackFile(Path::FromHost(source), app.GameRoot.Get());
   // A name like a kind's pack file marks that kind's item; the 已安装 page gains a row.
   ui.RunOnUiThread([&app] { ShowWhatIsInstalled(app); });
   if (!imported) {

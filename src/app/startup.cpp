@@ -151,38 +151,39 @@ void FinishStartup(AppState& app) {
   FillWeeklyFree(app);
 }
 
-void PrepareModFolder(const std::string& gameRoot) {
+void PrepareModFolder(const Path& gameRoot) {
   // Without a game folder there is no ModFolder to make: the paths would be bare suffixes.
   if (gameRoot.empty()) return;
-  const std::string modFolder = ModFolderPath(gameRoot);
+  const Path modFolder = ModFolderPath(gameRoot);
   if (!IsDirectory(modFolder)) {
     const Status made = CreateDirectory(modFolder);
-    LogLine(made ? JoinText("startup: made the folder ", GbkToUtf8(modFolder)) : JoinText("startup: ", made.reason()));
+    LogLine(made ? JoinText("startup: made the folder ", modFolder.Shown()) : JoinText("startup: ", made.reason()));
     SetFileAttributes(modFolder, true, false);
   }
   RemoveGameFolderLeftovers(gameRoot);
 }
 
-void PutBaseSkinInPlace(const AppState& app, const std::string& gameRoot) {
+void PutBaseSkinInPlace(const AppState& app, const Path& gameRoot) {
   if (gameRoot.empty()) return;
-  const std::string he1 = JoinText(ModFolderPath(gameRoot), "\\he1.zip");
+  const Path he1 = ModFolderPath(gameRoot) / "he1.zip";
   if (FileExists(he1)) return;
-  const Status copied = CopyFileReplacing(JoinText(app.ProgramDir, "\\he\\s.zip"), he1);
-  LogLine(copied ? JoinText("startup: put the custom base pack at ", GbkToUtf8(he1))
+  const Status copied = CopyFileReplacing(Path(app.ProgramDir) / "he\\s.zip", he1);
+  LogLine(copied ? JoinText("startup: put the custom base pack at ", he1.Shown())
                  : JoinText("startup: ", copied.reason()));
 }
 
 void StartupTask(AppState& app, const std::stop_token& stop) {
   Toolkit& ui = app.ui();
-  const std::string gameRoot = app.GameRoot.Get();
+  const Path gameRoot = app.GameRoot.Get();
   PutBaseSkinInPlace(app, gameRoot);
   // Stopped before the restore, the program's lines stay in the stash for the next start.
   if (stop.stop_requested()) return;
   // The packs stay parked when the lists cannot be rewritten; the next start tries again.
   if (Status restored = RestoreModLines(gameRoot); !restored) LogLine("startup: " + restored.reason());
   if (stop.stop_requested()) return;
-  for (const char* name : {"\\x", "\\d", "\\t", "\\wke.dll"}) {
-    const std::string path = JoinText(app.ProgramDir, name);
+  const Path programDir = app.ProgramDir;
+  for (const char* name : {"x", "d", "t", "wke.dll"}) {
+    const Path path = programDir / name;
     if (FileExists(path)) SetFileAttributes(path, true, true);
   }
   if (stop.stop_requested()) return;

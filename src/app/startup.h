@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "platform/path.h"
 
 namespace talvane {
 
@@ -51,9 +52,9 @@ void ShutdownSequence(AppState& app);
 
 // What the start does for a game folder before StartupTask: ModFolder made and hidden when it is
 // missing, and what a killed run left in the game folder removed. Nothing for an empty folder.
-void PrepareModFolder(const std::string& gameRoot);
+void PrepareModFolder(const Path& gameRoot);
 // The base custom skin: ProgramDir\he\s.zip copied to ModFolder\he1.zip when that is missing.
-void PutBaseSkinInPlace(const AppState& app, const std::string& gameRoot);
+void PutBaseSkinInPlace(const AppState& app, const Path& gameRoot);
 
 // The workers that write a game folder's lists (or, the watcher, end the program after
 // withdrawing from them): while one runs, the game folder is not changed.

@@ -7,8 +7,8 @@
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "game_folder.h"
-#include "platform/host_path.h"
 #include "platform/ini.h"
+#include "platform/path.h"
 #include "platform/program_dir.h"
 #include "site_paths.h"
 #include "text/marker_text.h"
@@ -68,12 +68,12 @@ int Settings(const Args& args) {
 
   // lj.ini names the sandbox game folder, made beside the program when no other is given.
   const fs::path parent =
-      options.Last("--game-folder") ? fs::path(*options.Last("--game-folder")) : ToHostPath(programDir) / "demo-game";
+      options.Last("--game-folder") ? fs::path(*options.Last("--game-folder")) : Path(programDir).Host() / "demo-game";
   const fs::path root = demo::MakeSandboxGameFolder(parent);
   const std::string gameSetting = JoinText(programDir, "\\lj.ini");
-  const Status named =
-      root.empty() ? Status(Failure{"cannot make the sandbox game folder"})
-                   : WriteIniValue(gameSetting, "lujin", "lujin", FromHostPath(fs::absolute(root).lexically_normal()));
+  const Status named = root.empty() ? Status(Failure{"cannot make the sandbox game folder"})
+                                    : WriteIniValue(gameSetting, "lujin", "lujin",
+                                                    Path::FromHost(fs::absolute(root).lexically_normal()).Text());
   if (!named) {
     std::fprintf(stderr, "talvane-cli demo settings: cannot name the sandbox game folder in %s: %s\n",
                  ShownPath(gameSetting).c_str(), named.reason().c_str());

@@ -13,8 +13,8 @@
 #include "net/download.h"
 #include "net/http_request.h"
 #include "platform/files.h"
-#include "platform/host_path.h"
 #include "platform/log.h"
+#include "platform/path.h"
 #include "platform/signal_stop.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
@@ -141,11 +141,11 @@ int Download(const Args& args) {
   if (!link) return failed(options.positional()[0] + ": " + link.reason());
   if (HoldsNoLink(link)) return failed(NoLinkReason(options.positional()[0]));
 
-  const std::string target = ArgText(options.positional()[1]);
+  const Path target = ArgText(options.positional()[1]);
   // What a killed download left beside the target goes before this one begins.
   std::error_code error;
-  const fs::path folder = fs::absolute(ToHostPath(target), error).parent_path();
-  for (const std::string& removed : RemoveLeftoverTemporaries(FromHostPath(folder))) {
+  const Path folder = Path::FromHost(fs::absolute(target.Host(), error).parent_path());
+  for (const std::string& removed : RemoveLeftoverTemporaries(folder)) {
     LogLine("download: removed the leftover of a stopped process: " + removed);
   }
 

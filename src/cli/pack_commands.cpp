@@ -18,8 +18,8 @@
 #include "packs/pack_install.h"
 #include "packs/pack_list.h"
 #include "platform/files.h"
-#include "platform/host_path.h"
 #include "platform/http_get.h"
+#include "platform/path.h"
 #include "platform/signal_stop.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
@@ -260,7 +260,7 @@ int Import(const Options& options) {
   if (!gameRoot) return 1;
   std::error_code error;
   const fs::path absolute = fs::absolute(source, error);
-  const Status imported = ImportPackFile(error ? source : absolute, *gameRoot);
+  const Status imported = ImportPackFile(Path::FromHost(error ? source : absolute), *gameRoot);
   if (!imported) {
     PrintError(GBK("导入失败："));
     std::fprintf(stderr, "%s\n", imported.reason().c_str());
@@ -304,7 +304,7 @@ int CatalogueCheck(const Args& args) {
   }
 
   // The packs are downloaded into a folder of this run's own, removed with everything in it.
-  const Result<std::string> scratch = MakeScratchFolder("talvane-check-");
+  const Result<Path> scratch = MakeScratchFolder("talvane-check-");
   if (!scratch) {
     std::fprintf(stderr, "talvane-cli catalogue check: %s\n", scratch.reason().c_str());
     return 1;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/host_path.h"
+#include "platform/path.h"
 #include "text/encoding.h"
 
 namespace talvane::cli {
@@ -19,6 +19,6 @@ void PrintError(std::string_view gbk) {
 
 std::string ArgText(std::string_view utf8) { return Utf8ToGbk(utf8); }
 
-std::string ShownPath(std::string_view programPath) { return ToHostPath(programPath).string(); }
+std::string ShownPath(std::string_view programPath) { return Path(programPath).Shown(); }
 
 }  // namespace talvane::cli

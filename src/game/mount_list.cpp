@@ -7,7 +7,6 @@
 
 #include "platform/file_lock.h"
 #include "platform/files.h"
-#include "platform/host_path.h"
 #include "platform/log.h"
 #include "text/encoding.h"
 #include "text/marker_text.h"
@@ -27,8 +26,7 @@ bool EndsWithLineBreak(std::string_view text) { return text.size() >= 2 && text.
 // another process holds past the patience of FileLock is busy, and the operation gives up.
 class MountListLock {
  public:
-  explicit MountListLock(std::string_view gameRoot)
-      : guard_(Mutex()), file_(FileLock::FolderOf{MountListPath(gameRoot)}) {}
+  explicit MountListLock(const Path& listPath) : guard_(Mutex()), file_(FileLock::FolderOf{listPath}) {}
 
   // Success when the operation may go on; the busy lock's reason, logged, when it may not.
   Status Taken() const {
@@ -112,9 +110,6 @@ size_t LineCount(std::string_view lines) { return ListLines(lines).size(); }
 
 // A line in quotes, and a path, as the log shows them (UTF-8).
 std::string Quoted(std::string_view gbk) { return JoinText("\"", GbkToUtf8(gbk), "\""); }
-std::string Shown(std::string_view gbk) { return GbkToUtf8(gbk); }
-// A path as a reason names it: the Linux path, as the file operations' own reasons name theirs.
-std::string HostShown(std::string_view gbk) { return ToHostPath(gbk).string(); }
 
 // A list file as the operations see it: its lines each ended by "\r\n", whatever the file uses
 // (a line may end at a bare "\n", as editors and scripts on Linux write them), how the file
@@ -126,7 +121,7 @@ struct ListFile {
   std::string unread;          // why the file could not be read; empty when it was (or is missing)
 };
 
-ListFile ReadList(std::string_view path) {
+ListFile ReadList(const Path& path) {
   ListFile file;
   Result<std::string> read = ReadFileWhole(path);
   // A list that cannot be read is no empty list: written back, it would lose every line it holds.
@@ -137,10 +132,10 @@ ListFile ReadList(std::string_view path) {
   const std::string bytes = std::move(read).value();
   // A zero byte would end the text there, and a rewrite would drop every line behind it.
   if (bytes.find('\0') != std::string::npos) {
-    file.refusal = JoinText(HostShown(path), " holds a zero byte; it is left as it is");
+    file.refusal = JoinText(path.Shown(), " holds a zero byte; it is left as it is");
     return file;
   }
-  if (IsReadOnlyFile(path)) file.refusal = JoinText(HostShown(path), " is read-only; it is left as it is");
+  if (IsReadOnlyFile(path)) file.refusal = JoinText(path.Shown(), " is read-only; it is left as it is");
   const size_t firstBreak = bytes.find('\n');
   file.bareLineFeeds = firstBreak != std::string::npos && (firstBreak == 0 || bytes[firstBreak - 1] != '\r');
   file.text.reserve(bytes.size());
@@ -161,7 +156,7 @@ std::string AsWritten(const ListFile& file, std::string_view text) {
 // after it, as the operations have always gone on, unless the operation says otherwise.
 class Changes {
  public:
-  bool Write(std::string_view path, std::string_view bytes, const std::string& change) {
+  bool Write(const Path& path, std::string_view bytes, const std::string& change) {
     return Made(WriteFileWhole(path, bytes), change);
   }
   bool Made(const Status& status, const std::string& change) {
@@ -203,15 +198,14 @@ Status Unread(std::initializer_list<const ListFile*> files) {
 
 }  // namespace
 
-std::string MountListPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Game\\ClientZips.txt"); }
-std::string ModFolderPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Game\\Logz"); }
-std::string MountStashPath(std::string_view gameRoot) { return JoinText(gameRoot, "\\Cross\\Teni.txt"); }
+Path MountListPath(const Path& gameRoot) { return gameRoot / "Game\\ClientZips.txt"; }
+Path ModFolderPath(const Path& gameRoot) { return gameRoot / "Game\\Logz"; }
+Path MountStashPath(const Path& gameRoot) { return gameRoot / "Cross\\Teni.txt"; }
 
-int RemoveGameFolderLeftovers(std::string_view gameRoot) {
+int RemoveGameFolderLeftovers(const Path& gameRoot) {
   if (gameRoot.empty()) return 0;
   int count = 0;
-  for (const std::string& folder :
-       {JoinText(gameRoot, "\\Game"), ModFolderPath(gameRoot), JoinText(gameRoot, "\\Cross")}) {
+  for (const Path& folder : {gameRoot / "Game", ModFolderPath(gameRoot), gameRoot / "Cross"}) {
     for (const std::string& removed : RemoveLeftoverTemporaries(folder)) {
       LogLine(JoinText("removed the leftover of a stopped process: ", removed));
       ++count;
@@ -219,20 +213,20 @@ int RemoveGameFolderLeftovers(std::string_view gameRoot) {
   }
   // Earlier versions locked the list through an empty file beside it; the lock is now the
   // folder's own, and the file is litter in the game's folder.
-  const std::string oldLock = JoinText(gameRoot, "\\Game\\.ClientZips.txt.lock");
+  const Path oldLock = gameRoot / "Game\\.ClientZips.txt.lock";
   if (FileSize(oldLock) == 0 && DeleteFile(oldLock)) {
-    LogLine(JoinText("removed the old lock file ", HostShown(oldLock)));
+    LogLine(JoinText("removed the old lock file ", oldLock.Shown()));
     ++count;
   }
   return count;
 }
 
-Status WithdrawModLines(std::string_view gameRoot) {
+Status WithdrawModLines(const Path& gameRoot) {
   if (gameRoot.empty()) return {};
-  MountListLock lock(gameRoot);
+  const Path listPath = MountListPath(gameRoot);
+  MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
-  const std::string listPath = MountListPath(gameRoot);
-  const std::string stashPath = MountStashPath(gameRoot);
+  const Path stashPath = MountStashPath(gameRoot);
   const ListFile list = ReadList(listPath);
   const ListFile stash = ReadList(stashPath);
   if (Status refused = Refusal({&list, &stash}); !refused) return refused;
@@ -243,53 +237,53 @@ Status WithdrawModLines(std::string_view gameRoot) {
   // yet (the program was closed at once): it holds the only copy of those lines and stays.
   if (lines.program.empty() && PathTaken(stashPath)) return {};
   Changes changes;
-  const std::string cross = JoinText(gameRoot, "\\Cross");
-  if (!IsDirectory(cross)) changes.Made(CreateDirectory(cross), JoinText("made the folder ", Shown(cross)));
+  const Path cross = gameRoot / "Cross";
+  if (!IsDirectory(cross)) changes.Made(CreateDirectory(cross), JoinText("made the folder ", cross.Shown()));
   const std::string count = std::to_string(LineCount(lines.program));
-  if (!changes.Write(stashPath, lines.program, JoinText("stashed ", count, " program lines in ", Shown(stashPath)))) {
+  if (!changes.Write(stashPath, lines.program, JoinText("stashed ", count, " program lines in ", stashPath.Shown()))) {
     return changes.result();
   }
   changes.Write(listPath, AsWritten(list, lines.game),
-                JoinText("took ", count, " program lines out of ", Shown(listPath)));
+                JoinText("took ", count, " program lines out of ", listPath.Shown()));
   return changes.result();
 }
 
-Status RestoreModLines(std::string_view gameRoot) {
+Status RestoreModLines(const Path& gameRoot) {
   if (gameRoot.empty()) return {};
-  MountListLock lock(gameRoot);
+  const Path listPath = MountListPath(gameRoot);
+  MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
-  const std::string stashPath = MountStashPath(gameRoot);
+  const Path stashPath = MountStashPath(gameRoot);
   const ListFile stash = ReadList(stashPath);
   // A stash that cannot be read holds lines that must not be lost: it stays, and says why.
   if (Status unread = Unread({&stash}); !unread) return unread;
   if (!PathTaken(stashPath)) return {};
-  const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list, &stash}); !refused) return refused;
   Changes changes;
-  std::string dropped = JoinText("deleted the stash ", Shown(stashPath));
+  std::string dropped = JoinText("deleted the stash ", stashPath.Shown());
   const std::string missing = LinesNotIn(stash.text, list.text);
   if (missing.empty()) {
-    dropped += JoinText(" unused: ", Shown(listPath), " holds every line of it");
+    dropped += JoinText(" unused: ", listPath.Shown(), " holds every line of it");
   } else if (!Contains(list.text, "Logz\\he")) {
     const std::string_view between = list.text.empty() || EndsWithLineBreak(list.text) ? "" : kLineBreak;
     const bool put = changes.Write(
         listPath, AsWritten(list, JoinText(list.text, between, missing)),
-        JoinText("put ", std::to_string(LineCount(missing)), " stashed program lines back into ", Shown(listPath)));
+        JoinText("put ", std::to_string(LineCount(missing)), " stashed program lines back into ", listPath.Shown()));
     // A list that could not take the lines back keeps the stash, the lines' only copy.
     if (!put) return changes.result();
   } else {
-    dropped += JoinText(" unused: ", Shown(listPath), " still holds the program's lines");
+    dropped += JoinText(" unused: ", listPath.Shown(), " still holds the program's lines");
   }
   changes.Made(DeleteFile(stashPath), dropped);
   return changes.result();
 }
 
-Status CutModLines(std::string_view gameRoot) {
+Status CutModLines(const Path& gameRoot) {
   if (gameRoot.empty()) return {};
-  MountListLock lock(gameRoot);
+  const Path listPath = MountListPath(gameRoot);
+  MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
-  const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
   const std::optional<std::string_view> first = FirstLineContaining(list.text, kProgramMark);
@@ -297,7 +291,7 @@ Status CutModLines(std::string_view gameRoot) {
   const std::string kept = list.text.substr(0, OffsetIn(list.text, *first));
   const std::string cut = std::to_string(LineCount(std::string_view(list.text).substr(kept.size())));
   Changes changes;
-  changes.Write(listPath, AsWritten(list, kept), JoinText("cut ", cut, " lines off the end of ", Shown(listPath)));
+  changes.Write(listPath, AsWritten(list, kept), JoinText("cut ", cut, " lines off the end of ", listPath.Shown()));
   return changes.result();
 }
 
@@ -336,12 +330,12 @@ std::string WithoutModLine(const std::string& text, std::string_view found, bool
 
 }  // namespace
 
-Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot) {
+Status AddModLine(std::string_view fileName, std::string_view matchText, const Path& gameRoot) {
   if (gameRoot.empty()) return {};
-  MountListLock lock(gameRoot);
+  const Path listPath = MountListPath(gameRoot);
+  MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
-  const std::string listPath = MountListPath(gameRoot);
-  const std::string stashPath = MountStashPath(gameRoot);
+  const Path stashPath = MountStashPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status unread = Unread({&list}); !unread) return unread;
   const std::string added = JoinText(kProgramMark, fileName);
@@ -354,31 +348,31 @@ Status AddModLine(std::string_view fileName, std::string_view matchText, std::st
   if (PathTaken(stashPath) && !Contains(list.text, "Logz\\he")) {
     const ListFile stash = ReadList(stashPath);
     if (Status refused = Refusal({&list, &stash}); !refused) return refused;
-    changes.Write(stashPath, WithModLine(stash.text, added, matchText, Shown(stashPath), true, change), change);
+    changes.Write(stashPath, WithModLine(stash.text, added, matchText, stashPath.Shown(), true, change), change);
     return changes.result();
   }
   if (Status refused = Refusal({&list}); !refused) return refused;
-  const std::string updated = WithModLine(list.text, added, matchText, Shown(listPath), false, change);
+  const std::string updated = WithModLine(list.text, added, matchText, listPath.Shown(), false, change);
   changes.Write(listPath, AsWritten(list, updated), change);
   return changes.result();
 }
 
-Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
+Status RemoveModLine(std::string_view matchText, const Path& gameRoot) {
   if (gameRoot.empty()) return {};
-  MountListLock lock(gameRoot);
+  const Path listPath = MountListPath(gameRoot);
+  MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
-  const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
   Changes changes;
   if (const std::optional<std::string_view> line = FirstLineContaining(list.text, matchText)) {
     const std::string updated = WithoutModLine(list.text, *line, false);
-    changes.Write(listPath, AsWritten(list, updated), JoinText("removed ", Quoted(*line), " from ", Shown(listPath)));
+    changes.Write(listPath, AsWritten(list, updated), JoinText("removed ", Quoted(*line), " from ", listPath.Shown()));
     return changes.result();
   }
   // While the program's lines wait in the stash (the program closed, or a match running), the line
   // is taken from there, or the next restore would put it back.
-  const std::string stashPath = MountStashPath(gameRoot);
+  const Path stashPath = MountStashPath(gameRoot);
   const ListFile stash = ReadList(stashPath);
   if (Status unread = Unread({&stash}); !unread) return unread;
   if (!PathTaken(stashPath)) return {};
@@ -386,16 +380,17 @@ Status RemoveModLine(std::string_view matchText, std::string_view gameRoot) {
   if (!line) return {};
   if (Status refused = Refusal({&stash}); !refused) return refused;
   const std::string updated = WithoutModLine(stash.text, *line, true);
-  changes.Write(stashPath, updated, JoinText("removed ", Quoted(*line), " from ", Shown(stashPath)));
+  changes.Write(stashPath, updated, JoinText("removed ", Quoted(*line), " from ", stashPath.Shown()));
   return changes.result();
 }
 
-Result<ModLines> ReadModLines(std::string_view gameRoot) {
+Result<ModLines> ReadModLines(const Path& gameRoot) {
   ModLines lines;
   if (gameRoot.empty()) return lines;
-  MountListLock lock(gameRoot);
+  const Path listPath = MountListPath(gameRoot);
+  MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken.failure();
-  const ListFile list = ReadList(MountListPath(gameRoot));
+  const ListFile list = ReadList(listPath);
   const ListFile stash = ReadList(MountStashPath(gameRoot));
   if (Status unread = Unread({&list, &stash}); !unread) return unread.failure();
   for (const auto& [file, into] : {std::pair{&list, &lines.listed}, std::pair{&stash, &lines.parked}}) {
@@ -406,29 +401,30 @@ Result<ModLines> ReadModLines(std::string_view gameRoot) {
   return lines;
 }
 
-Status RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText) {
+Status RestoreStockMountList(const Path& gameRoot, const std::function<std::string()>& fetchStockText) {
   if (gameRoot.empty()) return {};
   // The page is fetched before the lock is taken: the network wait holds up no other operation.
   const std::string stock = fetchStockText ? fetchStockText() : std::string();
-  MountListLock lock(gameRoot);
+  const Path listPath = MountListPath(gameRoot);
+  MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
-  const std::string listPath = MountListPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
   Changes changes;
-  const std::string modFolder = ModFolderPath(gameRoot);
-  if (FileExists(modFolder)) changes.Made(DeleteTree(modFolder), JoinText("deleted ", Shown(modFolder)));
+  const Path modFolder = ModFolderPath(gameRoot);
+  if (FileExists(modFolder)) changes.Made(DeleteTree(modFolder), JoinText("deleted ", modFolder.Shown()));
   if (!stock.empty()) {
-    changes.Write(listPath, stock,
-                  JoinText("wrote the stock list (", std::to_string(LineCount(stock)), " lines) to ", Shown(listPath)));
+    changes.Write(
+        listPath, stock,
+        JoinText("wrote the stock list (", std::to_string(LineCount(stock)), " lines) to ", listPath.Shown()));
   } else if (Contains(list.text, kProgramMark)) {
     const SortedLines lines = SortLines(list.text);
     changes.Write(listPath, AsWritten(list, lines.game),
                   JoinText("no stock list: took ", std::to_string(LineCount(lines.program)), " program lines out of ",
-                           Shown(listPath)));
+                           listPath.Shown()));
   }
-  const std::string stashPath = MountStashPath(gameRoot);
-  if (PathTaken(stashPath)) changes.Made(DeleteFile(stashPath), JoinText("deleted the stash ", Shown(stashPath)));
+  const Path stashPath = MountStashPath(gameRoot);
+  if (PathTaken(stashPath)) changes.Made(DeleteFile(stashPath), JoinText("deleted the stash ", stashPath.Shown()));
   return changes.result();
 }
 

@@ -20,34 +20,35 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/path.h"
 
 namespace talvane {
 
-std::string MountListPath(std::string_view gameRoot);
-std::string ModFolderPath(std::string_view gameRoot);
-std::string MountStashPath(std::string_view gameRoot);
+Path MountListPath(const Path& gameRoot);
+Path ModFolderPath(const Path& gameRoot);
+Path MountStashPath(const Path& gameRoot);
 
 // The program's lines leave MountList (which keeps the game lines, each ending with "\r\n") and
 // wait in MountStash, in their order, for the next start.
-Status WithdrawModLines(std::string_view gameRoot);
+Status WithdrawModLines(const Path& gameRoot);
 
 // Puts the stashed lines back after the game's lines and deletes MountStash. When MountList still
 // holds a "Logz\he" line the program's lines never left, and the stash is dropped instead.
-Status RestoreModLines(std::string_view gameRoot);
+Status RestoreModLines(const Path& gameRoot);
 
 // Cuts MountList off just before its first program line; nothing goes to MountStash.
-Status CutModLines(std::string_view gameRoot);
+Status CutModLines(const Path& gameRoot);
 
 // Names a package in MountList: replaces the first line holding the match text, or appends a line.
 // While the program's lines wait in MountStash (and MountList holds no "Logz\he" line, with which
 // the next restore would drop the stash), the line joins them there instead, by the same rule: the
 // restore then brings back one line per match text, the newest.
-Status AddModLine(std::string_view fileName, std::string_view matchText, std::string_view gameRoot);
+Status AddModLine(std::string_view fileName, std::string_view matchText, const Path& gameRoot);
 
 // Takes the first line holding the match text out of MountList; when MountList has none and the
 // program's lines wait in MountStash, out of MountStash, so that the next restore does not bring it
 // back.
-Status RemoveModLine(std::string_view matchText, std::string_view gameRoot);
+Status RemoveModLine(std::string_view matchText, const Path& gameRoot);
 
 // The program's lines as they stand, read under the lock and changing nothing: MountList's
 // program lines and MountStash's lines that are program lines, each in its order, without their
@@ -56,15 +57,15 @@ struct ModLines {
   std::vector<std::string> listed;  // in MountList
   std::vector<std::string> parked;  // in MountStash
 };
-Result<ModLines> ReadModLines(std::string_view gameRoot);
+Result<ModLines> ReadModLines(const Path& gameRoot);
 
 // Deletes ModFolder, writes the game's stock package list into MountList and deletes MountStash.
 // When no stock text can be had, MountList keeps its game lines and loses only the program's.
-Status RestoreStockMountList(std::string_view gameRoot, const std::function<std::string()>& fetchStockText);
+Status RestoreStockMountList(const Path& gameRoot, const std::function<std::string()>& fetchStockText);
 
 // Removes what writers of a process that was killed left in the three files' folders: a pack half
 // downloaded into ModFolder, a list half rewritten beside MountList or MountStash (the hidden
 // ".NAME.talvane-tmp-PID-N" files of platform/files.h). Each removal is logged. The count removed.
-int RemoveGameFolderLeftovers(std::string_view gameRoot);
+int RemoveGameFolderLeftovers(const Path& gameRoot);
 
 }  // namespace talvane

@@ -6,7 +6,6 @@
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
 #include "heroes/hero_views.h"
-#include "platform/host_path.h"
 #include "text/marker_text.h"
 
 namespace talvane {
@@ -34,7 +33,7 @@ int FindHeroRecord(HeroTable& table, std::string_view key) {
 
 namespace {
 
-std::string PzShown(std::string_view programDir) { return ToHostPath(AppliedSkinsPath(programDir)).string(); }
+std::string PzShown(std::string_view programDir) { return Path(AppliedSkinsPath(programDir)).Shown(); }
 
 }  // namespace
 

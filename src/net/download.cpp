@@ -26,15 +26,6 @@ constexpr std::int64_t kDiskLookEvery = 1 << 20;
 
 std::atomic<std::int64_t> gDiskReserve{100 << 20};
 
-// Why the disk cannot take `coming` more bytes and keep its reserve; empty while it can.
-std::string DiskShortage(std::string_view targetPath, std::int64_t coming) {
-  const std::int64_t reserve = gDiskReserve.load();
-  const std::int64_t free = FreeDiskBytes(targetPath);
-  if (free < 0 || free - coming >= reserve) return {};
-  return "the disk is nearly full: " + std::to_string(free / 1048576) + " MiB free, " +
-         std::to_string(reserve / 1048576) + " MiB are kept";
-}
-
 std::string FormatMegabytes(std::int64_t bytes) {
   const double rounded = std::floor(static_cast<double>(bytes) / 1048576.0 * 100.0 + 0.5) / 100.0;
   char text[64];
@@ -77,8 +68,8 @@ std::string PageRefusal(const HttpCall& call, const DownloadPageCut& cut) {
   return {};
 }
 
-Failure Logged(std::string_view link, std::string_view targetPath, std::string reason) {
-  LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(link)), " to ", GbkToUtf8(targetPath), " failed: ", reason));
+Failure Logged(std::string_view link, const Path& targetPath, std::string reason) {
+  LogLine(JoinText("download: ", GbkToUtf8(LoggedUrl(link)), " to ", targetPath.Shown(), " failed: ", reason));
   return Failure{std::move(reason)};
 }
 
@@ -106,7 +97,7 @@ Result<std::string> ResolveDownloadLink(std::string_view packUrl) {
   return cut.link;
 }
 
-Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress,
+Status DownloadToFile(std::string_view link, const Path& targetPath, const DownloadProgress& progress,
                       std::stop_token stop) {
   if (link.empty()) return Logged(link, targetPath, "no address given");
   HttpExchange exchange;
@@ -125,7 +116,7 @@ Status DownloadToFile(std::string_view link, std::string_view targetPath, const 
 
   ChunkedFileWriter file(targetPath);
   if (!file.ok()) return Logged(link, targetPath, file.status().reason());
-  std::string shortage = DiskShortage(targetPath, 0);
+  std::string shortage = DiskShortage(targetPath, 0, gDiskReserve.load());
   if (!shortage.empty()) return Logged(link, targetPath, shortage);
   std::int64_t nextDiskLook = kDiskLookEvery;
   // Progress counts the body as it travelled, so that it ends at the Content-Length even when the
@@ -138,7 +129,7 @@ Status DownloadToFile(std::string_view link, std::string_view targetPath, const 
         const std::int64_t total = count.contentLength > 0 ? count.contentLength : 0;
         const auto size = static_cast<std::int64_t>(chunk.size());
         if (file.written() + size >= nextDiskLook) {
-          shortage = DiskShortage(targetPath, size);
+          shortage = DiskShortage(targetPath, size, gDiskReserve.load());
           if (!shortage.empty()) return false;
           nextDiskLook = file.written() + size + kDiskLookEvery;
         }

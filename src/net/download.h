@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/path.h"
 
 namespace talvane {
 
@@ -38,7 +39,7 @@ using DownloadProgress = std::function<void(std::int64_t total, std::int64_t rec
 // disk came down to its reserve, or the target could not be written, and as "stopped" within about
 // a second of a stop requested on `stop`. A failed download leaves no partial file, neither at the
 // target nor beside it; a file that was there before stays as it was.
-Status DownloadToFile(std::string_view link, std::string_view targetPath, const DownloadProgress& progress,
+Status DownloadToFile(std::string_view link, const Path& targetPath, const DownloadProgress& progress,
                       std::stop_token stop = {});
 
 // The free space a download leaves on the disk it writes to, 100 MiB unless changed: it stops and

@@ -14,7 +14,7 @@ namespace {
 
 // The record's problems, at most one for its name, one for its preview and one for its pack.
 std::vector<std::string> RecordProblems(std::string_view recordText, const ResourceKind& kind, int n,
-                                        std::string_view scratchFolder) {
+                                        const Path& scratchFolder) {
   if (recordText.empty()) return {"an empty record, or none of this number (its item would show nothing)"};
   std::vector<std::string> problems;
   const CatalogueRecord record = ParseCatalogueRecord(recordText, kind);
@@ -43,7 +43,7 @@ std::vector<std::string> RecordProblems(std::string_view recordText, const Resou
     problems.push_back(JoinText("pack page ", packUrl, " holds no download link"));
     return problems;
   }
-  const std::string target = JoinText(scratchFolder, "\\", PackFileName(kind, n));
+  const Path target = scratchFolder / PackFileName(kind, n);
   const std::string shownLink = GbkToUtf8(*link);
   if (const Status downloaded = DownloadToFile(*link, target, nullptr); !downloaded) {
     problems.push_back(JoinText("pack ", shownLink, " does not download: ", downloaded.reason()));
@@ -66,7 +66,7 @@ std::vector<std::string> RecordProblems(std::string_view recordText, const Resou
 
 }  // namespace
 
-CatalogueCheckReport CheckCatalogue(std::string_view catalogueText, std::string_view scratchFolder) {
+CatalogueCheckReport CheckCatalogue(std::string_view catalogueText, const Path& scratchFolder) {
   CatalogueCheckReport report;
   for (const ResourceKind& kind : kResourceKinds) {
     const std::string section = CatalogueSectionOf(catalogueText, kind);

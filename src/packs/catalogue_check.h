@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path.h"
 #include "remote/catalogue.h"
 
 namespace talvane {
@@ -28,7 +29,7 @@ struct CatalogueCheckReport {
 };
 
 // Checks records 1 to the list length of every kind's section of CatalogueText, in the order of
-// the kinds and then of the records. `scratchFolder` (a program path) must exist.
-CatalogueCheckReport CheckCatalogue(std::string_view catalogueText, std::string_view scratchFolder);
+// the kinds and then of the records. `scratchFolder` must exist.
+CatalogueCheckReport CheckCatalogue(std::string_view catalogueText, const Path& scratchFolder);
 
 }  // namespace talvane

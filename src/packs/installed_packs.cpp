@@ -22,11 +22,9 @@ int RecordNumberOf(std::string_view fileName, const ResourceKind& kind) {
   return error == std::errc() && end == digits.data() + digits.size() ? n : 0;
 }
 
-std::string FileInModFolder(std::string_view gameRoot, std::string_view fileName) {
-  return JoinText(ModFolderPath(gameRoot), "\\", fileName);
-}
+Path FileInModFolder(const Path& gameRoot, std::string_view fileName) { return ModFolderPath(gameRoot) / fileName; }
 
-InstalledPack RowOf(std::string_view gameRoot, const std::string& line, bool parked) {
+InstalledPack RowOf(const Path& gameRoot, const std::string& line, bool parked) {
   InstalledPack row;
   row.line = line;
   row.fileName = std::string(ProgramLineFileName(line));
@@ -44,7 +42,7 @@ std::string_view ProgramLineFileName(std::string_view line) {
   return mark < 1 ? line : line.substr(static_cast<size_t>(mark) - 1 + 5);
 }
 
-Result<std::vector<InstalledPack>> ReadInstalledPacks(std::string_view gameRoot) {
+Result<std::vector<InstalledPack>> ReadInstalledPacks(const Path& gameRoot) {
   const Result<ModLines> lines = ReadModLines(gameRoot);
   if (!lines) return lines.failure();
   std::vector<InstalledPack> rows;
@@ -53,7 +51,7 @@ Result<std::vector<InstalledPack>> ReadInstalledPacks(std::string_view gameRoot)
   return rows;
 }
 
-std::vector<PackMark> ReadPackMarks(std::string_view gameRoot, const ResourceKind& kind, int count) {
+std::vector<PackMark> ReadPackMarks(const Path& gameRoot, const ResourceKind& kind, int count) {
   std::vector<PackMark> marks(static_cast<size_t>(std::max(count, 0)), PackMark::None);
   if (gameRoot.empty()) return marks;
   std::vector<bool> named(marks.size(), false);
@@ -72,13 +70,13 @@ std::vector<PackMark> ReadPackMarks(std::string_view gameRoot, const ResourceKin
   return marks;
 }
 
-Result<InstalledRemoval> RemoveInstalledPack(std::string_view gameRoot, std::string_view fileName) {
+Result<InstalledRemoval> RemoveInstalledPack(const Path& gameRoot, std::string_view fileName) {
   if (gameRoot.empty()) return Failure{"no game folder"};
   const std::string shownName = GbkToUtf8(fileName);
   if (const std::string problem = PlainNameProblem(fileName); !problem.empty()) {
     return Failure{JoinText("cannot remove ", shownName, ": the name ", problem)};
   }
-  const std::string path = FileInModFolder(gameRoot, fileName);
+  const Path path = FileInModFolder(gameRoot, fileName);
   const std::string line = JoinText("Logz\\", fileName);
   const bool present = FileExists(path);
   if (!present) {
@@ -94,17 +92,17 @@ Result<InstalledRemoval> RemoveInstalledPack(std::string_view gameRoot, std::str
   // The line goes first: a line naming a file that is gone would have the game look for it, while
   // a file no line names is never mounted.
   if (Status unlisted = RemoveModLine(line, gameRoot); !unlisted) {
-    LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": its line stays: ", unlisted.reason()));
+    LogLine(JoinText("packs: cannot remove ", path.Shown(), ": its line stays: ", unlisted.reason()));
     return Failure{JoinText(
         shownName, " is still installed: its line cannot be taken out of the package list: ", unlisted.reason())};
   }
   if (present) {
     if (Status deleted = DeleteFile(path); !deleted) {
-      LogLine(JoinText("packs: cannot remove ", GbkToUtf8(path), ": ", deleted.reason()));
+      LogLine(JoinText("packs: cannot remove ", path.Shown(), ": ", deleted.reason()));
       return Failure{JoinText(deleted.reason(), " (its line is out of the package list)")};
     }
   }
-  LogLine(JoinText("packs: removed ", GbkToUtf8(path), present ? "" : " (only its line: the file was gone)"));
+  LogLine(JoinText("packs: removed ", path.Shown(), present ? "" : " (only its line: the file was gone)"));
   return InstalledRemoval::Removed;
 }
 

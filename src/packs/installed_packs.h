@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "platform/path.h"
 #include "remote/catalogue.h"
 
 namespace talvane {
@@ -29,7 +30,7 @@ std::string_view ProgramLineFileName(std::string_view line);
 
 // The program's lines below the game folder: MountList's in their order, then MountStash's. Fails
 // with the reason when a list is there but cannot be read; no game folder gives no rows.
-Result<std::vector<InstalledPack>> ReadInstalledPacks(std::string_view gameRoot);
+Result<std::vector<InstalledPack>> ReadInstalledPacks(const Path& gameRoot);
 
 // How a pack page marks record n of a kind.
 enum class PackMark {
@@ -40,7 +41,7 @@ enum class PackMark {
 
 // The marks of records 1..count of the kind (entry n-1 for record n). A list that cannot be read
 // names nothing: files that are there are marked installed only.
-std::vector<PackMark> ReadPackMarks(std::string_view gameRoot, const ResourceKind& kind, int count);
+std::vector<PackMark> ReadPackMarks(const Path& gameRoot, const ResourceKind& kind, int count);
 
 enum class InstalledRemoval { Removed, Absent };
 
@@ -49,6 +50,6 @@ enum class InstalledRemoval { Removed, Absent };
 // nothing changes, when neither is there. Fails with the reason (also logged) when the line
 // cannot be taken out (the file then stays), or when the file cannot be deleted after its line
 // went. The name must be a plain file name: nothing outside ModFolder is touched.
-Result<InstalledRemoval> RemoveInstalledPack(std::string_view gameRoot, std::string_view fileName);
+Result<InstalledRemoval> RemoveInstalledPack(const Path& gameRoot, std::string_view fileName);
 
 }  // namespace talvane

@@ -15,20 +15,20 @@ std::string PackFileName(const ResourceKind& kind, int n) {
   return JoinText(kind.filePrefix, std::to_string(n), ".zip");
 }
 
-std::string PackPath(std::string_view gameRoot, const ResourceKind& kind, int n) {
-  return JoinText(gameRoot, "\\Game\\logz\\", PackFileName(kind, n));
+Path PackPath(const Path& gameRoot, const ResourceKind& kind, int n) {
+  return ModFolderPath(gameRoot) / PackFileName(kind, n);
 }
 
-Status EnsureModFolder(std::string_view gameRoot) {
-  const std::string folder = ModFolderPath(gameRoot);
+Status EnsureModFolder(const Path& gameRoot) {
+  const Path folder = ModFolderPath(gameRoot);
   if (IsDirectory(folder)) return {};
   if (Status made = CreateDirectory(folder); !made) return made;
   SetFileAttributes(folder, /*hidden=*/true, /*system=*/false);
-  LogLine(JoinText("packs: made the folder ", GbkToUtf8(folder)));
+  LogLine(JoinText("packs: made the folder ", folder.Shown()));
   return {};
 }
 
-PackCheck CheckDownloadedPack(std::string_view path) {
+PackCheck CheckDownloadedPack(const Path& path) {
   if (!PackSizeAccepted(FileSize(path))) return PackCheck::TooSmall;
   const std::string start = ReadFileStart(path, 4);
   if (start == std::string_view("PK\x03\x04", 4) || start == std::string_view("PK\x05\x06", 4)) {
@@ -51,7 +51,7 @@ const ResourceKind* PackKindOfFileName(std::string_view fileName) {
   return nullptr;
 }
 
-Result<PackRemoval> RemovePackAndLine(std::string_view gameRoot, const ResourceKind& kind, int n) {
+Result<PackRemoval> RemovePackAndLine(const Path& gameRoot, const ResourceKind& kind, int n) {
   if (!FileExists(PackPath(gameRoot, kind, n))) return PackRemoval::Absent;
   const Result<InstalledRemoval> removed = RemoveInstalledPack(gameRoot, PackFileName(kind, n));
   if (!removed) return removed.failure();
@@ -60,22 +60,22 @@ Result<PackRemoval> RemovePackAndLine(std::string_view gameRoot, const ResourceK
 
 bool IsImportablePath(std::string_view source) { return FindText(source, ".zip") != -1; }
 
-std::string ImportedFileName(const std::filesystem::path& source) {
-  std::string name = Utf8ToGbk(source.filename().string());
+std::string ImportedFileName(const Path& source) {
+  std::string name = source.FileName();
   if (FindText(name, "\\") != -1) name = TextRightOf(name, "\\");
   if (name == "." || name == "..") return {};
   return name;
 }
 
-Status ImportPackFile(const std::filesystem::path& source, std::string_view gameRoot) {
+Status ImportPackFile(const Path& source, const Path& gameRoot) {
   if (gameRoot.empty()) return Failure{"no game folder"};
-  const std::string shownSource = source.string();
+  const std::string shownSource = source.Shown();
   const std::string name = ImportedFileName(source);
   if (name.empty()) return Failure{"no file name in " + shownSource};
   // The name becomes a line of the package list: a line break in it would add a line of its own.
   // Nor is a line break dropped with the part before a '\\': the file is refused for what it is named.
   std::string problem = PlainNameProblem(name);
-  for (const char c : source.filename().string()) {
+  for (const char c : source.FileName()) {
     if (!problem.empty()) break;
     if (c == '\r' || c == '\n') problem = "holds a line break";
     if ((static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') || c == 0x7f)
@@ -87,12 +87,12 @@ Status ImportPackFile(const std::filesystem::path& source, std::string_view game
                             ", which a line of the package list cannot hold")};
   }
   if (Status folder = EnsureModFolder(gameRoot); !folder) return folder;
-  const std::string target = JoinText(ModFolderPath(gameRoot), "\\", name);
-  if (Status copied = CopyHostFileReplacing(source, target, DownloadDiskReserve()); !copied) {
+  const Path target = ModFolderPath(gameRoot) / name;
+  if (Status copied = CopyFileReplacing(source, target, DownloadDiskReserve()); !copied) {
     LogLine(JoinText("packs: cannot import ", shownSource, ": ", copied.reason()));
     return copied;
   }
-  LogLine(JoinText("packs: imported ", shownSource, " as ", GbkToUtf8(target)));
+  LogLine(JoinText("packs: imported ", shownSource, " as ", target.Shown()));
   const std::string line = JoinText("Logz\\", name);
   return AddModLine(name, line, gameRoot);
 }

@@ -7,11 +7,11 @@
 // can name a file outside ModFolder or add a line of its own to the package list.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/path.h"
 #include "remote/catalogue.h"
 
 namespace talvane {
@@ -19,12 +19,12 @@ namespace talvane {
 // <filePrefix><n>.zip, e.g. "ditu3.zip".
 std::string PackFileName(const ResourceKind& kind, int n);
 
-// <gameRoot>\Game\logz\<filePrefix><n>.zip (the folder as the game's file system spells it in
-// either case).
-std::string PackPath(std::string_view gameRoot, const ResourceKind& kind, int n);
+// ModFolder\<filePrefix><n>.zip. The folder is spelt as ModFolderPath spells it, so that a path
+// made before the folder exists names the file in the folder that is then made.
+Path PackPath(const Path& gameRoot, const ResourceKind& kind, int n);
 
 // Creates ModFolder, hidden, when it is not a folder yet. Fails when it cannot be made.
-Status EnsureModFolder(std::string_view gameRoot);
+Status EnsureModFolder(const Path& gameRoot);
 
 enum class PackCheck {
   Accepted,
@@ -34,7 +34,7 @@ enum class PackCheck {
 
 // Whether a downloaded file is a pack: more than 50 whole KiB, beginning with a zip archive's
 // signature ("PK\3\4", or "PK\5\6" for an empty archive).
-PackCheck CheckDownloadedPack(std::string_view path);
+PackCheck CheckDownloadedPack(const Path& path);
 
 // The kind whose pack file this name is (<filePrefix><n>.zip, n a number from 1, letter case
 // ignored as the game's file system ignores it); nullptr for any other name, an imported file's.
@@ -48,7 +48,7 @@ enum class PackRemoval { Removed, Absent };
 // file. Fails with the reason (also logged) when the line cannot be taken out (the file then
 // stays, still named), or when the file cannot be deleted after its line went: a file that no
 // list names is only litter, which the next removal deletes.
-Result<PackRemoval> RemovePackAndLine(std::string_view gameRoot, const ResourceKind& kind, int n);
+Result<PackRemoval> RemovePackAndLine(const Path& gameRoot, const ResourceKind& kind, int n);
 
 // Whether the import takes this path: it holds ".zip" somewhere, letter case counting.
 bool IsImportablePath(std::string_view source);
@@ -56,13 +56,13 @@ bool IsImportablePath(std::string_view source);
 // The name an imported file keeps (GBK): the source's own file name, and of that the part after
 // its last '\' (the game's system reads one as a separator); the empty text when that names no
 // file ("", "." or "..").
-std::string ImportedFileName(const std::filesystem::path& source);
+std::string ImportedFileName(const Path& source);
 
-// Copies the file (a path as the system names it) into ModFolder under its own name (replacing a
-// file of that name) and names it in MountList ("Logz\" + name, replacing the line that holds that
+// Copies the file (a path as the system names it: Path::FromHost) into ModFolder under its own name
+// (replacing a file of that name) and names it in MountList ("Logz\" + name, replacing the line that holds that
 // text). The source must be a regular file, its name a plain name, and the copy leaves the disk
 // the reserve a download leaves (DownloadDiskReserve). A failed copy adds no line. ModFolder is
 // created when missing.
-Status ImportPackFile(const std::filesystem::path& source, std::string_view gameRoot);
+Status ImportPackFile(const Path& source, const Path& gameRoot);
 
 }  // namespace talvane

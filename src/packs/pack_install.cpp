@@ -41,33 +41,33 @@ const std::string& InstallQuestion(const ResourceKind& kind) {
   return GBK("是否立即安装此皮肤？");
 }
 
-DownloadJob MakeDownloadJob(const ResourceKind& kind, int n, std::string_view record, std::string_view gameRoot,
+DownloadJob MakeDownloadJob(const ResourceKind& kind, int n, std::string_view record, const Path& gameRoot,
                             const DownloadJob& previous) {
   const CatalogueRecord fields = ParseCatalogueRecord(record, kind);
   DownloadJob job;
-  const std::string path = PackPath(gameRoot, kind, n);
+  const Path path = PackPath(gameRoot, kind, n);
   job.alreadyPresent = FileExists(path);
   job.packUrl = fields.packUrl;
   if (!job.alreadyPresent) job.targetPath = path;
-  job.gameRootAtClick = std::string(gameRoot);
+  job.gameRootAtClick = gameRoot;
   job.fileName = PackFileName(kind, n);
   job.kindPrefix = std::string(kind.filePrefix);
   job.heroKey = kind.hasHeroKey ? fields.heroKey : previous.heroKey;
   return job;
 }
 
-void EnsureCustomBase(std::string_view gameRoot, std::string_view programDir) {
+void EnsureCustomBase(const Path& gameRoot, const Path& programDir) {
   if (gameRoot.empty()) return;
   if (Status folder = EnsureModFolder(gameRoot); !folder) {
     LogLine("packs: cannot make the package folder: " + folder.reason());
     return;
   }
-  const std::string first = JoinText(ModFolderPath(gameRoot), "\\he1.zip");
+  const Path first = ModFolderPath(gameRoot) / "he1.zip";
   if (FileExists(first)) return;
-  const std::string base = JoinText(programDir, "\\he\\s.zip");
+  const Path base = programDir / "he\\s.zip";
   if (!FileExists(base)) return;
   if (Status copied = CopyFileReplacing(base, first); !copied) {
-    LogLine(JoinText("packs: cannot copy ", GbkToUtf8(base), ": ", copied.reason()));
+    LogLine(JoinText("packs: cannot copy ", base.Shown(), ": ", copied.reason()));
   }
 }
 
@@ -130,7 +130,7 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     if (const PackCheck check = CheckDownloadedPack(job.targetPath); check != PackCheck::Accepted) {
       const std::string why =
           check == PackCheck::TooSmall ? "the file is 50 KiB or less" : "the file is no zip archive";
-      LogLine(JoinText("packs: refused ", GbkToUtf8(job.targetPath), ": ", why));
+      LogLine(JoinText("packs: refused ", job.targetPath.Shown(), ": ", why));
       if (Status removed = DeleteFile(job.targetPath); !removed) {
         return Failed(InstallOutcome::Rejected, JoinText(why, "; ", removed.reason()), *link);
       }

@@ -11,6 +11,7 @@
 #include "base/result.h"
 #include "heroes/hero_table.h"
 #include "net/download.h"
+#include "platform/path.h"
 #include "remote/catalogue.h"
 
 namespace talvane {
@@ -19,8 +20,8 @@ namespace talvane {
 struct DownloadJob {
   bool alreadyPresent = false;  // the pack file exists: it is installed without a download
   std::string packUrl;          // a direct ".zip" link or a file host's page
-  std::string targetPath;       // where the download goes; set only when the file is not present
-  std::string gameRootAtClick;  // the game folder when the pack was clicked
+  Path targetPath;              // where the download goes; set only when the file is not present
+  Path gameRootAtClick;         // the game folder when the pack was clicked
   std::string fileName;         // <filePrefix><n>.zip
   std::string kindPrefix;       // the kind's filePrefix
   // The hero of the latest custom hero skin whose install was confirmed in this run (empty before
@@ -33,12 +34,12 @@ const std::string& InstallQuestion(const ResourceKind& kind);
 
 // The job for record n of a kind, as a confirmed click fills it: `previous` is the job before, whose
 // heroKey the kinds without hero keep.
-DownloadJob MakeDownloadJob(const ResourceKind& kind, int n, std::string_view record, std::string_view gameRoot,
+DownloadJob MakeDownloadJob(const ResourceKind& kind, int n, std::string_view record, const Path& gameRoot,
                             const DownloadJob& previous);
 
 // Makes sure the first custom hero skin is there: ModFolder exists (hidden), and when it holds no
 // he1.zip, ProgramDir\he\s.zip is copied in as he1.zip (nothing happens when that is missing).
-void EnsureCustomBase(std::string_view gameRoot, std::string_view programDir);
+void EnsureCustomBase(const Path& gameRoot, const Path& programDir);
 
 // What installing the job's file changes: ModFolder made when missing, the pack named in MountList
 // in the place of the kind's previous pack, and the custom skin's hero reset. `mounted` tells

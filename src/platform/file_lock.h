@@ -15,13 +15,14 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/path.h"
 
 namespace talvane {
 
 class FileLock {
  public:
   struct FolderOf {
-    std::string_view filePath;
+    Path filePath;
   };
   explicit FileLock(FolderOf file);
   FileLock(FolderOf file, std::chrono::milliseconds patience);

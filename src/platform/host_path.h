@@ -1,5 +1,5 @@
 #pragma once
-// The program's paths and the Linux file system.
+// The mapping behind Path (path.h), for the back-ends and their tests: the core names files by Path.
 //
 // The program builds its paths as GBK texts joined with '\', as the game's own files name them.
 // Here a path maps to the Linux file system the way Wine sees it: '\' and '/' both separate

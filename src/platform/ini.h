@@ -8,19 +8,20 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/path.h"
 
 namespace talvane {
 
 // The value of `key` in `section`; the empty text when the file, section or key is missing. A file
 // that is there but cannot be read (see ReadFileWhole) fails with the reason. The file's text ends
 // at its first zero byte, as the profile functions read it.
-Result<std::string> ReadIniValue(std::string_view path, std::string_view section, std::string_view key);
+Result<std::string> ReadIniValue(const Path& path, std::string_view section, std::string_view key);
 
 // Sets one value, creating the file (its folder must exist) or the section as needed and keeping
 // every other section, key and comment. The file is replaced atomically. Fails, and changes
 // nothing, when the file cannot be read, when it holds a zero byte (a rewrite would lose every
 // value behind it), when another process keeps the file's folder locked past the wait, or when the
 // file cannot be written.
-Status WriteIniValue(std::string_view path, std::string_view section, std::string_view key, std::string_view value);
+Status WriteIniValue(const Path& path, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace talvane

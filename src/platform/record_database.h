@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path.h"
+
 namespace talvane {
 
 enum class FieldKind { Text, Number };
@@ -71,11 +73,11 @@ struct OpenedDatabase {
 // Opens an existing file for reading and writing. A missing file is never created and a file that
 // fails to open is never written. A FIFO or a device in the file's place fails at once, as
 // CannotRead; the waits for other programs' locks have an end (see FileLock), and then it is Busy.
-OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, std::string_view table);
+OpenedDatabase OpenRecordDatabase(const Path& path, std::string_view key, std::string_view table);
 
 // Writes a new database file holding one table with these fields and records (each record one value
 // per field), replacing any file at that path only once the new one is complete.
-bool CreateRecordDatabase(std::string_view path, std::string_view key, std::string_view table,
+bool CreateRecordDatabase(const Path& path, std::string_view key, std::string_view table,
                           const std::vector<FieldSpec>& fields, const std::vector<std::vector<FieldValue>>& records);
 
 }  // namespace talvane

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/path.h"
+
 namespace talvane {
 
 // Opens an address in the user's default web browser (xdg-open). False when it could not start.
@@ -12,6 +14,6 @@ bool OpenInBrowser(std::string_view address);
 // Opens a file with the system's "open" verb: a Windows program (".exe") starts with wine in the
 // Wine prefix that holds it (else the program's own prefix), in its own folder; anything else with
 // the desktop's opener. False when the file is missing or nothing could start.
-bool OpenWithShell(std::string_view programPath);
+bool OpenWithShell(const Path& program);
 
 }  // namespace talvane

@@ -1,7 +1,6 @@
 #include "settings/settings.h"
 
 #include "platform/files.h"
-#include "platform/host_path.h"
 #include "platform/ini.h"
 #include "platform/program_dir.h"
 #include "text/marker_text.h"
@@ -9,7 +8,7 @@
 namespace talvane {
 
 Settings LoadSettings(std::string_view programDir) {
-  const std::string file = JoinText(programDir, "\\", kSettingsFileName);
+  const Path file = Path(programDir) / kSettingsFileName;
   Settings s;
   const auto value = [&](std::string_view section, std::string_view key) {
     Result<std::string> read = ReadIniValue(file, section, key);
@@ -26,7 +25,7 @@ Settings LoadSettings(std::string_view programDir) {
   s.freeHeroScript = value("addresses", "FreeHeroScript");
   s.heroDbPassword = SecretText(value("database", "HeroDbPassword"));
   if (!s.problem.empty()) return s;
-  const std::string shown = ToHostPath(file).string();
+  const std::string shown = file.Shown();
   if (!FileExists(file)) {
     s.problem = "there is no settings file " + shown;
   } else if (s.heroDbPassword.empty()) {

@@ -13,7 +13,7 @@
 
 #include "heroes/hero_roster.h"
 #include "platform/files.h"
-#include "platform/host_path.h"
+#include "platform/path.h"
 #include "text/encoding.h"
 #include "tools/text_tile.h"
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     }
     DrawName(face, image, talvane::Utf8CodePoints(talvane::GbkToUtf8(talvane::HeroNamePart(hero.displayName))));
     const std::string out = std::string(argv[3]) + "/" + hero.key + "_Square_0.jpg";
-    if (!talvane::WriteFileWhole(talvane::FromHostPath(out), talvane::EncodeJpeg(image, 90))) {
+    if (!talvane::WriteFileWhole(talvane::Path::FromHost(out), talvane::EncodeJpeg(image, 90))) {
       std::fprintf(stderr, "hero_icons: cannot write %s\n", out.c_str());
       status = 1;
     }

@@ -730,7 +730,7 @@ TEST_F(HeroPages, AnAppliedSkinPastTheListShowsTheDefaultSkin) {
 }
 
 TEST_F(HeroPages, ApplyWritesTheChoiceAndMovesTheMarks) {
-  const std::string list = MountListPath(game.program);
+  const Path list = MountListPath(game.program);
   ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he2.zip\r\nLogz\\he7.zip\r\n"));
   FillAllHeroes(app);
   ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
@@ -795,7 +795,7 @@ TEST_F(HeroPages, ClearingAllWithThePanelOpenPutsEverythingBack) {
   ui.Fire(app.main.skinList, EventKind::ItemClicked, 3);
   ui.Fire(app.main.applyButton, EventKind::Clicked);
   SetApplied(2, 2);
-  ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu1.zip", "zip"));
+  ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) / "ditu1.zip", "zip"));
   ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\ditu1.zip\r\n"));
 
   // The caption names both things that go: the skins and the packs.
@@ -813,7 +813,7 @@ TEST_F(HeroPages, ClearingAllWithThePanelOpenPutsEverythingBack) {
   EXPECT_NE(question.find(GBK("· 把 2 个英雄的皮肤恢复为默认")), std::string::npos) << GbkToUtf8(question);
   EXPECT_NE(question.find(GBK("地图皮肤 1 个")), std::string::npos) << GbkToUtf8(question);
   EXPECT_EQ(Fields(2), std::make_pair(2.0, 1.0));
-  EXPECT_TRUE(FileExists(ModFolderPath(game.program) + "\\ditu1.zip"));
+  EXPECT_TRUE(FileExists(ModFolderPath(game.program) / "ditu1.zip"));
 
   ui.QueueAnswer(MessageAnswer::Yes);
   ui.Fire(app.main.clearSkinsButton, EventKind::Clicked);

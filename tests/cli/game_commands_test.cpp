@@ -150,7 +150,7 @@ TEST_F(GameCommands, AStockListThatCannotBeHadIsAFailure) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), kList));
-    ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu1.zip", "zip"));
+    ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) / "ditu1.zip", "zip"));
     std::vector<std::string> argv = {TALVANE_CLI};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     argv.insert(argv.end(), {"--game-root", game.host.string()});

@@ -157,7 +157,7 @@ TEST_F(GameFolderCommands, AFoundGameFolderThatIsNotThereStopsTheCommandsThatFin
   const ProgramResult imported =
       testing::RunProgramWithErrors({TALVANE_CLI, "packs", "import", zip, "--program-dir", program.host.string()});
   EXPECT_EQ(imported.exitCode, 0) << imported.err;
-  EXPECT_EQ(ReadFileBytes(ModFolderPath(FromHostPath(missing)) + "\\mine.zip"), "my pack");
+  EXPECT_EQ(ReadFileBytes(ModFolderPath(FromHostPath(missing)) / "mine.zip"), "my pack");
 }
 
 }  // namespace

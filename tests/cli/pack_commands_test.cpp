@@ -108,7 +108,7 @@ struct PackCommands : ::testing::Test {
     return RunProgramWithErrors(args);
   }
   std::string List() { return ReadFileBytes(MountListPath(game.program)); }
-  std::string Pack(const std::string& name) { return ModFolderPath(game.program) + "\\" + name; }
+  Path Pack(const std::string& name) { return ModFolderPath(game.program) / name; }
 
  private:
   int configs_ = 0;
@@ -171,7 +171,7 @@ TEST_F(PackCommands, InstallDownloadsAndMountsThePack) {
   const std::string config = Config(CleanMaps(), CustomSkins());
   // A download that was killed left its temporary file: the install begins by removing it.
   ASSERT_TRUE(CreateDirectory(ModFolderPath(game.program)));
-  const std::string leftover = ModFolderPath(game.program) + "\\" + LeftoverName("ditu2.zip", EndedProcessId());
+  const Path leftover = ModFolderPath(game.program) / LeftoverName("ditu2.zip", EndedProcessId());
   ASSERT_TRUE(WriteFileWhole(leftover, std::string(70000, 'x')));
   const ProgramResult installed = Cli({"packs", "install", "ditu", "2", "--config", config});
   ASSERT_EQ(installed.exitCode, 0) << installed.err;

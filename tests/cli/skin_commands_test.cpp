@@ -95,7 +95,7 @@ TEST_F(SkinCommands, FindGoesByKeyInAnyCaseAndByPinyinAsTheWindowsSearch) {
 }
 
 TEST_F(SkinCommands, ApplyRefusesWhatIsNoSkinOfTheHeroAndWritesNothing) {
-  const std::string list = MountListPath(game.program);
+  const Path list = MountListPath(game.program);
   ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he1.zip\r\n"));
   const std::string before = ReadFileBytes((program.host / "cc.edb").string());
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -111,7 +111,7 @@ TEST_F(SkinCommands, ApplyRefusesWhatIsNoSkinOfTheHeroAndWritesNothing) {
 }
 
 TEST_F(SkinCommands, ApplyAndClearWriteWhatTheButtonsWrite) {
-  const std::string list = MountListPath(game.program);
+  const Path list = MountListPath(game.program);
   ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\n"));
   const testing::ProgramResult applied = Cli({"apply", "Annie", "3", "--game-root", game.host.string()});
   ASSERT_EQ(applied.exitCode, 0) << applied.out;
@@ -122,7 +122,7 @@ TEST_F(SkinCommands, ApplyAndClearWriteWhatTheButtonsWrite) {
 
   const fs::path stock = program.host / "stock.html";
   std::ofstream(stock) << "<div class=\"txtcont\"><p>Game\\a.zip<br />Game\\b.zip<br />------<br /></p></div>";
-  ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu2.zip", "zip"));
+  ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) / "ditu2.zip", "zip"));
   const testing::ProgramResult cleared =
       Cli({"clear-skins", "--yes", "--stock-source", stock.string(), "--game-root", game.host.string()});
   ASSERT_EQ(cleared.exitCode, 0) << cleared.out;
@@ -134,7 +134,7 @@ TEST_F(SkinCommands, ApplyAndClearWriteWhatTheButtonsWrite) {
 }
 
 TEST_F(SkinCommands, AnApplyWhoseFilesCannotBeWrittenExitsOneWithTheCause) {
-  const std::string list = MountListPath(game.program);
+  const Path list = MountListPath(game.program);
   struct Case {
     const char* what;
     std::function<void()> spoil;
@@ -162,7 +162,7 @@ TEST_F(SkinCommands, AnApplyWhoseFilesCannotBeWrittenExitsOneWithTheCause) {
 
 TEST_F(SkinCommands, AnApplyWhileTheLinesAreParkedIsNotUndoneByTheNextRestore) {
   // The window closed (or a match running): the program's lines wait in the stash.
-  const std::string list = MountListPath(game.program);
+  const Path list = MountListPath(game.program);
   ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\n"));
   ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\he1.zip\r\nLogz\\ditu2.zip\r\n"));
   ASSERT_EQ(Cli({"apply", "Annie", "2", "--game-root", game.host.string()}).exitCode, 0);
@@ -310,7 +310,7 @@ struct ClearSkinsQuestion : SkinCommands {
     ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
     ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\yan1.zip\r\n"));
     for (const char* pack : {"he1.zip", "ditu1.zip", "ditu2.zip", "my.zip"}) {
-      ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\" + pack, "zip"));
+      ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) / pack, "zip"));
     }
     ASSERT_EQ(Cli({"apply", "Annie", "3", "--game-root", game.host.string()}).exitCode, 0);
     ASSERT_EQ(Cli({"apply", "Garen", "2", "--game-root", game.host.string()}).exitCode, 0);
@@ -324,7 +324,7 @@ struct ClearSkinsQuestion : SkinCommands {
   }
   void ExpectNothingCleared() {
     EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), list);
-    EXPECT_TRUE(FileExists(ModFolderPath(game.program) + "\\ditu1.zip"));
+    EXPECT_TRUE(FileExists(ModFolderPath(game.program) / "ditu1.zip"));
     EXPECT_TRUE(FileExists(MountStashPath(game.program)));
     EXPECT_EQ(ReadAppliedSkinValue(program.program, "Annie"), "3");
     EXPECT_EQ(AppliedSkinOf("Annie"), 3);

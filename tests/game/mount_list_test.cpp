@@ -36,13 +36,13 @@ struct GameFolder : TempFolder {
   std::optional<std::string> Stash() const { return Get(MountStashPath(program)); }
 
  private:
-  static void Set(const std::string& path, std::optional<std::string> text) {
+  static void Set(const Path& path, std::optional<std::string> text) {
     if (text)
       ASSERT_TRUE(WriteFileWhole(path, *text));
     else
       (void)DeleteFile(path);  // none may be there
   }
-  static std::optional<std::string> Get(const std::string& path) {
+  static std::optional<std::string> Get(const Path& path) {
     if (!FileExists(path)) return std::nullopt;
     return ReadFileBytes(path);
   }
@@ -511,8 +511,8 @@ TEST(MountList, ChangesAndFailedWritesAreLogged) {
   testing::LogFolder log;
   GameFolder game;
   game.SetList(std::string("Game.wad\r\n"));
-  const std::string list = GbkToUtf8(MountListPath(game.program));
-  const std::string stash = GbkToUtf8(MountStashPath(game.program));
+  const std::string list = MountListPath(game.program).Shown();
+  const std::string stash = MountStashPath(game.program).Shown();
   struct Case {
     std::string name;
     std::function<Status()> op;
@@ -541,8 +541,8 @@ TEST(MountList, ChangesAndFailedWritesAreLogged) {
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.reason().find("cannot write "), std::string::npos) << failed.reason();
   EXPECT_NE(failed.reason().find("No such file or directory"), std::string::npos) << failed.reason();
-  EXPECT_TRUE(log.HasLineWith({"] mount: added \"Logz\\ditu3.zip\" to " + GbkToUtf8(MountListPath(bare.program)),
-                               " failed: " + failed.reason()}))
+  EXPECT_TRUE(log.HasLineWith(
+      {"] mount: added \"Logz\\ditu3.zip\" to " + MountListPath(bare.program).Shown(), " failed: " + failed.reason()}))
       << log.Text();
   EXPECT_FALSE(FileExists(MountListPath(bare.program)));
 

@@ -66,7 +66,7 @@ TEST_F(SkinChoice, ApplyWithoutAPickTakesThePzIniValueElseTheDefault) {
 }
 
 TEST_F(SkinChoice, AKeyThatIsNoPlainNameIsRefusedBeforeAnythingIsWritten) {
-  const std::string list = MountListPath(game.program);
+  const Path list = MountListPath(game.program);
   ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he2.zip\r\n"));
   for (const std::string& key :
        {std::string(".."), std::string("a\\b"), std::string("Annie\r\n[s]"), std::string("C:x")}) {
@@ -92,7 +92,7 @@ TEST_F(SkinChoice, ApplyingAgainReportsTheMarkToMove) {
 }
 
 TEST_F(SkinChoice, ApplyTakesOnlyTheFirstCustomSkinLineOut) {
-  const std::string list = MountListPath(game.program);
+  const Path list = MountListPath(game.program);
   ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\nLogz\\he3.zip\r\nLogz\\ditu1.zip\r\nLogz\\he5.zip\r\n"));
   ApplySkinChoice(table, programDir, game.program, 1, "Ahri", 2);
   EXPECT_EQ(ReadFileBytes(list), "Game\\a.zip\r\nLogz\\ditu1.zip\r\nLogz\\he5.zip\r\n");
@@ -101,7 +101,7 @@ TEST_F(SkinChoice, ApplyTakesOnlyTheFirstCustomSkinLineOut) {
 TEST_F(SkinChoice, ClearingPutsEverythingBackToStock) {
   ApplySkinChoice(table, programDir, game.program, 1, "Ahri", 3);
   ApplySkinChoice(table, programDir, game.program, 2, "Annie", 5);
-  ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\ditu2.zip", "zip"));
+  ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) / "ditu2.zip", "zip"));
   ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n"));
   ASSERT_TRUE(WriteFileWhole(MountStashPath(game.program), "Logz\\he1.zip\r\n"));
 
@@ -119,7 +119,7 @@ TEST_F(SkinChoice, ClearingPutsEverythingBackToStock) {
 // A write that fails half-way leaves the hero table, pz.ini and the package list agreeing, or says
 // which of them holds the new skin and which does not.
 TEST_F(SkinChoice, AnApplyThatFailsHalfWaySaysWhatHoldsTheSkin) {
-  const std::string list = MountListPath(game.program);
+  const Path list = MountListPath(game.program);
   const std::string pz = AppliedSkinsPath(programDir);
 
   // pz.ini cannot be rewritten (a zero byte would cut it): the table gets its skin back.
@@ -144,7 +144,7 @@ TEST_F(SkinChoice, AnApplyThatFailsHalfWaySaysWhatHoldsTheSkin) {
   // The package list cannot be read: the table and pz.ini hold the skin, and the reason says the
   // list does not.
   ASSERT_TRUE(DeleteFile(list));
-  fs::create_directory(ToHostPath(list));
+  fs::create_directory(list.Host());
   applied = ApplySkinChoice(table, programDir, game.program, 2, "Annie", 4);
   EXPECT_TRUE(applied.recorded);
   EXPECT_FALSE(applied.written);

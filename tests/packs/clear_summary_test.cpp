@@ -29,7 +29,7 @@ struct ClearSummaryTest : ::testing::Test, testing::HeroTableFixture {
     fs::create_directories(game.host / "Game" / "Logz");
     fs::create_directories(game.host / "Cross");
   }
-  void Pack(const std::string& name) { ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) + "\\" + name, "zip")); }
+  void Pack(const std::string& name) { ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) / name, "zip")); }
   static const KindPacks& Of(const ClearSummary& s, std::string_view tag) {
     return s.kinds[static_cast<size_t>(ResourceKindByTag(tag) - kResourceKinds.data())];
   }
@@ -63,7 +63,7 @@ TEST_F(ClearSummaryTest, CountsTheSkinsAndEachKindsLinesAndFiles) {
 
   // Counting changes nothing.
   EXPECT_EQ(ReadFileBytes(MountListPath(game.program)), listBefore);
-  EXPECT_TRUE(FileExists(ModFolderPath(game.program) + "\\ditu3.zip"));
+  EXPECT_TRUE(FileExists(ModFolderPath(game.program) / "ditu3.zip"));
   EXPECT_EQ(ReadAppliedSkinValue(folder.program, "Annie"), "3");
 }
 

@@ -30,7 +30,7 @@ struct PackFiles : ::testing::Test {
 };
 
 TEST_F(PackFiles, RemoveTakesThePacksLineAndFileAndLeavesTheRest) {
-  const std::string path = PackPath(game.program, Kind("ditu"), 3);
+  const Path path = PackPath(game.program, Kind("ditu"), 3);
   EXPECT_EQ(path, game.program + "\\Game\\logz\\ditu3.zip");
   struct Case {
     const char* what;
@@ -73,7 +73,7 @@ TEST_F(PackFiles, RemovingAnAbsentPackChangesNothing) {
 }
 
 TEST_F(PackFiles, APackWhoseLineCannotBeTakenOutStays) {
-  const std::string path = PackPath(game.program, Kind("yanp"), 2);
+  const Path path = PackPath(game.program, Kind("yanp"), 2);
   ASSERT_TRUE(WriteFileWhole(path, "zip"));
   const std::string list = std::string("Game\\a.zip\r\nLogz\\yan2.zip\r\n") + '\0' + "\r\n";
   ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
@@ -108,19 +108,19 @@ TEST_F(PackFiles, ImportCopiesTheZipAndNamesItOnce) {
   fs::create_directories(elsewhere.host / "下载");
   const fs::path source = elsewhere.host / "下载" / "my.zip";
   std::ofstream(source) << "my pack";
-  ASSERT_TRUE(ImportPackFile(source, game.program));
-  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\my.zip"), "my pack");
+  ASSERT_TRUE(ImportPackFile(Path::FromHost(source), game.program));
+  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) / "my.zip"), "my pack");
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\my.zip\r\n");
 
   std::ofstream(source) << "my pack, newer";
-  ASSERT_TRUE(ImportPackFile(source, game.program));
-  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\my.zip"), "my pack, newer");
+  ASSERT_TRUE(ImportPackFile(Path::FromHost(source), game.program));
+  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) / "my.zip"), "my pack, newer");
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\my.zip\r\n");
 }
 
 TEST_F(PackFiles, AnImportedKindsNameIsTakenOverByTheNextInstallOfTheKind) {
   std::ofstream(elsewhere.host / "ditu9.zip") << "zip";
-  ASSERT_TRUE(ImportPackFile(elsewhere.host / "ditu9.zip", game.program));
+  ASSERT_TRUE(ImportPackFile(Path::FromHost(elsewhere.host / "ditu9.zip"), game.program));
   ASSERT_TRUE(AddModLine("ditu2.zip", "Logz\\ditu", game.program));
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n");
 }
@@ -128,8 +128,8 @@ TEST_F(PackFiles, AnImportedKindsNameIsTakenOverByTheNextInstallOfTheKind) {
 TEST_F(PackFiles, ImportMakesAMissingModFolder) {
   fs::remove_all(game.host / "Game" / "Logz");
   std::ofstream(elsewhere.host / "my.zip") << "my pack";
-  ASSERT_TRUE(ImportPackFile(elsewhere.host / "my.zip", game.program));
-  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\my.zip"), "my pack");
+  ASSERT_TRUE(ImportPackFile(Path::FromHost(elsewhere.host / "my.zip"), game.program));
+  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) / "my.zip"), "my pack");
 }
 
 TEST_F(PackFiles, AFailedImportCopyAddsNoLine) {
@@ -154,7 +154,7 @@ TEST_F(PackFiles, AFailedImportCopyAddsNoLine) {
   std::ofstream(elsewhere.host / "my.zip") << "my pack";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Status imported = ImportPackFile(c.source, c.gameRoot);
+    const Status imported = ImportPackFile(Path::FromHost(c.source), c.gameRoot);
     EXPECT_FALSE(imported);
     EXPECT_FALSE(imported.reason().empty());
     EXPECT_EQ(List(), "Game\\a.zip\r\n");
@@ -166,7 +166,7 @@ TEST_F(PackFiles, AnImportKeepsTheDisksReserve) {
   std::ofstream(elsewhere.host / "my.zip") << "my pack";
   const std::int64_t before = DownloadDiskReserve();
   SetDownloadDiskReserve(FreeDiskBytes(game.program) + (1 << 30));
-  const Status imported = ImportPackFile(elsewhere.host / "my.zip", game.program);
+  const Status imported = ImportPackFile(Path::FromHost(elsewhere.host / "my.zip"), game.program);
   SetDownloadDiskReserve(before);
   ASSERT_FALSE(imported);
   EXPECT_NE(imported.reason().find("the disk is nearly full"), std::string::npos) << imported.reason();
@@ -189,7 +189,7 @@ TEST_F(PackFiles, AnImportedFileKeepsOnlyItsOwnName) {
       {"folder\\", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ImportedFileName(c.source), c.name) << c.source;
+  for (const Case& c : cases) EXPECT_EQ(ImportedFileName(Path::FromHost(c.source)), c.name) << c.source;
 }
 
 // On Linux a '\' is part of a file name: the file copied is the one named, never a file of the
@@ -198,8 +198,8 @@ TEST_F(PackFiles, ABackslashInASourceNameIsNoSeparator) {
   fs::create_directories(elsewhere.host / "a");
   std::ofstream(elsewhere.host / "a\\b.zip") << "the named file";
   std::ofstream(elsewhere.host / "a" / "b.zip") << "another file";
-  ASSERT_TRUE(ImportPackFile(elsewhere.host / "a\\b.zip", game.program));
-  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) + "\\b.zip"), "the named file");
+  ASSERT_TRUE(ImportPackFile(Path::FromHost(elsewhere.host / "a\\b.zip"), game.program));
+  EXPECT_EQ(ReadFileBytes(ModFolderPath(game.program) / "b.zip"), "the named file");
   EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\b.zip\r\n");
 }
 
@@ -211,7 +211,7 @@ TEST_F(PackFiles, ANameALineCannotHoldIsRefused) {
     SCOPED_TRACE(name);
     const fs::path source = elsewhere.host / name;
     std::ofstream(source) << "pack";
-    const Status imported = ImportPackFile(source, game.program);
+    const Status imported = ImportPackFile(Path::FromHost(source), game.program);
     EXPECT_FALSE(imported);
     EXPECT_NE(imported.reason().find("which a line of the package list cannot hold"), std::string::npos)
         << imported.reason();

@@ -122,7 +122,7 @@ TEST(EnsureCustomBase, CopiesTheFirstCustomSkinWhenItIsMissing) {
       fs::create_directories(program.host / "he");
       ASSERT_TRUE(WriteFileWhole(program.File("he\\s.zip"), "base skin"));
     }
-    const std::string first = ModFolderPath(game.program) + "\\he1.zip";
+    const Path first = ModFolderPath(game.program) / "he1.zip";
     if (c.firstPresent) {
       ASSERT_TRUE(WriteFileWhole(first, "player's he1"));
     }
@@ -318,7 +318,7 @@ TEST_F(RunInstallTest, AFileThatIsNoPackIsRefusedAndDeleted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = PackPath(game.program, Kind("ditu"), 2);
+    const Path path = PackPath(game.program, Kind("ditu"), 2);
     (void)DeleteFile(path);  // none may be there yet
     ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\n"));
     site.SetFile("pack.zip", c.bytes);
@@ -397,7 +397,7 @@ TEST_F(RunInstallTest, AStopDuringTheSettlingPauseInstallsNothing) {
   InstallSteps steps;
   steps.stop = stop.get_token();
   steps.settle = std::chrono::minutes(10);
-  const std::string path = PackPath(game.program, Kind("yanp"), 5);
+  const Path path = PackPath(game.program, Kind("yanp"), 5);
   std::jthread stopper([&](std::stop_token done) {
     while (!done.stop_requested() && !FileExists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stop.request_stop();

@@ -62,6 +62,63 @@ TEST(HostPath, MapsDriveLettersThroughTheWinePrefix) {
   EXPECT_FALSE(IsDirectory("C:\\tmp"));
 }
 
+TEST(Path, JoinsBelowAResolvedFolderAndShowsTheSystemsForm) {
+  TempFolder root;
+  fs::create_directories(root.host / "Game" / "Logz");
+  std::ofstream(root.host / "Game" / "Logz" / "ditu3.zip") << "zip";
+  const Path game = Path(root.program) / "game";
+  struct Case {
+    std::string relative;
+    fs::path expected;
+  } cases[] = {
+      {"LOGZ\\DITU3.ZIP", root.host / "Game" / "Logz" / "ditu3.zip"},
+      {"logz/ditu3.zip", root.host / "Game" / "Logz" / "ditu3.zip"},
+      {"\\Logz", root.host / "Game" / "Logz"},
+      {"Logz\\new.zip", root.host / "Game" / "Logz" / "new.zip"},
+      {"nope\\logz", root.host / "Game" / "nope" / "logz"},
+  };
+  EXPECT_EQ(game.Host(), root.host / "Game");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    const Path joined = game / c.relative;
+    EXPECT_EQ(joined.Host(), c.expected);
+    EXPECT_EQ(joined.Shown(), c.expected.string());
+    // Made from the whole text at once, the path names the same file.
+    EXPECT_EQ(Path(root.program + "\\GAME\\" + c.relative), joined);
+  }
+  const Path chinese = Path(root.program) / Utf8ToGbk("英雄联盟\\皮肤.zip");
+  EXPECT_EQ(chinese.Shown(), (root.host / "英雄联盟" / "皮肤.zip").string());
+  EXPECT_EQ(chinese.Text(), Utf8ToGbk((root.host / "英雄联盟" / "皮肤.zip").string()));
+  EXPECT_EQ(chinese.FileName(), Utf8ToGbk("皮肤.zip"));
+  EXPECT_EQ(chinese.Parent().Host(), root.host / "英雄联盟");
+}
+
+TEST(Path, KeepsWhatItFoundAndTakesASystemPathAsItIs) {
+  TempFolder root;
+  // Made before its folder exists, the path keeps the name as written; the folder made through it
+  // is made under that name, and the file below it is found there.
+  const Path logz = Path(root.program) / "Game\\Logz";
+  ASSERT_TRUE(CreateDirectory(Path(root.program) / "Game"));
+  ASSERT_TRUE(CreateDirectory(logz));
+  EXPECT_TRUE(fs::is_directory(root.host / "Game" / "Logz"));
+  ASSERT_TRUE(WriteFileWhole(logz / "a.zip", "zip"));
+  EXPECT_EQ(ReadFileBytes(Path(root.program) / "game\\logz\\A.ZIP"), "zip");
+
+  // A path the system named is not mapped: on Linux a '\' is part of its file name.
+  std::ofstream(root.host / "a\\b.zip") << "odd";
+  const Path odd = Path::FromHost(root.host / "a\\b.zip");
+  EXPECT_EQ(ReadFileBytes(odd), "odd");
+  EXPECT_EQ(odd.FileName(), "a\\b.zip");
+  EXPECT_FALSE(FileExists(Path(root.program + "\\a\\b.zip")));
+
+  // The empty path names nothing, and no operation takes it for the current folder.
+  const Path none;
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(FileExists(none));
+  EXPECT_FALSE(WriteFileWhole(none, "x").ok());
+  EXPECT_TRUE((none / "Game\\ClientZips.txt").empty());
+}
+
 TEST(Files, ReadWriteCopyDeleteAndSizes) {
   TempFolder root;
   const std::string file = root.program + "\\a.txt";
@@ -99,7 +156,8 @@ TEST(Files, ReadFilesBytesGivesEachFileItsOwnBytesInOrder) {
   fs::create_directories(root.host / "t");
   // Enough files for both threads to take several; some missing, one empty, one named in other
   // letter case, one a folder.
-  std::vector<std::string> paths, expected;
+  std::vector<Path> paths;
+  std::vector<std::string> expected;
   for (int i = 0; i < 40; ++i) {
     const std::string name = "icon" + std::to_string(i) + ".jpg";
     paths.push_back(root.program + "\\t\\" + name);

@@ -30,16 +30,16 @@ namespace fs = std::filesystem;
 class Sandbox {
  public:
   Sandbox() {
-    const Result<std::string> made = MakeScratchFolder("talvane-native-");
+    const Result<Path> made = MakeScratchFolder("talvane-native-");
     EXPECT_TRUE(made.ok()) << made.reason();
-    path_ = made.value_or(std::string());
+    path_ = made.value_or(Path());
   }
   ~Sandbox() { [[maybe_unused]] const Status removed = DeleteTree(path_); }
-  std::string operator/(std::string_view name) const { return path_ + "\\" + std::string(name); }
-  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return (path_ / name).Text(); }
+  const Path& path() const { return path_; }
 
  private:
-  std::string path_;
+  Path path_;
 };
 
 TEST(WindowsFiles, HiddenAndSystemAttributesAreSetReadBackAndKeptByARewrite) {

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "platform/environment.h"
-#include "platform/host_path.h"
 
 namespace talvane {
 
@@ -27,7 +26,7 @@ std::chrono::milliseconds FileLock::Patience() {
 FileLock::FileLock(FolderOf file) : FileLock(file, Patience()) {}
 
 FileLock::FileLock(FolderOf file, std::chrono::milliseconds patience) {
-  const std::filesystem::path folder = ToHostPath(file.filePath).parent_path();
+  const std::filesystem::path folder = file.filePath.Host().parent_path();
   shown_ = folder.string();
   Take(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), patience);
 }

@@ -154,27 +154,27 @@ bool ReadHost(const fs::path& path, std::string& out, size_t limit = static_cast
 
 }  // namespace
 
-bool FileExists(std::string_view path) {
+bool FileExists(const Path& path) {
   if (path.empty()) return false;
   std::error_code ec;
-  return fs::exists(ToHostPath(path), ec);
+  return fs::exists(path.Host(), ec);
 }
 
-bool PathTaken(std::string_view path) {
+bool PathTaken(const Path& path) {
   if (path.empty()) return false;
   struct stat st {};
-  return ::lstat(ToHostPath(path).c_str(), &st) == 0;
+  return ::lstat(path.Host().c_str(), &st) == 0;
 }
 
-bool IsDirectory(std::string_view path) {
+bool IsDirectory(const Path& path) {
   if (path.empty()) return false;
   std::error_code ec;
-  return fs::is_directory(ToHostPath(path), ec);
+  return fs::is_directory(path.Host(), ec);
 }
 
-Result<std::string> ReadFileWhole(std::string_view path) {
+Result<std::string> ReadFileWhole(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   std::string bytes;
   if (ReadHost(host, bytes)) return bytes;
   const int error = errno;
@@ -190,9 +190,9 @@ Result<std::string> ReadFileWhole(std::string_view path) {
   return SystemFailure("cannot read", host, error);
 }
 
-Status CheckReadableFile(std::string_view path) {
+Status CheckReadableFile(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   struct stat st {};
   const int fd = OpenRegularForReading(host, st);
   if (fd >= 0) {
@@ -203,21 +203,21 @@ Status CheckReadableFile(std::string_view path) {
   return SystemFailure("cannot read", host, errno);
 }
 
-std::string ReadFileBytes(std::string_view path) {
+std::string ReadFileBytes(const Path& path) {
   std::string bytes;
-  if (path.empty() || !ReadHost(ToHostPath(path), bytes)) return {};
+  if (path.empty() || !ReadHost(path.Host(), bytes)) return {};
   return bytes;
 }
 
-std::string ReadFileStart(std::string_view path, size_t bytes) {
+std::string ReadFileStart(const Path& path, size_t bytes) {
   std::string start;
-  if (path.empty() || !ReadHost(ToHostPath(path), start, bytes)) return {};
+  if (path.empty() || !ReadHost(path.Host(), start, bytes)) return {};
   return start;
 }
 
-Status WriteFileWhole(std::string_view path, std::string_view bytes) {
+Status WriteFileWhole(const Path& path, std::string_view bytes) {
   if (path.empty()) return NoPath();
-  const fs::path target = ToHostPath(path);
+  const fs::path target = path.Host();
   fs::path temp;
   const int fd = OpenTempBeside(target, temp);
   if (fd < 0) return TempFailure(target, errno);
@@ -230,26 +230,9 @@ Status WriteFileWhole(std::string_view path, std::string_view bytes) {
   return FinishTemp(fd, temp, target, true);
 }
 
-Status CopyFileReplacing(std::string_view source, std::string_view target) {
+Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t keepFree) {
   if (source.empty() || target.empty()) return NoPath();
-  return CopyHostFileReplacing(ToHostPath(source), target);
-}
-
-namespace {
-
-// Why the disk of `target` cannot take `coming` more bytes and keep `keepFree` free; empty while it can.
-std::string DiskShortage(std::string_view target, std::int64_t coming, std::int64_t keepFree) {
-  if (keepFree <= 0) return {};
-  const std::int64_t free = FreeDiskBytes(target);
-  if (free < 0 || free - coming >= keepFree) return {};
-  return "the disk is nearly full: " + std::to_string(free / 1048576) + " MiB free, " +
-         std::to_string(keepFree / 1048576) + " MiB are kept";
-}
-
-}  // namespace
-
-Status CopyHostFileReplacing(const fs::path& from, std::string_view target, std::int64_t keepFree) {
-  if (from.empty() || target.empty()) return NoPath();
+  const fs::path& from = source.Host();
   struct stat st {};
   const int in = OpenRegularForReading(from, st);
   if (in < 0 && errno == EINVAL) return Failure{"cannot read " + from.string() + ": it " + WhatIsThere(from)};
@@ -282,9 +265,9 @@ Status CopyHostFileReplacing(const fs::path& from, std::string_view target, std:
   return out.Commit();
 }
 
-Status DeleteFile(std::string_view path) {
+Status DeleteFile(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   std::error_code ec;
   if (fs::is_directory(fs::symlink_status(host, ec))) return SystemFailure("cannot delete", host, EISDIR);
   if (::unlink(host.c_str()) != 0) return SystemFailure("cannot delete", host, errno);
@@ -309,11 +292,11 @@ pid_t TemporaryOwner(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder) {
+std::vector<std::string> RemoveLeftoverTemporaries(const Path& folder) {
   std::vector<std::string> removed;
   if (folder.empty()) return removed;
   std::error_code ec;
-  for (fs::directory_iterator it(ToHostPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder.Host(), ec), end; !ec && it != end; it.increment(ec)) {
     const pid_t owner = TemporaryOwner(it->path().filename().string());
     if (owner <= 0 || owner == ::getpid()) continue;
     if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // running, or not ours to judge
@@ -323,11 +306,11 @@ std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder) {
   return removed;
 }
 
-std::vector<std::string> FolderFileNames(std::string_view folder) {
+std::vector<std::string> FolderFileNames(const Path& folder) {
   std::vector<std::string> names;
   if (folder.empty()) return names;
   std::error_code ec;
-  for (fs::directory_iterator it(ToHostPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder.Host(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.starts_with('.') && name.find(kTemporaryMark) != std::string::npos) continue;
     std::error_code kind;
@@ -337,9 +320,9 @@ std::vector<std::string> FolderFileNames(std::string_view folder) {
   return names;
 }
 
-Status DeleteTree(std::string_view path) {
+Status DeleteTree(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   std::error_code ec;
   const auto removed = fs::remove_all(host, ec);
   if (ec) return SystemFailure("cannot delete", host, ec.value());
@@ -347,24 +330,24 @@ Status DeleteTree(std::string_view path) {
   return {};
 }
 
-bool IsReadOnlyFile(std::string_view path) {
+bool IsReadOnlyFile(const Path& path) {
   if (path.empty()) return false;
   struct stat st {};
-  if (::stat(ToHostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::stat(path.Host().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::int64_t FileSize(std::string_view path) {
+std::int64_t FileSize(const Path& path) {
   if (path.empty()) return -1;
   struct stat st {};
-  if (::stat(ToHostPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (::stat(path.Host().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<std::int64_t>(st.st_size);
 }
 
-std::int64_t FreeDiskBytes(std::string_view path) {
+std::int64_t FreeDiskBytes(const Path& path) {
   if (path.empty()) return -1;
   struct statvfs vfs {};
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   if (::statvfs(host.c_str(), &vfs) != 0) {
     const fs::path folder = host.has_parent_path() ? host.parent_path() : fs::path(".");
     if (::statvfs(folder.c_str(), &vfs) != 0) return -1;
@@ -372,9 +355,9 @@ std::int64_t FreeDiskBytes(std::string_view path) {
   return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
-Status CreateDirectory(std::string_view path) {
+Status CreateDirectory(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   if (::mkdir(host.c_str(), 0755) == 0) return {};
   const int error = errno;
   std::error_code ec;
@@ -383,17 +366,17 @@ Status CreateDirectory(std::string_view path) {
   return SystemFailure("cannot create the folder", host, error == EEXIST ? ENOTDIR : error);
 }
 
-Result<std::string> MakeScratchFolder(std::string_view prefix) {
+Result<Path> MakeScratchFolder(std::string_view prefix) {
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
   std::string pattern = ((ec ? fs::path("/tmp") : temp) / (std::string(prefix) + "XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return SystemFailure("cannot make a scratch folder", pattern, errno);
-  return FromHostPath(pattern);
+  return Path::FromHost(pattern);
 }
 
-bool SetFileAttributes(std::string_view path, bool hidden, bool system) {
+bool SetFileAttributes(const Path& path, bool hidden, bool system) {
   if (path.empty()) return false;
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   const int bits = (hidden ? kHidden : 0) | (system ? kSystem : 0);
   if (bits == 0) {
     return ::removexattr(host.c_str(), kDosAttribute) == 0 || errno == ENODATA;
@@ -404,20 +387,20 @@ bool SetFileAttributes(std::string_view path, bool hidden, bool system) {
   return ::setxattr(host.c_str(), kDosAttribute, value, static_cast<size_t>(length), 0) == 0;
 }
 
-int GetFileAttributes(std::string_view path) {
+int GetFileAttributes(const Path& path) {
   if (path.empty()) return 0;
   char value[64] = {};
-  const ssize_t n = ::getxattr(ToHostPath(path).c_str(), kDosAttribute, value, sizeof value - 1);
+  const ssize_t n = ::getxattr(path.Host().c_str(), kDosAttribute, value, sizeof value - 1);
   if (n <= 0) return 0;
   return static_cast<int>(std::strtol(value, nullptr, 0)) & (kHidden | kSystem);
 }
 
-ChunkedFileWriter::ChunkedFileWriter(std::string_view targetPath) {
+ChunkedFileWriter::ChunkedFileWriter(const Path& targetPath) {
   if (targetPath.empty()) {
     status_ = NoPath();
     return;
   }
-  target_ = ToHostPath(targetPath);
+  target_ = targetPath.Host();
   fd_ = OpenTempBeside(target_, temp_);
   if (fd_ < 0) status_ = TempFailure(target_, errno);
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/environment.h"
+#include "platform/path.h"
 #include "text/encoding.h"
 
 namespace talvane {
@@ -48,23 +49,13 @@ fs::path WinePrefix() {
   return fs::path(!home.empty() ? home : "/root") / ".wine";
 }
 
-fs::path ToHostPath(std::string_view programPath) {
-  std::string p = GbkToUtf8(programPath);
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
-  fs::path current;
-  std::string_view rest = p;
-  if (IsDriveLetterPath(p)) {
-    const char drive = static_cast<char>(p[0] | 0x20);
-    current = WinePrefix() / "dosdevices" / std::string{drive, ':'};
-    rest.remove_prefix(2);
-  } else if (!p.empty() && p[0] == '/') {
-    current = "/";
-  }
-  // Joined to an absolute rest, the drive or root would be dropped: "C:\tmp" is no "/tmp".
-  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+namespace {
 
+// `rest` (UTF-8, '/'-joined, relative) below `current`, each component that is missing under its
+// exact name matched without case; the components past the first that exists under no spelling
+// are kept as written.
+fs::path ResolveBelow(fs::path current, std::string_view rest) {
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
   std::error_code ec;
   // A path that exists as written needs no folder-by-folder look: every file the program made
   // itself, or read before, is found with one look-up instead of one per folder.
@@ -94,6 +85,60 @@ fs::path ToHostPath(std::string_view programPath) {
   return current;
 }
 
+// A program text as the Linux file system spells it: UTF-8, with '/' for '\'.
+std::string HostSpelling(std::string_view programPath) {
+  std::string p = GbkToUtf8(programPath);
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return p;
+}
+
+}  // namespace
+
+fs::path ToHostPath(std::string_view programPath) {
+  const std::string p = HostSpelling(programPath);
+  fs::path start;
+  std::string_view rest = p;
+  if (IsDriveLetterPath(p)) {
+    const char drive = static_cast<char>(p[0] | 0x20);
+    start = WinePrefix() / "dosdevices" / std::string{drive, ':'};
+    rest.remove_prefix(2);
+  } else if (!p.empty() && p[0] == '/') {
+    start = "/";
+  }
+  // Joined to an absolute rest, the drive or root would be dropped: "C:\tmp" is no "/tmp".
+  return ResolveBelow(std::move(start), rest);
+}
+
 std::string FromHostPath(const fs::path& hostPath) { return Utf8ToGbk(hostPath.string()); }
+
+}  // namespace talvane
+
+// ---------------------------------------------------------------------------------------------
+// Path: a program path mapped once.
+
+namespace talvane {
+
+Path::Path(std::string_view programPath) : host_(ToHostPath(programPath)) {}
+
+Path Path::FromHost(fs::path host) {
+  Path path;
+  path.host_ = std::move(host);
+  return path;
+}
+
+Path Path::operator/(std::string_view relative) const {
+  if (empty()) return {};
+  return FromHost(ResolveBelow(host_, HostSpelling(relative)));
+}
+
+Path Path::Parent() const { return FromHost(host_.has_relative_path() ? host_.parent_path() : fs::path()); }
+
+std::string Path::FileName() const { return FromHostPath(host_.filename()); }
+
+std::string Path::Shown() const { return host_.string(); }
+
+std::string Path::Text() const { return FromHostPath(host_); }
 
 }  // namespace talvane

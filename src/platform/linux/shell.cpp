@@ -94,10 +94,10 @@ bool OpenInBrowser(std::string_view address) {
   return Spawn({"xdg-open", GbkToUtf8(address)}, {}, {});
 }
 
-bool OpenWithShell(std::string_view programPath) {
-  const fs::path file = ToHostPath(programPath);
+bool OpenWithShell(const Path& program) {
+  const fs::path& file = program.Host();
   std::error_code ec;
-  if (programPath.empty() || !fs::is_regular_file(file, ec)) return false;
+  if (program.empty() || !fs::is_regular_file(file, ec)) return false;
   // A stand-in launcher written as a script (the demo's) runs as itself.
   if (::access(file.c_str(), X_OK) == 0 && ReadsAsScript(file)) return Spawn({file.string()}, {}, file.parent_path());
   if (EndsWithExe(file.filename().string())) {

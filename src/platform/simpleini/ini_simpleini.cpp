@@ -9,14 +9,13 @@
 
 #include "platform/file_lock.h"
 #include "platform/files.h"
-#include "platform/host_path.h"
 #include "text/marker_text.h"
 
 namespace talvane {
 namespace {
 
 // The file's text as it is to be parsed: its bytes up to the first zero byte.
-Result<std::string> IniText(std::string_view path) {
+Result<std::string> IniText(const Path& path) {
   Result<std::string> bytes = ReadFileWhole(path);
   if (!bytes) return bytes;
   std::string text = std::move(bytes).value();
@@ -43,20 +42,18 @@ std::string Unquote(std::string value) {
   return value;
 }
 
-std::string Shown(std::string_view path) { return ToHostPath(path).string(); }
-
 }  // namespace
 
-Result<std::string> ReadIniValue(std::string_view path, std::string_view section, std::string_view key) {
+Result<std::string> ReadIniValue(const Path& path, std::string_view section, std::string_view key) {
   const Result<std::string> text = IniText(path);
   if (!text) return text.failure();
   CSimpleIniA ini;
-  if (Status loaded = Load(*text, ini); !loaded) return Failure{Shown(path) + ": " + loaded.reason()};
+  if (Status loaded = Load(*text, ini); !loaded) return Failure{path.Shown() + ": " + loaded.reason()};
   const char* value = ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
   return value ? Unquote(value) : std::string();
 }
 
-Status WriteIniValue(std::string_view path, std::string_view section, std::string_view key, std::string_view value) {
+Status WriteIniValue(const Path& path, std::string_view section, std::string_view key, std::string_view value) {
   // A write reads the whole file and replaces it: writers of one file, in this process or another,
   // take turns, or one would put back what it read over another's value. Threads queue on the
   // mutex, processes on the lock of the file's folder.
@@ -68,10 +65,10 @@ Status WriteIniValue(std::string_view path, std::string_view section, std::strin
   if (!bytes) return bytes.failure();
   // The text ends at a zero byte: written back, the file would lose every value behind it.
   if (bytes->find('\0') != std::string::npos) {
-    return Failure{Shown(path) + " holds a zero byte; it is left as it is"};
+    return Failure{path.Shown() + " holds a zero byte; it is left as it is"};
   }
   CSimpleIniA ini;
-  if (Status loaded = Load(*bytes, ini); !loaded) return Failure{Shown(path) + ": " + loaded.reason()};
+  if (Status loaded = Load(*bytes, ini); !loaded) return Failure{path.Shown() + ": " + loaded.reason()};
   const std::string sectionName(section);
   // The written key folds its copies into one entry that keeps the first copy's place; it keeps the
   // first copy's spelling too, as the file's own names stay as they are.
@@ -86,10 +83,10 @@ Status WriteIniValue(std::string_view path, std::string_view section, std::strin
     }
   }
   if (ini.SetValue(sectionName.c_str(), keyName.c_str(), std::string(value).c_str(), nullptr, true) < 0) {
-    return Failure{"cannot set the value in " + Shown(path)};
+    return Failure{"cannot set the value in " + path.Shown()};
   }
   std::string saved;
-  if (ini.Save(saved) < 0) return Failure{"cannot set the value in " + Shown(path)};
+  if (ini.Save(saved) < 0) return Failure{"cannot set the value in " + path.Shown()};
   // Profile files keep Windows line ends.
   std::string crlf;
   crlf.reserve(saved.size() + saved.size() / 16);

@@ -1,6 +1,6 @@
 #pragma once
-// What the record database asks of the system it runs on and of the SQLite build it links: the one
-// shares its code (record_database_sqlite.cpp), each system supplies these two.
+// What the record database asks of the SQLite build it links: the one shares its code
+// (record_database_sqlite.cpp), each system's build supplies this.
 
 #include <sqlite3.h>
 
@@ -8,10 +8,6 @@
 #include <string_view>
 
 namespace talvane {
-
-// The file a program path (GBK) names on this system. Its UTF-8 form (u8string) is what the
-// database library opens and what failures show.
-std::filesystem::path DatabaseFilePath(std::string_view programPath);
 
 // Gives a connection its access key before anything is read or written: a file written with it
 // reads as a database, any other key leaves it unreadable. The files are SQLCipher 3's: PBKDF2 with

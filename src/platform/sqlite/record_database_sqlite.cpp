@@ -1,6 +1,5 @@
 // The record database on SQLite with an encrypting codec: a file encrypted page by page with the
-// access key. Which SQLite build provides the codec, and how a program path names the file, is the
-// system's part (database_engine.h).
+// access key. Which SQLite build provides the codec is the system's part (database_engine.h).
 //
 // The whole table is read into memory when the file opens, so that a scan of every record (the
 // hero grid reads three fields of each one) costs no query per field; every write runs a prepared
@@ -90,7 +89,7 @@ int BindNumber(sqlite3_stmt* stmt, int index, double value) {
 
 class SqliteDatabase final : public RecordDatabase {
  public:
-  explicit SqliteDatabase(std::string_view path) : path_(path) {}
+  explicit SqliteDatabase(Path path) : path_(std::move(path)) {}
   int RecordCount() const override { return static_cast<int>(rows_.size()); }
   const std::vector<FieldSpec>& Fields() const override { return fields_; }
 
@@ -221,7 +220,7 @@ class SqliteDatabase final : public RecordDatabase {
     return record >= 1 && record <= RecordCount() && field >= 1 && field <= static_cast<int>(fields_.size());
   }
 
-  std::string path_;
+  Path path_;
   Connection db_;  // declared before the statements, so that it closes after they are finalised
   std::vector<FieldSpec> fields_;
   std::vector<sqlite3_int64> rowids_;
@@ -231,8 +230,8 @@ class SqliteDatabase final : public RecordDatabase {
 
 }  // namespace
 
-OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, std::string_view table) {
-  const std::string shown = Utf8Name(DatabaseFilePath(path));
+OpenedDatabase OpenRecordDatabase(const Path& path, std::string_view key, std::string_view table) {
+  const std::string shown = path.Shown();
   if (!FileExists(path)) return {nullptr, DatabaseOpenError::Missing, "there is no file " + shown};
   // The database library would open a FIFO in the file's place and wait on its first read.
   if (Status readable = CheckReadableFile(path); !readable) {
@@ -273,10 +272,10 @@ OpenedDatabase OpenRecordDatabase(std::string_view path, std::string_view key, s
   return {std::move(database), DatabaseOpenError::None, {}};
 }
 
-bool CreateRecordDatabase(std::string_view path, std::string_view key, std::string_view table,
+bool CreateRecordDatabase(const Path& path, std::string_view key, std::string_view table,
                           const std::vector<FieldSpec>& fields, const std::vector<std::vector<FieldValue>>& records) {
   if (fields.empty()) return false;
-  const std::filesystem::path target = DatabaseFilePath(path);
+  const std::filesystem::path& target = path.Host();
   std::filesystem::path building = target;
   building += ".building";
   std::error_code ignored;

@@ -1,18 +1,11 @@
 // The record database's engine on Windows: SQLite3 Multiple Ciphers, whose sqlcipher scheme in its
-// SQLCipher 3 settings reads and writes the files the Linux build's SQLCipher 3 does. Paths are
-// native: the program path, made UTF-8, is the file's name as it stands.
+// SQLCipher 3 settings reads and writes the files the Linux build's SQLCipher 3 does.
 
 #include <sqlite3.h>
 
 #include "platform/sqlite/database_engine.h"
-#include "text/encoding.h"
 
 namespace talvane {
-
-std::filesystem::path DatabaseFilePath(std::string_view programPath) {
-  const std::string utf8 = GbkToUtf8(programPath);
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 bool ApplyCipherKey(sqlite3* db, std::string_view key) {
   // The scheme and its settings are the connection's own, chosen before the key derives anything.

@@ -65,9 +65,9 @@ std::chrono::milliseconds FileLock::Patience() {
 FileLock::FileLock(FolderOf file) : FileLock(file, Patience()) {}
 
 FileLock::FileLock(FolderOf file, std::chrono::milliseconds patience) {
-  std::filesystem::path folder = ToHostPath(file.filePath).parent_path();
+  std::filesystem::path folder = file.filePath.Host().parent_path();
   if (folder.empty()) folder = L".";
-  shown_ = folder.string();
+  shown_ = Utf8FromWide(folder.native());
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
   const std::wstring name = LockName(folder.native());

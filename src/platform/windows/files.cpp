@@ -1,4 +1,4 @@
-// Files and folders on the wide-character API. A program path becomes UTF-16 once (ToHostPath);
+// Files and folders on the wide-character API. A Path holds its UTF-16 form (path.h);
 // the system's words for a failure come from FormatMessageW.
 #include <fcntl.h>
 #include <io.h>
@@ -168,15 +168,15 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 }  // namespace
 
-bool FileExists(std::string_view path) {
+bool FileExists(const Path& path) {
   if (path.empty()) return false;
-  return Attributes(ToHostPath(path)) != INVALID_FILE_ATTRIBUTES;
+  return Attributes(path.Host()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool PathTaken(std::string_view path) {
+bool PathTaken(const Path& path) {
   if (path.empty()) return false;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(ToHostPath(path).c_str(), &found);
+  const HANDLE search = FindFirstFileW(path.Host().c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     FindClose(search);
     return true;
@@ -184,14 +184,14 @@ bool PathTaken(std::string_view path) {
   return FileExists(path);  // a drive's root has no entry to find
 }
 
-bool IsDirectory(std::string_view path) {
+bool IsDirectory(const Path& path) {
   if (path.empty()) return false;
-  return IsFolderAttribute(Attributes(ToHostPath(path)));
+  return IsFolderAttribute(Attributes(path.Host()));
 }
 
-Result<std::string> ReadFileWhole(std::string_view path) {
+Result<std::string> ReadFileWhole(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   std::string bytes;
   if (ReadHost(host, bytes)) return bytes;
   const DWORD error = GetLastError();
@@ -206,9 +206,9 @@ Result<std::string> ReadFileWhole(std::string_view path) {
   return ReadFailure(host, error);
 }
 
-Status CheckReadableFile(std::string_view path) {
+Status CheckReadableFile(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   std::int64_t size = 0;
   const HANDLE file = OpenRegularForReading(host, size);
   if (file != INVALID_HANDLE_VALUE) {
@@ -218,21 +218,21 @@ Status CheckReadableFile(std::string_view path) {
   return ReadFailure(host, GetLastError());
 }
 
-std::string ReadFileBytes(std::string_view path) {
+std::string ReadFileBytes(const Path& path) {
   std::string bytes;
-  if (path.empty() || !ReadHost(ToHostPath(path), bytes)) return {};
+  if (path.empty() || !ReadHost(path.Host(), bytes)) return {};
   return bytes;
 }
 
-std::string ReadFileStart(std::string_view path, size_t bytes) {
+std::string ReadFileStart(const Path& path, size_t bytes) {
   std::string start;
-  if (path.empty() || !ReadHost(ToHostPath(path), start, bytes)) return {};
+  if (path.empty() || !ReadHost(path.Host(), start, bytes)) return {};
   return start;
 }
 
-Status WriteFileWhole(std::string_view path, std::string_view bytes) {
+Status WriteFileWhole(const Path& path, std::string_view bytes) {
   if (path.empty()) return NoPath();
-  const fs::path target = ToHostPath(path);
+  const fs::path target = path.Host();
   fs::path temp;
   const HANDLE file = OpenTempBeside(target, temp);
   if (file == INVALID_HANDLE_VALUE) return SystemFailure("cannot write", target, GetLastError());
@@ -245,26 +245,9 @@ Status WriteFileWhole(std::string_view path, std::string_view bytes) {
   return FinishTemp(file, temp, target, true);
 }
 
-Status CopyFileReplacing(std::string_view source, std::string_view target) {
+Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t keepFree) {
   if (source.empty() || target.empty()) return NoPath();
-  return CopyHostFileReplacing(ToHostPath(source), target);
-}
-
-namespace {
-
-// Why the disk of `target` cannot take `coming` more bytes and keep `keepFree` free; empty while it can.
-std::string DiskShortage(std::string_view target, std::int64_t coming, std::int64_t keepFree) {
-  if (keepFree <= 0) return {};
-  const std::int64_t free = FreeDiskBytes(target);
-  if (free < 0 || free - coming >= keepFree) return {};
-  return "the disk is nearly full: " + std::to_string(free / 1048576) + " MiB free, " +
-         std::to_string(keepFree / 1048576) + " MiB are kept";
-}
-
-}  // namespace
-
-Status CopyHostFileReplacing(const fs::path& from, std::string_view target, std::int64_t keepFree) {
-  if (from.empty() || target.empty()) return NoPath();
+  const fs::path& from = source.Host();
   std::int64_t size = 0;
   const HANDLE in = OpenRegularForReading(from, size);
   if (in == INVALID_HANDLE_VALUE) return ReadFailure(from, GetLastError());
@@ -298,9 +281,9 @@ Status CopyHostFileReplacing(const fs::path& from, std::string_view target, std:
   return out.Commit();
 }
 
-Status DeleteFile(std::string_view path) {
+Status DeleteFile(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   const DWORD attributes = Attributes(host);
   if (IsFolderAttribute(attributes)) return Failure{"cannot delete " + host.string() + ": it is a folder, not a file"};
   if (!DeleteFileW(host.c_str())) return SystemFailure("cannot delete", host, GetLastError());
@@ -353,10 +336,10 @@ bool IsRegularEntry(const WIN32_FIND_DATAW& entry) {
 
 }  // namespace
 
-std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder) {
+std::vector<std::string> RemoveLeftoverTemporaries(const Path& folder) {
   std::vector<std::string> removed;
   if (folder.empty()) return removed;
-  const fs::path host = ToHostPath(folder);
+  const fs::path host = folder.Host();
   ForEachEntry(host, [&](const WIN32_FIND_DATAW& entry) {
     const DWORD owner = TemporaryOwner(entry.cFileName);
     if (owner == 0 || owner == GetCurrentProcessId() || !IsRegularEntry(entry)) return;
@@ -367,10 +350,10 @@ std::vector<std::string> RemoveLeftoverTemporaries(std::string_view folder) {
   return removed;
 }
 
-std::vector<std::string> FolderFileNames(std::string_view folder) {
+std::vector<std::string> FolderFileNames(const Path& folder) {
   std::vector<std::string> names;
   if (folder.empty()) return names;
-  ForEachEntry(ToHostPath(folder), [&](const WIN32_FIND_DATAW& entry) {
+  ForEachEntry(folder.Host(), [&](const WIN32_FIND_DATAW& entry) {
     const std::wstring_view name(entry.cFileName);
     if (name.starts_with(L'.') && name.find(kTemporaryMark) != std::wstring_view::npos) return;
     if (!IsRegularEntry(entry)) return;
@@ -401,33 +384,33 @@ DWORD RemoveHost(const fs::path& path, DWORD attributes) {
 
 }  // namespace
 
-Status DeleteTree(std::string_view path) {
+Status DeleteTree(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   const DWORD attributes = Attributes(host);
   if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFailure("cannot delete", host, GetLastError());
   if (const DWORD error = RemoveHost(host, attributes); error != 0) return SystemFailure("cannot delete", host, error);
   return {};
 }
 
-bool IsReadOnlyFile(std::string_view path) {
+bool IsReadOnlyFile(const Path& path) {
   if (path.empty()) return false;
-  const DWORD attributes = Attributes(ToHostPath(path));
+  const DWORD attributes = Attributes(path.Host());
   return attributes != INVALID_FILE_ATTRIBUTES && !IsFolderAttribute(attributes) &&
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-std::int64_t FileSize(std::string_view path) {
+std::int64_t FileSize(const Path& path) {
   if (path.empty()) return -1;
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(ToHostPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  if (!GetFileAttributesExW(path.Host().c_str(), GetFileExInfoStandard, &data)) return -1;
   if (IsFolderAttribute(data.dwFileAttributes)) return -1;
   return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-std::int64_t FreeDiskBytes(std::string_view path) {
+std::int64_t FreeDiskBytes(const Path& path) {
   if (path.empty()) return -1;
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   ULARGE_INTEGER available{};
   if (GetDiskFreeSpaceExW(host.c_str(), &available, nullptr, nullptr))
     return static_cast<std::int64_t>(available.QuadPart);
@@ -437,9 +420,9 @@ std::int64_t FreeDiskBytes(std::string_view path) {
   return -1;
 }
 
-Status CreateDirectory(std::string_view path) {
+Status CreateDirectory(const Path& path) {
   if (path.empty()) return NoPath();
-  const fs::path host = ToHostPath(path);
+  const fs::path host = path.Host();
   if (CreateDirectoryW(host.c_str(), nullptr)) return {};
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS && IsFolderAttribute(Attributes(host))) return {};
@@ -447,7 +430,7 @@ Status CreateDirectory(std::string_view path) {
   return SystemFailure("cannot create the folder", host, error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error);
 }
 
-Result<std::string> MakeScratchFolder(std::string_view prefix) {
+Result<Path> MakeScratchFolder(std::string_view prefix) {
   static std::atomic<unsigned> counter{0};
   wchar_t temp[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
@@ -456,32 +439,32 @@ Result<std::string> MakeScratchFolder(std::string_view prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const unsigned salt = static_cast<unsigned>(GetTickCount64()) * 2654435761u + counter.fetch_add(1);
     scratch = folder / (WideFromGbk(prefix) + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(salt));
-    if (CreateDirectoryW(scratch.c_str(), nullptr)) return FromHostPath(scratch);
+    if (CreateDirectoryW(scratch.c_str(), nullptr)) return Path::FromHost(scratch);
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   return SystemFailure("cannot make a scratch folder", scratch, GetLastError());
 }
 
-bool SetFileAttributes(std::string_view path, bool hidden, bool system) {
+bool SetFileAttributes(const Path& path, bool hidden, bool system) {
   if (path.empty()) return false;
   const DWORD bits = (hidden ? FILE_ATTRIBUTE_HIDDEN : 0) | (system ? FILE_ATTRIBUTE_SYSTEM : 0);
-  return SetFileAttributesW(ToHostPath(path).c_str(), bits == 0 ? FILE_ATTRIBUTE_NORMAL : bits) != 0;
+  return SetFileAttributesW(path.Host().c_str(), bits == 0 ? FILE_ATTRIBUTE_NORMAL : bits) != 0;
 }
 
-int GetFileAttributes(std::string_view path) {
+int GetFileAttributes(const Path& path) {
   if (path.empty()) return 0;
-  const DWORD attributes = Attributes(ToHostPath(path));
+  const DWORD attributes = Attributes(path.Host());
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
   return ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0 ? kHidden : 0) |
          ((attributes & FILE_ATTRIBUTE_SYSTEM) != 0 ? kSystem : 0);
 }
 
-ChunkedFileWriter::ChunkedFileWriter(std::string_view targetPath) {
+ChunkedFileWriter::ChunkedFileWriter(const Path& targetPath) {
   if (targetPath.empty()) {
     status_ = NoPath();
     return;
   }
-  target_ = ToHostPath(targetPath);
+  target_ = targetPath.Host();
   const HANDLE file = OpenTempBeside(target_, temp_);
   if (file == INVALID_HANDLE_VALUE) {
     status_ = SystemFailure("cannot write", target_, GetLastError());

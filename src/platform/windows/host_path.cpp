@@ -1,5 +1,6 @@
 #include "platform/host_path.h"
 
+#include "platform/path.h"
 #include "platform/windows/wide_text.h"
 
 // On Windows a program path is native: it becomes UTF-16 once and names the file as it is; the
@@ -25,5 +26,35 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+}  // namespace talvane
+
+// ---------------------------------------------------------------------------------------------
+// Path: the text becomes UTF-16 once, with the system's own separator.
+
+namespace talvane {
+
+Path::Path(std::string_view programPath) : host_(fs::path(WideFromGbk(programPath)).make_preferred()) {}
+
+Path Path::FromHost(fs::path host) {
+  Path path;
+  path.host_ = std::move(host.make_preferred());
+  return path;
+}
+
+Path Path::operator/(std::string_view relative) const {
+  if (empty()) return {};
+  std::wstring rest = WideFromGbk(relative);
+  while (!rest.empty() && (rest.front() == L'\\' || rest.front() == L'/')) rest.erase(0, 1);
+  return FromHost(host_ / rest);
+}
+
+Path Path::Parent() const { return FromHost(host_.has_relative_path() ? host_.parent_path() : fs::path()); }
+
+std::string Path::FileName() const { return GbkFromWide(host_.filename().native()); }
+
+std::string Path::Shown() const { return Utf8FromWide(host_.native()); }
+
+std::string Path::Text() const { return GbkFromWide(host_.native()); }
 
 }  // namespace talvane

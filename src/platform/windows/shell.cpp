@@ -28,9 +28,9 @@ bool OpenInBrowser(std::string_view address) {
   return Open(WideFromGbk(address), nullptr);
 }
 
-bool OpenWithShell(std::string_view programPath) {
-  if (programPath.empty()) return false;
-  const std::filesystem::path host = ToHostPath(programPath);
+bool OpenWithShell(const Path& program) {
+  if (program.empty()) return false;
+  const std::filesystem::path& host = program.Host();
   if (GetFileAttributesW(host.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   // A program starts in its own folder, as the game's launcher expects.
   const std::wstring folder = host.parent_path().native();

@@ -6,7 +6,7 @@ add_library(talvane_platform_windows STATIC
   platform/windows/environment.cpp
   platform/windows/host_path.cpp
   platform/windows/files.cpp
-  platform/portable/files_read.cpp
+  platform/portable/files_shared.cpp
   platform/windows/file_lock.cpp
   platform/windows/log_file.cpp
   platform/simpleini/ini_simpleini.cpp

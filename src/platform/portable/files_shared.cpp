@@ -1,0 +1,27 @@
+// The parts of files.h that stand on its other operations alone, the same on every system.
+#include "platform/files.h"
+#include "platform/two_threads.h"
+
+namespace talvane {
+
+std::string ReadFileText(const Path& path) {
+  std::string bytes = ReadFileBytes(path);
+  if (const size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+  return bytes;
+}
+
+std::vector<std::string> ReadFilesBytes(const std::vector<Path>& paths) {
+  std::vector<std::string> files(paths.size());
+  ForEachOnTwoThreads(paths.size(), [&](size_t i) { files[i] = ReadFileBytes(paths[i]); });
+  return files;
+}
+
+std::string DiskShortage(const Path& target, std::int64_t coming, std::int64_t keepFree) {
+  if (keepFree <= 0) return {};
+  const std::int64_t free = FreeDiskBytes(target);
+  if (free < 0 || free - coming >= keepFree) return {};
+  return "the disk is nearly full: " + std::to_string(free / 1048576) + " MiB free, " +
+         std::to_string(keepFree / 1048576) + " MiB are kept";
+}
+
+}  // namespace talvane
