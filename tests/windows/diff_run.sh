@@ -57,14 +57,12 @@ port=${port%/}
 linux_root="$work/linux"
 windows_root="$work/windows"
 windows_name="Z:${windows_root//\//\\}"
-for side in "$linux_root" "$windows_root"; do mkdir -p "$side/program" "$side/游戏" "$side/downloads"; done
-cp -a "$linux_bin/." "$linux_root/program/"
-cp -a "$build/bin/." "$windows_root/program/"
-for side in "$linux_root" "$windows_root"; do
-  rm -f "$side/program/lj.ini" "$side/program/pz.ini" "$side/program/talvane-demo-site"
-  rm -rf "$side/program/demo-game"
-done
-cmp "$linux_root/program/cc.edb" "$windows_root/program/cc.edb" || fail "the two program folders hold different cc.edb"
+for side in "$linux_root" "$windows_root"; do mkdir -p "$side/程序" "$side/游戏" "$side/下载"; done
+# Each program runs from its copy of its program folder, as an installed one does.
+for file in talvane-cli talvane.ini cc.edb t x d he; do cp -a "$linux_bin/$file" "$linux_root/程序/"; done
+for file in talvane-cli.exe talvane.ini cc.edb t x d he; do cp -a "$build/bin/$file" "$windows_root/程序/"; done
+rm -f "$linux_root"/程序/[xd]/* "$windows_root"/程序/[xd]/*
+cmp "$linux_root/程序/cc.edb" "$windows_root/程序/cc.edb" || fail "the two program folders hold different cc.edb"
 
 # The path of the root on each side, in a text: plain, and as JSON writes it.
 windows_json=${windows_name//\\/\\\\}
@@ -102,10 +100,10 @@ both() {
   local out="$work/out/$name"
   mkdir -p "$out"
   local status=0
-  "$linux_bin/talvane-cli" "${linux_args[@]}" >"$out/linux.stdout" 2>"$out/linux.stderr" </dev/null || status=$?
+  "$linux_root/程序/talvane-cli" "${linux_args[@]}" >"$out/linux.stdout" 2>"$out/linux.stderr" </dev/null || status=$?
   echo "$status" >"$out/linux.status"
   status=0
-  wine "$windows_root/program/talvane-cli.exe" "${windows_args[@]}" >"$out/windows.stdout" 2>"$out/windows.stderr" \
+  wine "$windows_root/程序/talvane-cli.exe" "${windows_args[@]}" >"$out/windows.stdout" 2>"$out/windows.stderr" \
     </dev/null || status=$?
   echo "$status" >"$out/windows.status"
   local stream
@@ -132,7 +130,7 @@ game="游戏/英雄联盟"
 same_game_files() {
   same_file "$game/Game/ClientZips.txt"
   same_file "$game/Cross/Teni.txt" maybe
-  same_file "program/pz.ini" maybe
+  same_file "程序/pz.ini" maybe
 }
 
 config="${url}blog/config.html"
@@ -150,31 +148,32 @@ both free free "${url}biz/hero/free.js" --json
 both fetch-missing fetch "${url}no/such/page"
 
 # The hero table.
-both heroes heroes --program-dir @/program
-both heroes-json heroes --json --program-dir @/program
-both heroes-find heroes find 剑 --program-dir @/program
-both heroes-find-pinyin heroes find anni --json --program-dir @/program
-both heroes-find-none heroes find 不存在的英雄 --program-dir @/program
-both heroes-role heroes role support --program-dir @/program
-both heroes-role-json heroes role assassin --json --program-dir @/program
+both heroes heroes --program-dir @/程序
+both heroes-json heroes --json --program-dir @/程序
+both heroes-find heroes find 剑 --program-dir @/程序
+both heroes-find-pinyin heroes find anni --json --program-dir @/程序
+both heroes-find-none heroes find 不存在的英雄 --program-dir @/程序
+both heroes-role heroes role support --program-dir @/程序
+both heroes-role-json heroes role assassin --json --program-dir @/程序
 
 # The settings point at the site, and a sandbox game folder is made, by each side's own program;
 # the folders' names come from the command line.
-both demo-settings demo settings --port "$port" --program-dir @/program --game-folder @/游戏
-same_file program/talvane.ini
-linux_lj=$(iconv -f GBK -t UTF-8 "$linux_root/program/lj.ini")
-windows_lj=$(iconv -f GBK -t UTF-8 "$windows_root/program/lj.ini" | sed "s|Z:${windows_root//\//\\\\}|$linux_root|; s|\\\\|/|g")
+both demo-settings demo settings --port "$port" --program-dir @/程序 --game-folder @/游戏
+same_file 程序/talvane.ini
+linux_lj=$(iconv -f GBK -t UTF-8 "$linux_root/程序/lj.ini")
+windows_lj=$(iconv -f GBK -t UTF-8 "$windows_root/程序/lj.ini" | sed "s|Z:${windows_root//\//\\\\}|$linux_root|; s|\\\\|/|g")
 [ "$linux_lj" = "$windows_lj" ] || fail "lj.ini differs: $linux_lj against $windows_lj"
 same_game_files
+both game-root game-root --program-dir @/程序
 
 # Skins and their pictures, fetched from the site into each program folder.
-both skins skins annie --program-dir @/program --config "$config"
-both skins-fetch skins Annie --fetch --json --program-dir @/program --config "$config"
-pictures=$(cd "$linux_root/program" && find x d -type f | sort)
-[ "$pictures" = "$(cd "$windows_root/program" && find x d -type f | sort)" ] || fail "skins --fetch fetched other pictures"
+both skins skins annie --program-dir @/程序 --config "$config"
+both skins-fetch skins Annie --fetch --json --program-dir @/程序 --config "$config"
+pictures=$(cd "$linux_root/程序" && find x d -type f | sort)
+[ "$pictures" = "$(cd "$windows_root/程序" && find x d -type f | sort)" ] || fail "skins --fetch fetched other pictures"
 [ "$(wc -l <<<"$pictures")" -eq 12 ] || fail "skins --fetch fetched: $pictures"
-for picture in $pictures; do same_file "program/$picture"; done
-both skins-unknown skins Anie --program-dir @/program
+for picture in $pictures; do same_file "程序/$picture"; done
+both skins-unknown skins Anie --program-dir @/程序
 
 # The package list operations on each side's copy of the game folder.
 mount() { both "mount-$1" mount "${@:2}" --game-root "@/$game"; }
@@ -197,31 +196,38 @@ mount cut cut
 same_game_files
 mount stock stock --stock-source "$stock"
 same_game_files
+both watch-off watch --once --pack-switch 0 --program-dir @/程序 --game-root "@/$game"
+same_game_files
 
 # Skins applied: the hero table, pz.ini and the package list.
-both apply apply annie 3 --config "$config" --program-dir @/program --game-root "@/$game"
+both apply apply annie 3 --config "$config" --program-dir @/程序 --game-root "@/$game"
 same_game_files
-same_file program/pz.ini
-both apply-shown skins annie --json --program-dir @/program --config "$config"
+same_file 程序/pz.ini
+both apply-shown skins annie --json --program-dir @/程序 --config "$config"
 grep -q '"applied": 3' "$work/out/apply-shown/linux.stdout" || fail "apply changed no applied skin"
 
 # Packs: a download by direct link and by a file host's page, an install, an import from a
 # folder with a Chinese name, and the list of what is installed.
-both download-direct download "${url}packs/ditu1.zip" @/downloads/ditu1.zip
-same_file downloads/ditu1.zip
-both download-page download "${url}fs/main/f369259501ditu2" @/downloads/ditu2.zip
-same_file downloads/ditu2.zip
-[ -s "$linux_root/downloads/ditu2.zip" ] || fail "the file host's pack was not downloaded"
-both download-missing download "${url}packs/no-such.zip" @/downloads/none.zip
-both packs-install packs install maps 4 --config "$config" --program-dir @/program --game-root "@/$game"
+both download-direct download "${url}packs/ditu1.zip" @/下载/ditu1.zip
+same_file 下载/ditu1.zip
+both download-page download "${url}fs/main/f369259501ditu2" @/下载/ditu2.zip
+same_file 下载/ditu2.zip
+[ -s "$linux_root/下载/ditu2.zip" ] || fail "the file host's pack was not downloaded"
+both packs-list packs list maps --json --config "$config" --program-dir @/程序 --game-root "@/$game"
+previews=$(cd "$linux_root/程序" && find . -path '*ditu*' -type f | sort)
+[ -n "$previews" ] || fail "packs list fetched no preview"
+[ "$previews" = "$(cd "$windows_root/程序" && find . -path '*ditu*' -type f | sort)" ] || fail "packs list fetched other previews"
+for preview in $previews; do same_file "程序/${preview#./}"; done
+both download-missing download "${url}packs/no-such.zip" @/下载/none.zip
+both packs-install packs install maps 4 --config "$config" --program-dir @/程序 --game-root "@/$game"
 same_file "$game/Game/Logz/ditu4.zip"
 same_game_files
-for side in "$linux_root" "$windows_root"; do mkdir -p "$side/导入"; cp "$linux_root/downloads/ditu1.zip" "$side/导入/地图.zip"; done
-both packs-import packs import @/导入/地图.zip --program-dir @/program --game-root "@/$game"
+for side in "$linux_root" "$windows_root"; do mkdir -p "$side/导入"; cp "$linux_root/下载/ditu1.zip" "$side/导入/地图.zip"; done
+both packs-import packs import @/导入/地图.zip --program-dir @/程序 --game-root "@/$game"
 same_file "$game/Game/Logz/地图.zip"
 same_game_files
-both packs-installed packs installed --json --program-dir @/program --game-root "@/$game"
-both packs-remove packs remove maps 4 --program-dir @/program --game-root "@/$game"
+both packs-installed packs installed --json --program-dir @/程序 --game-root "@/$game"
+both packs-remove packs remove maps 4 --program-dir @/程序 --game-root "@/$game"
 same_game_files
 
 echo "talvane-cli and talvane-cli.exe agree on $steps commands and the files they wrote"
