@@ -22,13 +22,13 @@ int GameFolder(const Args& args) {
   const Options options(args, {});
   if (auto unknown = options.Unknown({"--reset"})) return UsageError("demo game-folder", "unknown option " + *unknown);
   if (options.positional().size() != 1) return UsageError("demo game-folder", "give the folder to make it in");
-  const fs::path root = demo::MakeSandboxGameFolder(options.positional()[0], options.Has("--reset"));
+  const fs::path root = demo::MakeSandboxGameFolder(ArgPath(options.positional()[0]), options.Has("--reset"));
   if (root.empty()) {
     std::fprintf(stderr, "talvane-cli demo game-folder: cannot make the game folder in %s\n",
                  options.positional()[0].c_str());
     return 1;
   }
-  std::printf("%s\n", fs::absolute(root).lexically_normal().string().c_str());
+  std::printf("%s\n", Utf8Path(fs::absolute(root).lexically_normal()).c_str());
   return 0;
 }
 
@@ -68,7 +68,7 @@ int Settings(const Args& args) {
 
   // lj.ini names the sandbox game folder, made beside the program when no other is given.
   const fs::path parent =
-      options.Last("--game-folder") ? fs::path(*options.Last("--game-folder")) : Path(programDir).Host() / "demo-game";
+      options.Last("--game-folder") ? ArgPath(*options.Last("--game-folder")) : Path(programDir).Host() / "demo-game";
   const fs::path root = demo::MakeSandboxGameFolder(parent);
   const std::string gameSetting = JoinText(programDir, "\\lj.ini");
   const Status named = root.empty() ? Status(Failure{"cannot make the sandbox game folder"})

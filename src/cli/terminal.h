@@ -1,6 +1,7 @@
 #pragma once
 // The terminal is UTF-8; the core's texts are GBK. These convert at that edge.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,12 @@ void PrintError(std::string_view gbk);
 
 // A command-line argument (UTF-8) as a core text (GBK).
 std::string ArgText(std::string_view utf8);
+
+// A path that the command line names as the system does (packs import FILE, demo game-folder DIR),
+// from its UTF-8, and a system path as UTF-8 again. Narrow text is UTF-8 on both systems: on Windows
+// a narrow std::filesystem::path would read it in the ANSI code page and lose every Chinese name.
+std::filesystem::path ArgPath(std::string_view utf8);
+std::string Utf8Path(const std::filesystem::path& path);
 
 // A program path (GBK, joined with '\') as the terminal shows it: the Linux path it names, UTF-8,
 // joined with '/'. Every path a command prints goes through this.

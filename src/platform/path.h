@@ -26,7 +26,7 @@ class Path {
   Path() = default;
   // A program path (GBK, '\'-joined), resolved now. Implicit, so that a text names a file wherever
   // a Path is asked for; a caller that uses a path more than once keeps the Path instead.
-  Path(std::string_view programPath);  // NOLINT(google-explicit-constructor)
+  Path(std::string_view programPath);                                            // NOLINT(google-explicit-constructor)
   Path(const std::string& programPath) : Path(std::string_view(programPath)) {}  // NOLINT
   Path(const char* programPath) : Path(std::string_view(programPath)) {}         // NOLINT
 

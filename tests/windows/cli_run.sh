@@ -12,7 +12,7 @@ cp -a "$build/bin/." "$work/"
 rm -f "$work/lj.ini" "$work/pz.ini"
 cli="$work/talvane-cli.exe"
 
-found=$(wine "$cli" heroes find 剑 --program-dir "Z:$work" | tr -d '\r')
+found=$(wine "$cli" heroes find 剑 --program-dir "Z:$work")
 grep -q '^1  Aatrox  暗裔剑魔$' <<<"$found" || fail "heroes find 剑 printed: $found"
 
 # The game folder, a Chinese name on the prefix's drive C:.
@@ -20,7 +20,7 @@ game="$WINEPREFIX/drive_c/英雄联盟"
 mkdir -p "$game/Game" "$game/TCLS"
 printf 'Game\\a.zip\r\n' >"$game/Game/ClientZips.txt"
 wine reg add 'HKLM\SOFTWARE\Tencent\LOL' /v InstallPath /t REG_SZ /d 'C:\英雄联盟' /f /reg:32 >/dev/null 2>&1
-root=$(wine "$cli" game-root --program-dir "Z:$work" | tr -d '\r')
+root=$(wine "$cli" game-root --program-dir "Z:$work")
 [ "$(head -n 1 <<<"$root")" = 'C:\英雄联盟' ] || fail "game-root printed: $root"
 grep -q 'found by: registry' <<<"$root" || fail "game-root said: $root"
 rm -rf "$game"

@@ -19,6 +19,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
+#include "platform/ini.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 
@@ -114,6 +115,27 @@ TEST(WindowsFiles, AFolderLockIsBusyWhileHeldAndFreeAfterwards) {
   const FileLock missing(FileLock::FolderOf{box / "no-such-folder\\x.ini"}, std::chrono::milliseconds(100));
   EXPECT_FALSE(missing.held());
   EXPECT_FALSE(missing.busy());
+}
+
+// The INI library ends its lines with "\r\n" here: a profile file still gets one CR per line,
+// and a rewrite keeps its comments' lines as they were.
+TEST(WindowsIni, ARewriteKeepsOneCrPerLineAndTheCommentsAsTheyWere) {
+  const Sandbox box;
+  const std::string file = box / "talvane.ini";
+  ASSERT_TRUE(WriteFileWhole(file, "; first line of the comment\n; second line\n[addresses]\nRemotePage=\n").ok());
+  ASSERT_TRUE(WriteIniValue(file, "addresses", "RemotePage", "http://127.0.0.1:1/").ok());
+  const std::string once = ReadFileBytes(file);
+  EXPECT_EQ(once.find("\r\r"), std::string::npos) << once;
+  for (size_t at = once.find('\n'); at != std::string::npos; at = once.find('\n', at + 1)) {
+    ASSERT_TRUE(at > 0 && once[at - 1] == '\r') << "a line without its CR at " << at << ": " << once;
+  }
+  EXPECT_NE(once.find("; first line of the comment\r\n; second line\r\n"), std::string::npos) << once;
+  ASSERT_TRUE(WriteIniValue(file, "addresses", "StockListPage", "http://127.0.0.1:2/").ok());
+  ASSERT_TRUE(WriteIniValue(file, "addresses", "StockListPage", "http://127.0.0.1:2/").ok());
+  const std::string thrice = ReadFileBytes(file);
+  EXPECT_EQ(thrice.substr(0, once.size() - 2), once.substr(0, once.size() - 2)) << thrice;
+  EXPECT_EQ(ReadIniValue(file, "addresses", "RemotePage").value_or("?"), "http://127.0.0.1:1/");
+  EXPECT_EQ(ReadIniValue(file, "addresses", "StockListPage").value_or("?"), "http://127.0.0.1:2/");
 }
 
 // Writes a text value under HKEY_LOCAL_MACHINE in one view (KEY_WOW64_32KEY or KEY_WOW64_64KEY),

@@ -87,11 +87,13 @@ Status WriteIniValue(const Path& path, std::string_view section, std::string_vie
   }
   std::string saved;
   if (ini.Save(saved) < 0) return Failure{"cannot set the value in " + path.Shown()};
-  // Profile files keep Windows line ends.
+  // Profile files keep Windows line ends. The library ends its lines with the system's own ("\n",
+  // or "\r\n" on Windows): a line end that has its CR already gets no second one, which the next
+  // read would take for a blank line of its own.
   std::string crlf;
   crlf.reserve(saved.size() + saved.size() / 16);
   for (char c : saved) {
-    if (c == '\n') crlf.push_back('\r');
+    if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf.push_back('\r');
     crlf.push_back(c);
   }
   return WriteFileWhole(path, crlf);
