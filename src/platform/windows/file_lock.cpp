@@ -8,12 +8,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
 #include <mutex>
 #include <set>
 #include <thread>
 
-#include "platform/environment.h"
 #include "platform/host_path.h"
 #include "platform/windows/wide_text.h"
 
@@ -51,18 +49,6 @@ std::wstring LockName(const std::wstring& folder) {
 }
 
 }  // namespace
-
-std::chrono::milliseconds FileLock::Patience() {
-  const std::string text = EnvironmentValue("TALVANE_LOCK_WAIT");
-  double seconds = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(seconds >= 0) || seconds > 86400) {
-    return std::chrono::seconds(10);
-  }
-  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-}
-
-FileLock::FileLock(FolderOf file) : FileLock(file, Patience()) {}
 
 FileLock::FileLock(FolderOf file, std::chrono::milliseconds patience) {
   std::filesystem::path folder = file.filePath.Host().parent_path();

@@ -2,25 +2,18 @@
 // talvane.log.lock as on Linux.
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/environment.h"
-#include "platform/log.h"
-#include "platform/testing/log.h"
+#include "platform/portable/system_parts.h"
 #include "platform/windows/wide_text.h"
-#include "text/encoding.h"
 
 namespace talvane {
 namespace fs = std::filesystem;
-namespace {
-
-std::atomic<std::int64_t> gSizeLimit{std::int64_t{1} << 20};
 
 fs::path LogFolder() {
   const std::string local = EnvironmentValue("LOCALAPPDATA");
@@ -31,7 +24,7 @@ fs::path LogFolder() {
   return folder / L"Talvane";
 }
 
-// The program's name as a line shows it: its file name without ".exe".
+// The program's file name without ".exe".
 std::string ProgramName() {
   wchar_t path[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -39,32 +32,9 @@ std::string ProgramName() {
   return Utf8FromWide(self.stem().native());
 }
 
-// "2026-12-15T19:45:39Z talvane-cli[4242] " and the text as one line of whole UTF-8.
-std::string FormatLine(std::string_view text) {
-  SYSTEMTIME utc{};
-  GetSystemTime(&utc);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02uT%02u:%02u:%02uZ", utc.wYear, utc.wMonth, utc.wDay, utc.wHour,
-                utc.wMinute, utc.wSecond);
-  std::string line = stamp;
-  line += ' ';
-  line += ProgramName();
-  line += '[' + std::to_string(GetCurrentProcessId()) + "] ";
-  for (const char32_t c : Utf8CodePoints(text)) AppendUtf8(line, c == U'\r' || c == U'\n' ? U' ' : c);
-  line += '\n';
-  return line;
-}
+std::uint64_t ProcessId() { return GetCurrentProcessId(); }
 
-}  // namespace
-
-void SetLogSizeLimit(std::int64_t bytes) { gSizeLimit.store(bytes); }
-
-void LogLine(std::string_view utf8) {
-  const fs::path folder = LogFolder();
-  if (folder.empty()) return;
-  const std::string line = FormatLine(utf8);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+void AppendToLog(const fs::path& folder, const std::string& line, std::int64_t sizeLimit) {
   // Nothing here waits without end: a lock that some other program keeps is given up after a
   // while, with the line dropped.
   const HANDLE lock = CreateFileW((folder / L"talvane.log.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -84,7 +54,7 @@ void LogLine(std::string_view utf8) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (GetFileAttributesExW(log.c_str(), GetFileExInfoStandard, &data)) {
     const std::int64_t size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (size > 0 && size + static_cast<std::int64_t>(line.size()) > gSizeLimit.load()) {
+    if (size > 0 && size + static_cast<std::int64_t>(line.size()) > sizeLimit) {
       MoveFileExW(log.c_str(), (folder / L"talvane.log.1").c_str(), MOVEFILE_REPLACE_EXISTING);
     }
   }
@@ -97,20 +67,6 @@ void LogLine(std::string_view utf8) {
   }
   UnlockFileEx(lock, 0, 1, 0, &whole);
   CloseHandle(lock);
-}
-
-std::string LoggedUrl(std::string_view url) {
-  std::string out(url);
-  const size_t scheme = out.find("://");
-  const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-  const size_t hostEnd = out.find_first_of("/?#", hostStart);
-  const size_t at = out.rfind('@', hostEnd == std::string::npos ? std::string::npos : hostEnd);
-  if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
-  if (const size_t rest = out.find_first_of("?#"); rest != std::string::npos) {
-    out.resize(rest);
-    out += "?...";
-  }
-  return out;
 }
 
 }  // namespace talvane

@@ -1,23 +1,18 @@
+// What ProgramDir's choice asks of Windows: the executable's folder (GetModuleFileNameW), the
+// user's local application data, and a file made and deleted as the test of "writable".
 #include "platform/program_dir.h"
 
 #include <system_error>
 
 #include "platform/environment.h"
-#include "platform/host_path.h"
+#include "platform/portable/system_parts.h"
 #include "platform/windows/wide_text.h"
 
 namespace talvane {
 namespace fs = std::filesystem;
 
-namespace {
-
-bool HoldsSettings(const fs::path& folder) {
-  std::error_code ec;
-  return fs::is_regular_file(folder / std::string(kSettingsFileName), ec);
-}
-
-// Whether a file can be made in the folder: the one test of "writable" that the system's rights
-// (and a read-only medium) both answer.
+// A file made in the folder: the one test of "writable" that the system's rights (and a read-only
+// medium) both answer.
 bool CanWriteIn(const fs::path& folder) {
   const fs::path probe = folder / (L".talvane-write-probe-" + std::to_wstring(GetCurrentProcessId()));
   const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -34,26 +29,6 @@ fs::path UserDataFolder() {
   return fs::path(WideFromUtf8(profile.empty() ? "C:\\" : profile)) / L"AppData" / L"Local" / L"Talvane";
 }
 
-Status Seed(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::create_directories(to, ec);
-  if (ec || !fs::is_directory(to)) {
-    const std::string why = ec ? ec.message() : "something else is in its place";
-    return Failure{"cannot make the data folder " + to.string() + ": " + why};
-  }
-  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path target = to / fs::relative(it->path(), from, ec);
-    if (it->is_directory(ec)) {
-      fs::create_directories(target, ec);
-    } else if (it->is_regular_file(ec) && !fs::exists(target, ec)) {
-      fs::copy_file(it->path(), target, ec);
-    }
-  }
-  return {};
-}
-
-}  // namespace
-
 fs::path ExecutableFolder() {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
@@ -68,23 +43,6 @@ fs::path ExecutableFolder() {
     }
     name.resize(name.size() * 2);
   }
-}
-
-Result<fs::path> ChooseProgramDir(const fs::path& executableFolder) {
-  if (HoldsSettings(executableFolder) && CanWriteIn(executableFolder)) return executableFolder;
-  const fs::path user = UserDataFolder();
-  if (!HoldsSettings(user)) {
-    const fs::path installed =
-        HoldsSettings(executableFolder) ? executableFolder : executableFolder.parent_path() / L"share" / L"talvane";
-    if (Status seeded = Seed(installed, user); !seeded) return seeded.failure();
-  }
-  return user;
-}
-
-Result<std::string> FindProgramDir() {
-  const Result<fs::path> chosen = ChooseProgramDir(ExecutableFolder());
-  if (!chosen) return chosen.failure();
-  return FromHostPath(*chosen);
 }
 
 }  // namespace talvane

@@ -8,9 +8,12 @@ add_library(talvane_platform_windows STATIC
   platform/windows/files.cpp
   platform/portable/files_shared.cpp
   platform/windows/file_lock.cpp
+  platform/portable/file_lock.cpp
   platform/windows/log_file.cpp
+  platform/portable/log_file.cpp
   platform/simpleini/ini_simpleini.cpp
   platform/windows/program_dir.cpp
+  platform/portable/program_dir.cpp
   platform/windows/processes.cpp
   platform/windows/registry.cpp
   platform/windows/window_list.cpp
@@ -32,6 +35,7 @@ talvane_headers(talvane_platform_windows PRIVATE platform/testing)
 talvane_headers(talvane_platform_windows PRIVATE platform/windows)
 talvane_headers(talvane_platform_windows PRIVATE platform/sqlite)
 talvane_headers(talvane_platform_windows PRIVATE platform/http)
+talvane_headers(talvane_platform_windows PRIVATE platform/portable)
 target_include_directories(talvane_platform_windows SYSTEM PRIVATE ${SIMPLEINI_INCLUDE_DIR})
 target_compile_definitions(talvane_platform_windows PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 target_link_libraries(talvane_platform_windows
