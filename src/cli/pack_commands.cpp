@@ -141,7 +141,7 @@ int Install(const Options& options) {
   const std::string record = FindCatalogueRecord(CatalogueSectionOf(config.CatalogueText, kind), target.n);
   const DownloadJob job = MakeDownloadJob(kind, target.n, record, gameRoot, DownloadJob{});
 
-  RemoveGameFolderLeftovers(gameRoot);
+  RemoveGameFolderLeftovers(job.gameRootAtClick);
   HeroTable heroes;  // left closed (empty) when no hero is to be put back
   if (!job.heroKey.empty()) OpenProgramHeroTable(programDir, heroes);
   const SignalStop signals;
