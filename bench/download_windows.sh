@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Download benchmark of the Windows build: talvane-cli.exe download under Wine against Linux's
 # curl -o, from one loopback server, alternating in the same run, with what Wine itself costs
-# measured beside them: starting a program that does nothing (windows_empty.exe) and a bare WinHTTP
-# loop of 1 MiB reads into a file (winhttp_read.exe). Prints the medians, the ratio (goal <= 1.3)
-# and the parts: Wine's start-up, Wine's WinHTTP (the bare loop less the start-up and less curl's
-# time), and ours (talvane-cli.exe less the bare loop).
+# measured beside them: starting a program that does nothing (windows_empty.exe) and a bare
+# WinHTTP loop of 1 MiB asynchronous reads that keeps nothing (winhttp_read.exe). Prints the
+# medians, the ratio (goal <= 1.3) and the parts: Wine's start-up, Wine's WinHTTP (the bare loop
+# less the start-up), and ours (talvane-cli.exe less the bare loop: the transport's rounds and
+# bounds, the file written through Wine, the progress).
 #
 #   bench/download_windows.sh [BUILD_DIR] [WINDOWS_BUILD_DIR] [ROUNDS]
 #
@@ -68,9 +69,7 @@ for _ in $(seq "$rounds"); do
   rm -f "$work/out/t.zip"
   measure "$work/curl" curl -s -o "$work/out/c.zip" "$big"
   rm -f "$work/out/c.zip"
-  measure "$work/bare" wine "$bare" "$big" "$out\\b.zip"
-  cmp -s "$work/site/big.zip" "$work/out/b.zip" || { echo "winhttp_read.exe differs" >&2; exit 1; }
-  rm -f "$work/out/b.zip"
+  measure "$work/bare" wine "$bare" "$big" NUL --async
   measure "$work/empty" wine "$empty"
 done
 
@@ -83,10 +82,10 @@ t, c, b, e = median("talvane"), median("curl"), median("bare"), median("empty")
 print(f"rounds: {sum(1 for _ in open(f'{work}/talvane'))} x 256 MiB each")
 print(f"talvane-cli.exe download (Wine)  median {t:.3f} s")
 print(f"curl -o (Linux)                  median {c:.3f} s")
-print(f"bare WinHTTP loop (Wine)         median {b:.3f} s")
+print(f"bare WinHTTP loop, kept nowhere   median {b:.3f} s")
 print(f"empty program (Wine)             median {e:.3f} s")
 print(f"time ratio (talvane.exe/curl): {t/c:.3f}   (goal <= 1.3)")
-print(f"parts: Wine's start-up {e:.3f} s, Wine's WinHTTP {b - e - c:.3f} s, ours {t - b:.3f} s, "
-      f"curl's transfer {c:.3f} s")
-print(f"time ratio (talvane.exe/bare WinHTTP loop): {t/b:.3f}")
+print(f"parts: Wine's start-up {e:.3f} s, Wine's WinHTTP {b - e:.3f} s, ours {t - b:.3f} s "
+      f"(curl -o: {c:.3f} s)")
+print(f"time ratio (talvane.exe/bare WinHTTP loop): {t/b:.3f}; (bare WinHTTP loop/curl): {b/c:.3f}")
 PY
