@@ -62,7 +62,8 @@ int Fail(const char* what) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: winhttp_read URL FILE [--buffer BYTES] [--query] [--async] [--read-buffer BYTES] [--trace]\n");
+    std::fprintf(stderr,
+                 "usage: winhttp_read URL FILE [--buffer BYTES] [--query] [--async] [--read-buffer BYTES] [--trace]\n");
     return 2;
   }
   std::size_t bufferSize = 1 << 20;
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
     if (file == INVALID_HANDLE_VALUE) return Fail("CreateFile");
   }
 
-  HINTERNET session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                  WINHTTP_NO_PROXY_BYPASS, async ? WINHTTP_FLAG_ASYNC : 0);
+  HINTERNET session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                                  async ? WINHTTP_FLAG_ASYNC : 0);
   if (!session) return Fail("WinHttpOpen");
   HINTERNET connection = WinHttpConnect(session, host.c_str(), parts.nPort, 0);
   if (!connection) return Fail("WinHttpConnect");
@@ -103,9 +104,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "winhttp_read: WINHTTP_OPTION_READ_BUFFER_SIZE refused: %lu\n", GetLastError());
   }
   Step step;
-  if (async &&
-      WinHttpSetStatusCallback(request, &OnStatus, WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS, 0) ==
-          WINHTTP_INVALID_STATUS_CALLBACK) {
+  if (async && WinHttpSetStatusCallback(request, &OnStatus, WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS, 0) ==
+                   WINHTTP_INVALID_STATUS_CALLBACK) {
     return Fail("WinHttpSetStatusCallback");
   }
   // In the asynchronous mode every call returns at once and its end comes through the callback.
@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     WaitForSingleObject(step.wake, INFINITE);
     return step.error == 0;
   };
-  if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, nullptr, 0, 0, reinterpret_cast<DWORD_PTR>(&step)) ||
+  if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, nullptr, 0, 0,
+                          reinterpret_cast<DWORD_PTR>(&step)) ||
       !Await()) {
     return Fail("WinHttpSendRequest");
   }

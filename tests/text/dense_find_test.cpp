@@ -47,7 +47,8 @@ TEST(FindByte, FindsTheFirstOfTheByteWhereverItStands) {
       if (at < size) text[at] = '\xB5';
       if (at + 3 < size) text[at + 3] = '\xB5';  // a second one after the first is not the answer
       SCOPED_TRACE(::testing::Message() << "size " << size << ", at " << at);
-      EXPECT_EQ(Offset(text.data(), FindByte(text.data(), text.size(), '\xB5')), at < size ? static_cast<long>(at) : -1);
+      EXPECT_EQ(Offset(text.data(), FindByte(text.data(), text.size(), '\xB5')),
+                at < size ? static_cast<long>(at) : -1);
     }
   }
 }
