@@ -9,10 +9,10 @@
 // within a fraction of a second whatever the server does.
 //
 // Every step is a hand-off between this thread and the system's worker, which wakes both, and
-// costs long on a busy machine: asking what is available and reading just that, as the body once
-// was read, made two hand-offs per 8 KiB under Wine (whose buffer holds no more), a minute for a
-// pack of 256 MiB. The body is read in rounds instead (see ReadBody), each ending with one read
-// as large as the line fills in a moment.
+// costs long on a busy machine: asking what is available before each read and reading just that
+// would make two hand-offs per 8 KiB under Wine (whose buffer holds no more), up to a minute for a
+// pack of 256 MiB. The body is read in rounds instead (see ReadBody), each ending with one read as
+// large as the line fills in a moment.
 
 #include <windows.h>
 #include <winhttp.h>
