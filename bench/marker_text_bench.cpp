@@ -3,46 +3,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 
+#include "bench/marker_pages.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
 
 namespace {
 
-constexpr size_t kSize = 8 << 20;
-
-// A mostly-ASCII HTML page of the kind the publisher's blog serves, with some Chinese in it.
-const std::string& HtmlPage() {
-  static const std::string page = [] {
-    const std::string row = talvane::Utf8ToGbk(
-        "<div class=\"post\"><p style=\"margin:0\">&lt;p&gt;[aaaa]&lt;/p&gt;<br />"
-        "<a href=\"http://example.invalid/html/yxpic/Ahri_3.jpg\">九尾妖狐</a>&nbsp;"
-        "<span>update 2026-12-15 comments (3)</span></p></div>\r\n");
-    std::string s;
-    while (s.size() < kSize) s += row;
-    return s;
-  }();
-  return page;
-}
-
-// Pure GBK Chinese text: random common characters (none of them 电, so no marker below is present).
-const std::string& ChineseText() {
-  static const std::string text = [] {
-    std::mt19937 rng(7);
-    std::string s;
-    s.reserve(kSize);
-    while (s.size() < kSize) {
-      const auto lead = static_cast<char>(0xB0 + rng() % 0x48), trail = static_cast<char>(0xA1 + rng() % 0x5E);
-      if (static_cast<unsigned char>(lead) == 0xB5 && static_cast<unsigned char>(trail) == 0xE7) continue;
-      s += lead;
-      s += trail;
-    }
-    return s;
-  }();
-  return text;
-}
+using talvane::bench::ChineseText;
+using talvane::bench::HtmlPage;
+using talvane::bench::kAbsentClosing;
+using talvane::bench::kFrequentFirst;
+using talvane::bench::kRareFirst;
+constexpr size_t kSize = talvane::bench::kPageSize;
 
 // glibc's memmem over the same bytes: the anchor of every scan here.
 size_t Memmem(std::string_view text, std::string_view pattern, size_t from = 0) {
@@ -50,29 +24,26 @@ size_t Memmem(std::string_view text, std::string_view pattern, size_t from = 0) 
   return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
 }
 
-// An absent marker whose first byte is frequent on the page.
-constexpr std::string_view kFrequentFirst = "<br /><br /></x>";
-
 // The texts are made before the first measure, so that no measure pays for them.
 const bool kTextsMade = !HtmlPage().empty() && !ChineseText().empty();
 
 void Report(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize); }
 
 void Html_FindText(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(HtmlPage(), "[/nnnn]"));
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(HtmlPage(), kRareFirst));
   Report(state);
 }
 void Html_StdFind(benchmark::State& state) {
   const std::string_view page = HtmlPage();
-  for (auto _ : state) benchmark::DoNotOptimize(page.find("[/nnnn]"));
+  for (auto _ : state) benchmark::DoNotOptimize(page.find(kRareFirst));
   Report(state);
 }
 void Html_Memmem(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(Memmem(HtmlPage(), "[/nnnn]"));
+  for (auto _ : state) benchmark::DoNotOptimize(Memmem(HtmlPage(), kRareFirst));
   Report(state);
 }
 void Html_FindTextNoCase(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(HtmlPage(), "[/nnnn]", 1, true));
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::FindText(HtmlPage(), kRareFirst, 1, true));
   Report(state);
 }
 void Html_FindFrequent(benchmark::State& state) {
@@ -89,17 +60,17 @@ void Html_MemmemFrequent(benchmark::State& state) {
 }
 void Html_MemmemClosing(benchmark::State& state) {
   const std::string_view page = HtmlPage();
-  for (auto _ : state) benchmark::DoNotOptimize(Memmem(page, "<br /><br /></p>", page.find("<div") + 4));
+  for (auto _ : state) benchmark::DoNotOptimize(Memmem(page, kAbsentClosing, page.find("<div") + 4));
   Report(state);
 }
 // TextBetween ignores case by default; the closing marker never comes.
 void Html_TextBetween(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(talvane::TextBetween(HtmlPage(), "<div", "<br /><br /></p>"));
+  for (auto _ : state) benchmark::DoNotOptimize(talvane::TextBetween(HtmlPage(), "<div", kAbsentClosing));
   Report(state);
 }
 void Html_StdFindClosing(benchmark::State& state) {
   const std::string_view page = HtmlPage();
-  for (auto _ : state) benchmark::DoNotOptimize(page.find("<br /><br /></p>", page.find("<div") + 4));
+  for (auto _ : state) benchmark::DoNotOptimize(page.find(kAbsentClosing, page.find("<div") + 4));
   Report(state);
 }
 void Html_TextBetweenLetters(benchmark::State& state) {

@@ -1,13 +1,17 @@
 #pragma once
 // A search for bytes whose speed does not depend on how common any byte of them is: for texts
-// where the pattern's first byte is everywhere (a "<" on a web page).
+// where the pattern's first byte is everywhere (a "<" on a web page); and the search for one byte.
 
 #include <cstddef>
 
 namespace talvane {
 
 // The first place in [text, text + textSize) where the pattern occurs, or nullptr. On Linux the C
-// library's memmem (its two-way search); on Windows, which has none, a Boyer-Moore-Horspool search.
+// library's memmem (its two-way search); on Windows, which has none, an SSE2 scan of our own.
 const char* DenseFind(const char* text, std::size_t textSize, const char* pattern, std::size_t patternSize);
+
+// The first place in [text, text + textSize) holding the byte, or nullptr, at memory speed: the C
+// library's memchr on Linux, an SSE2 scan of our own on Windows.
+const char* FindByte(const char* text, std::size_t textSize, char byte);
 
 }  // namespace talvane

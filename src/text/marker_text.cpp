@@ -37,9 +37,9 @@ bool EqualFolded(const char* text, const char* pattern, Size n) {
 }
 
 // The first offset at or after `from` where `pattern` occurs. The pattern's first byte is looked for
-// with memchr, which reads a page at memory speed while that byte is rare; once the candidates it
-// gives come close together (a "<" on a web page), the rest is left to DenseFind (the C library's
-// memmem where it has one), whose speed does not depend on how common any byte is.
+// with FindByte, which reads a page at memory speed while that byte is rare; once the candidates it
+// gives come close together (a "<" on a web page), the rest is left to DenseFind, whose speed does
+// not depend on how common any byte is.
 Size FindBytes(std::string_view text, std::string_view pattern, Size from) {
   if (from > text.size() || pattern.size() > text.size() - from) return kNone;
   const char* const data = text.data();
@@ -47,9 +47,9 @@ Size FindBytes(std::string_view text, std::string_view pattern, Size from) {
   constexpr Size kMissesPerLook = 32, kDenseBytes = 32 * 32;
   Size pos = from, misses = 0, lookFrom = from;
   while (pos <= last) {
-    const void* p = std::memchr(data + pos, pattern[0], last - pos + 1);
+    const char* p = FindByte(data + pos, last - pos + 1, pattern[0]);
     if (!p) return kNone;
-    const Size at = static_cast<Size>(static_cast<const char*>(p) - data);
+    const Size at = static_cast<Size>(p - data);
     if (std::memcmp(data + at, pattern.data(), pattern.size()) == 0) return at;
     pos = at + 1;
     if (++misses < kMissesPerLook) continue;
@@ -208,7 +208,7 @@ class BoundarySearch {
     return kNone;
   }
 
-  // The next offset holding the anchor letter in either case, from two leapfrogging memchr scans.
+  // The next offset holding the anchor letter in either case, from two leapfrogging FindByte scans.
   Size NextLetter(Size from) {
     if (from >= text_.size()) return kNone;
     if (!scanned_ || lowerAt_ < from) lowerAt_ = Memchr(letterLower_, from);
@@ -218,8 +218,8 @@ class BoundarySearch {
   }
 
   Size Memchr(char c, Size from) const {
-    const void* p = std::memchr(text_.data() + from, c, text_.size() - from);
-    return p ? static_cast<Size>(static_cast<const char*>(p) - text_.data()) : kNone;
+    const char* p = FindByte(text_.data() + from, text_.size() - from, c);
+    return p ? static_cast<Size>(p - text_.data()) : kNone;
   }
 
   std::string_view text_;
@@ -230,7 +230,7 @@ class BoundarySearch {
   std::string_view anchor_;
   Size anchorOffset_ = 0;
   char letterLower_ = 0, letterUpper_ = 0;
-  bool scanned_ = false;  // whether lowerAt_ and upperAt_ hold memchr results
+  bool scanned_ = false;  // whether lowerAt_ and upperAt_ hold FindByte results
   Size lowerAt_ = kNone, upperAt_ = kNone;
 };
 

@@ -7,15 +7,23 @@
 // The handles work asynchronously: the calling thread waits for each step in short slices and,
 // between them, looks at its stop token and its waits, so that a stop or a bound ends the exchange
 // within a fraction of a second whatever the server does.
+//
+// Every step is a hand-off between this thread and the system's worker, which wakes both, and
+// costs long on a busy machine: asking what is available before each read and reading just that
+// would make two hand-offs per 8 KiB under Wine (whose buffer holds no more), up to a minute for a
+// pack of 256 MiB. The body is read in rounds instead (see ReadBody), each ending with one read as
+// large as the line fills in a moment.
 
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/environment.h"
 #include "platform/http/content_decoder.h"
@@ -30,7 +38,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kMostRedirects = 10;
 constexpr DWORD kSlice = 50;  // milliseconds between two looks at the stop token and the waits
-constexpr std::size_t kReadPiece = 256 << 10;
+// A body is read in rounds: what the system holds already, then a read on, which doubles (from
+// kLeastRead up to kMostRead) while rounds end within kReadTime and is fitted to the line's pace
+// when one takes longer; on a line slower than kLeastRead in kReadTime there is none, so that its
+// bytes are handed on (and its progress shown) as they come.
+constexpr std::size_t kLeastRead = 4 << 10;
+constexpr std::size_t kMostRead = 1 << 20;
+constexpr auto kReadTime = std::chrono::milliseconds(100);
 
 std::mutex gSettingsMutex;
 HttpWaits gWaits = WaitsFromEnvironment();
@@ -128,7 +142,9 @@ HINTERNET Session(bool systemProxy) {
   return session;
 }
 
-// What the status callback reports of one request, read by the thread that waits for it.
+// What the status callback reports of one request, read by the thread that waits for it. It lives
+// as long as the request's handle, and with it the buffer a read fills: a read under way when the
+// exchange ends goes on writing into it until the system's own wait for it ends.
 struct Progress {
   HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   std::mutex mutex;
@@ -137,6 +153,8 @@ struct Progress {
   DWORD bytes = 0;    // what it yielded (bytes available, bytes read)
   std::atomic<bool> connected{false};
   std::atomic<std::int64_t> activity{0};  // steady clock ticks of the last sign of life
+  std::atomic<std::int64_t> received{0};  // bytes of the answer received so far, headers included
+  std::string buffer;                     // what a body's reads fill
   ~Progress() { CloseHandle(wake); }
   void Touch() { activity.store(Clock::now().time_since_epoch().count()); }
   void Connected() {
@@ -163,7 +181,11 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
     case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER:
     case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST:
     case WINHTTP_CALLBACK_STATUS_REQUEST_SENT:
+      p->Connected();
+      break;
+    // Each receive from the server, also those within a read that is not yet complete.
     case WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED:
+      if (info && infoLength >= sizeof(DWORD)) p->received.fetch_add(*static_cast<DWORD*>(info));
       p->Connected();
       break;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
@@ -192,6 +214,17 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
   }
 }
 
+// The read on of a body's next round, after one that asked for `readOn` and brought `bytes` in
+// `took`. A quick round says little of the line's pace (its bytes may have been held since the
+// headers came), so it only lets the read on grow.
+std::size_t NextReadOn(std::size_t readOn, DWORD bytes, Clock::duration took) {
+  if (took <= kReadTime) return bytes >= kLeastRead ? std::clamp(readOn * 2, kLeastRead, kMostRead) : readOn;
+  const double fits = static_cast<double>(bytes) * std::chrono::duration<double>(kReadTime).count() /
+                      std::chrono::duration<double>(took).count();
+  if (fits < static_cast<double>(kLeastRead)) return 0;
+  return static_cast<std::size_t>(std::min(fits, static_cast<double>(kMostRead)));
+}
+
 // How a wait for one step ended.
 enum class Step { Done, Failed, Stopped, Stalled, TimedOut, ConnectTimedOut };
 
@@ -200,7 +233,9 @@ struct Carrying {
   const HttpExchange* x = nullptr;
   HttpWaits waits;
   const Clock::time_point start = Clock::now();
-  std::int64_t wire = 0;  // bytes moved either way that the floor rate counts
+  // Bytes moved either way that the floor rate counts, before the request under way: the request
+  // bodies sent and the answers received. That request's own received bytes are its progress's.
+  std::int64_t wire = 0;
   std::optional<Clock::time_point> windowStart;
   std::int64_t windowBytes = 0;
   std::int64_t headerBytes = 0;
@@ -228,14 +263,15 @@ Step Await(Progress& p, Carrying& c, DWORD& error, DWORD& bytes) {
     }
     const Clock::time_point last{Clock::duration(p.activity.load())};
     if (c.x->pace == HttpPace::Transfer) {
+      const std::int64_t wire = c.wire + p.received.load();
       if (!c.windowStart) {
         c.windowStart = now;
-        c.windowBytes = c.wire;
+        c.windowBytes = wire;
       } else if (now - *c.windowStart >= c.waits.floorWait) {
         const std::int64_t floor = c.waits.floorRate * c.waits.floorWait.count() / 1000;
-        if (c.wire - c.windowBytes < floor) return Step::TimedOut;
+        if (wire - c.windowBytes < floor) return Step::TimedOut;
         c.windowStart = now;
-        c.windowBytes = c.wire;
+        c.windowBytes = wire;
       }
     }
     if (now - last > c.waits.stall) return Step::Stalled;
@@ -387,6 +423,7 @@ class WinHttpTransport final : public HttpTransport {
     Progress& p = *progress;
     bool callbackSet = false;
     const auto Finished = [&] {
+      c.wire += p.received.load();
       HINTERNET h = request.h;
       request.h = nullptr;
       if (h) WinHttpCloseHandle(h);
@@ -469,7 +506,6 @@ class WinHttpTransport final : public HttpTransport {
     for (const wchar_t ch : raw) outcome.rawHeaders += static_cast<char>(ch & 0xFF);
     if (!outcome.rawHeaders.ends_with("\r\n\r\n")) outcome.rawHeaders += "\r\n";
     c.headerBytes += static_cast<std::int64_t>(outcome.rawHeaders.size());
-    c.wire += static_cast<std::int64_t>(outcome.rawHeaders.size());
     outcome.status = StatusOfLine(outcome.rawHeaders.substr(0, outcome.rawHeaders.find("\r\n")));
     outcome.answered = outcome.status != 0;
     const std::string length = RawHeaderValue(outcome.rawHeaders, "Content-Length");
@@ -554,7 +590,6 @@ class WinHttpTransport final : public HttpTransport {
     std::unique_ptr<ContentDecoder> decoder;
     if (x.decodeContent) decoder = ContentDecoder::For(RawHeaderValue(outcome.rawHeaders, "Content-Encoding"));
     const std::size_t piece = x.readSize > 0 ? x.readSize : 16384;
-    std::string buffer(std::max(piece, kReadPiece), '\0');
     std::int64_t received = 0;
     bool sinkRefused = false;
     const auto hand = [&](std::string_view bytes, std::int64_t used) {
@@ -568,23 +603,41 @@ class WinHttpTransport final : public HttpTransport {
       }
       return true;
     };
+    // Each round first asks what the system holds (answered at once when it holds something) and
+    // reads exactly that: Wine carries out a read that finds fewer bytes held than it asks for on
+    // the calling thread, waiting there for the rest, where no stop or bound is looked at. The
+    // read on, which finds none held, goes to the system's worker; it ends only once its buffer is
+    // full or the body has ended, so the waits count the bytes of each receive as they come (see
+    // OnStatus), not those of the reads.
+    std::size_t readOn = 0;  // none until the line has shown its pace
     DWORD error = 0, bytes = 0;
     for (;;) {
+      const auto roundStart = Clock::now();
       if (!WinHttpQueryDataAvailable(request, nullptr)) {
         outcome.error = ErrorText(GetLastError());
         return;
       }
       if (!Ended(Await(p, c, error, bytes), c, error, outcome)) break;
       if (bytes == 0) break;  // the body's end
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes, buffer.size()));
-      if (!WinHttpReadData(request, buffer.data(), want, nullptr)) {
+      const DWORD held = bytes;
+      if (p.buffer.size() < held + readOn) p.buffer.resize(held + readOn);
+      if (!WinHttpReadData(request, p.buffer.data(), held, nullptr)) {
         outcome.error = ErrorText(GetLastError());
         return;
       }
       if (!Ended(Await(p, c, error, bytes), c, error, outcome)) break;
-      if (bytes == 0) break;
-      c.wire += bytes;
-      const std::string_view chunk(buffer.data(), bytes);
+      DWORD size = bytes;
+      if (readOn > 0 && size == held) {
+        if (!WinHttpReadData(request, p.buffer.data() + size, static_cast<DWORD>(readOn), nullptr)) {
+          outcome.error = ErrorText(GetLastError());
+          return;
+        }
+        if (!Ended(Await(p, c, error, bytes), c, error, outcome)) break;
+        size += bytes;
+      }
+      if (size == 0) break;
+      readOn = NextReadOn(readOn, size, Clock::now() - roundStart);
+      const std::string_view chunk(p.buffer.data(), size);
       bool taken;
       if (decoder) {
         taken = decoder->Feed(chunk, [&](std::string_view decoded, std::int64_t used) {
@@ -593,7 +646,7 @@ class WinHttpTransport final : public HttpTransport {
         });
         received = std::max<std::int64_t>(received, 0);
       } else {
-        received += bytes;
+        received += size;
         taken = hand(chunk, received);
       }
       if (!taken) {
