@@ -24,4 +24,14 @@ root=$(wine "$cli" game-root --program-dir "Z:$work")
 [ "$(head -n 1 <<<"$root")" = 'C:\英雄联盟' ] || fail "game-root printed: $root"
 grep -q 'found by: registry' <<<"$root" || fail "game-root said: $root"
 rm -rf "$game"
-echo "talvane-cli.exe: heroes and game-root as on Linux"
+
+# A failure the transport hears of after the call names its cause: a port nobody listens on, and a
+# host no name server knows (".invalid" is never a real one).
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+for case in "http://127.0.0.1:$port/a.zip|Couldn't connect to server" "http://nowhere.invalid/a.zip|Couldn't resolve host name"; do
+  url=${case%%|*} words=${case#*|}
+  said=$(wine "$cli" download "$url" "Z:$work\\x.zip" 2>&1 || true)
+  grep -qF "$words" <<<"$said" || fail "download $url said: $said"
+done
+[ ! -e "$work/x.zip" ] || fail "a failed download left a file"
+echo "talvane-cli.exe: heroes and game-root as on Linux; failed downloads name their cause"

@@ -481,14 +481,14 @@ class WinHttpTransport final : public HttpTransport {
       outcome.error = ErrorText(GetLastError());
       return {};
     }
-    DWORD error = 0, bytes = 0;
-    if (!Ended(Await(p, c, error, bytes), c, error, outcome)) return {};
+    DWORD bytes = 0;
+    if (!Awaited(p, c, bytes, outcome)) return {};
     c.wire += bodySize;
     if (!WinHttpReceiveResponse(request.h, nullptr)) {
       outcome.error = ErrorText(GetLastError());
       return {};
     }
-    if (!Ended(Await(p, c, error, bytes), c, error, outcome)) return {};
+    if (!Awaited(p, c, bytes, outcome)) return {};
 
     // The headers as they came: WinHTTP gives them as wide text, one line per CR LF.
     DWORD size = 0;
@@ -552,6 +552,14 @@ class WinHttpTransport final : public HttpTransport {
   }
 
   // Turns the end of a wait into the outcome; true when the step ended well.
+  // Waits for the step under way and tells how it ended: true when it is done, with `bytes` what
+  // it yielded; false with the outcome's failure otherwise.
+  static bool Awaited(Progress& p, Carrying& c, DWORD& bytes, HttpOutcome& outcome) {
+    DWORD error = 0;
+    // The step is awaited before its error is looked at: the error is known only once it ended.
+    const Step step = Await(p, c, error, bytes);
+    return Ended(step, c, error, outcome);
+  }
   static bool Ended(Step step, const Carrying& c, DWORD error, HttpOutcome& outcome) {
     switch (step) {
       case Step::Done:
@@ -610,14 +618,14 @@ class WinHttpTransport final : public HttpTransport {
     // full or the body has ended, so the waits count the bytes of each receive as they come (see
     // OnStatus), not those of the reads.
     std::size_t readOn = 0;  // none until the line has shown its pace
-    DWORD error = 0, bytes = 0;
+    DWORD bytes = 0;
     for (;;) {
       const auto roundStart = Clock::now();
       if (!WinHttpQueryDataAvailable(request, nullptr)) {
         outcome.error = ErrorText(GetLastError());
         return;
       }
-      if (!Ended(Await(p, c, error, bytes), c, error, outcome)) break;
+      if (!Awaited(p, c, bytes, outcome)) break;
       if (bytes == 0) break;  // the body's end
       const DWORD held = bytes;
       if (p.buffer.size() < held + readOn) p.buffer.resize(held + readOn);
@@ -625,14 +633,14 @@ class WinHttpTransport final : public HttpTransport {
         outcome.error = ErrorText(GetLastError());
         return;
       }
-      if (!Ended(Await(p, c, error, bytes), c, error, outcome)) break;
+      if (!Awaited(p, c, bytes, outcome)) break;
       DWORD size = bytes;
       if (readOn > 0 && size == held) {
         if (!WinHttpReadData(request, p.buffer.data() + size, static_cast<DWORD>(readOn), nullptr)) {
           outcome.error = ErrorText(GetLastError());
           return;
         }
-        if (!Ended(Await(p, c, error, bytes), c, error, outcome)) break;
+        if (!Awaited(p, c, bytes, outcome)) break;
         size += bytes;
       }
       if (size == 0) break;
