@@ -16,10 +16,11 @@ constexpr std::chrono::milliseconds kProgressPeriod{50};
 
 const std::string& InstalledText() { return GBK("安装完成，请进入游戏体验！"); }
 
-// Passes on a download's progress no more often than kProgressPeriod, and always its last state.
+// Hands a download's progress to the UI thread no more often than kProgressPeriod, and always its
+// last state.
 class ProgressThrottle {
  public:
-  ProgressThrottle(Toolkit& ui, const DownloadWindowState& window) : ui_(ui), window_(window) {}
+  ProgressThrottle(Toolkit& ui, std::shared_ptr<DownloadWindowState> window) : ui_(ui), window_(std::move(window)) {}
 
   void Update(std::int64_t total, std::int64_t received) {
     total_ = total;
@@ -41,13 +42,15 @@ class ProgressThrottle {
 
  private:
   void Show() {
-    ShowDownloadProgress(ui_, window_, total_, received_);
+    ui_.RunOnUiThread([&ui = ui_, window = window_, total = total_, received = received_] {
+      ShowDownloadProgress(ui, *window, total, received);
+    });
     shownOnce_ = true;
     pending_ = false;
   }
 
   Toolkit& ui_;
-  const DownloadWindowState& window_;
+  const std::shared_ptr<DownloadWindowState> window_;
   std::int64_t total_ = 0, received_ = 0;
   bool shownOnce_ = false, pending_ = false;
   std::chrono::steady_clock::time_point lastShown_;
@@ -88,41 +91,45 @@ std::string InstallFailureText(const InstallResult& result) {
 
 void DownloadWorker(AppState& app, const std::shared_ptr<DownloadWindowState>& window, const DownloadJob& job,
                     std::stop_token stop, std::chrono::milliseconds settle) {
-  Toolkit& ui = app.ui();
-  ProgressThrottle progress(ui, *window);
+  ProgressThrottle progress(app.ui(), window);
   InstallSteps steps;
   steps.progress = [&progress](std::int64_t total, std::int64_t received) { progress.Update(total, received); };
   steps.stop = stop;
   steps.settle = settle;
   const InstallResult result = RunInstall(job, app.heroes, app.ProgramDir, steps);
   progress.Flush();
+  app.ui().RunOnUiThread([&app, window, result] { ShowInstallEnd(app, *window, result); });
+}
+
+void ShowInstallEnd(AppState& app, DownloadWindowState& window, const InstallResult& result) {
+  Toolkit& ui = app.ui();
   switch (result.outcome) {
     case InstallOutcome::Installed:
-      window->heroReset = result.finished.heroReset;
+      window.heroReset = result.finished.heroReset;
       if (!result.finished.mounted) {
         // The pack is on disk, but the game does not mount it: no success to tell.
-        ui.SetText(window->status, GBK("安装失败"));
-        ui.ShowMessage(InstallFailureText(result), "", MessageBoxKind::Ok, window->window);
+        ui.SetText(window.status, GBK("安装失败"));
+        ui.ShowMessage(InstallFailureText(result), "", MessageBoxKind::Ok, window.window);
         break;
       }
-      ui.SetText(window->status, InstalledText());
+      ui.SetText(window.status, InstalledText());
       if (!result.finished.heroWritten) {
         ui.ShowMessage(JoinText(GBK("资源已安装，但英雄的皮肤未能恢复为默认：\r\n\r\n"),
                                 Utf8ToGbk(result.finished.heroWritten.reason())),
-                       "", MessageBoxKind::Ok, window->window);
+                       "", MessageBoxKind::Ok, window.window);
       }
       break;
     case InstallOutcome::DownloadFailed:
     case InstallOutcome::Rejected:
       // The window stays on the failure, with a second try at hand.
-      ui.SetText(window->status, GBK("下载失败，可点击“重试”再次下载"));
-      ui.SetVisible(window->retry, true);
-      ui.ShowMessage(InstallFailureText(result), "", MessageBoxKind::Ok, window->window);
+      ui.SetText(window.status, GBK("下载失败，可点击“重试”再次下载"));
+      ui.SetVisible(window.retry, true);
+      ui.ShowMessage(InstallFailureText(result), "", MessageBoxKind::Ok, window.window);
       break;
     case InstallOutcome::Stopped:
       break;
   }
-  window->finished = true;
+  window.finished = true;
 }
 
 namespace {

@@ -24,6 +24,7 @@ struct DownloadWindowState {
   ControlId manual = kNoControl;       // 超级按钮EX1
   ControlId closeButton = kNoControl;  // 按钮EX3
   ControlId retry = kNoControl;        // 重试: shown once a download has failed
+  // Both set on the UI thread, once the job's end has been shown there.
   std::atomic<bool> finished{false};   // the window may be closed
   std::atomic<bool> heroReset{false};  // the install put a hero back to its default skin
 };
@@ -37,10 +38,14 @@ std::shared_ptr<DownloadWindowState> CreateDownloadWindow(AppState& app);
 // The pause between the end of a download and the test of its file.
 inline constexpr std::chrono::milliseconds kSettleAfterDownload{2000};
 
-// The worker's part: the install of `job` with its progress shown in the window, the failure
-// messages, and the end of the job.
+// The worker's part: the install of `job`, its progress and then its result handed to the UI
+// thread, where ShowInstallEnd shows them in the window.
 void DownloadWorker(AppState& app, const std::shared_ptr<DownloadWindowState>& window, const DownloadJob& job,
                     std::stop_token stop, std::chrono::milliseconds settle = kSettleAfterDownload);
+
+// On the UI thread: the end of the job in the window (the status line, the retry button and the
+// failure messages); the window may be closed once they have been answered.
+void ShowInstallEnd(AppState& app, DownloadWindowState& window, const InstallResult& result);
 
 // What the window says of a failed install (GBK): the cause where it is known, else the message
 // for a download that failed without one.

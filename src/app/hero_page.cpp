@@ -1,6 +1,7 @@
 #include "app/hero_page.h"
 
 #include "app/applied_badge.h"
+#include "app/hand_over.h"
 #include "app/navigation.h"
 #include "app/skin_colours.h"
 #include "app/skin_panel.h"
@@ -195,9 +196,7 @@ void WeeklyFreeWorker(AppState& app, const std::stop_token& stop) {
     const Result<std::string> icon = HeroIconPath(app.ProgramDir, key);
     heroes.push_back({std::move(key), icon ? ReadFileBytes(*icon) : std::string()});
   }
-  app.workers.Publish(kWeeklyFreeSlot, stop, [&] {
-    app.ui().RunOnUiThread([&app, heroes = std::move(heroes)] { ShowWeeklyFree(app, heroes); });
-  });
+  HandOverFromSlot(app, kWeeklyFreeSlot, stop, [&app, heroes = std::move(heroes)] { ShowWeeklyFree(app, heroes); });
 }
 
 }  // namespace talvane

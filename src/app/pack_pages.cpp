@@ -1,6 +1,7 @@
 #include "app/pack_pages.h"
 
 #include "app/download_window.h"
+#include "app/hand_over.h"
 #include "app/installed_page.h"
 #include "app/png.h"
 #include "app/shade_strip.h"
@@ -100,72 +101,100 @@ void StartPackListLoad(AppState& app, int kind) {
   app.workers.StartInSlot(SlotOf(kind), [&app, kind](std::stop_token stop) { LoadPackList(app, kind, stop); });
 }
 
-void LoadPackList(AppState& app, int kind, std::stop_token stop) {
+namespace {
+
+// On the UI thread, a load's first step: the list emptied and laid out for the kind, the label at
+// 加载0%, and the pictures every item shares; `strip` is the strip's index in the image list.
+void BeginPackList(AppState& app, int kind, const std::string& section, int& strip) {
   Toolkit& ui = app.ui();
   const ResourceKind& k = KindAt(kind);
   const auto at = static_cast<size_t>(kind);
   const ControlId list = app.main.packLists[at];
   const ControlId label = app.main.packLabels[at];
   const ControlId images = app.PackIconList[at];
+  const PackListLayout& layout = kLayouts[at];
+  ui.SetVisible(label, true);
+  ui.SetText(label, GBK("加载0%"));
+  if (!app.PackListLoaded[at]) {
+    const Rect indicator = PackLoadingIndicatorRect();
+    ui.PlaceOnPage(app.main.tab, k.tabPage, list, kPackListPlace.x, kPackListPlace.y);
+    ui.PlaceOnPage(app.main.tab, k.tabPage, label, indicator.x, indicator.y);
+    app.PackListLoaded[at] = true;
+  }
+  app.CatalogueSection[at].Set(section);
+  ui.SetFocus(list);
+  ui.SetItemSize(list, layout.width, layout.height);
+  if (layout.gap >= 0) ui.SetItemGap(list, layout.gap);
+  ui.ClearList(list);
+  ui.ClearImages(images);
+  ui.DefinePictureCell(list, layout.preview, true);
+  ui.DefinePictureCell(list, layout.strip, true);
+  ui.DefineTextCell(list, layout.name, GBK("微软雅黑"), 12, kSkinText, TextAlign::Center);
+  ui.DefinePictureCell(list, layout.Mark(), true);
+  ui.DefineTextCell(list, layout.Mark(), GBK("微软雅黑"), 11, kMarkText, TextAlign::Center);
+  // Every item shows the same strip, and each mark the same ground: one picture serves them all.
+  // They are the image list's first pictures, in this order (kStripImage and the grounds).
+  strip = ui.AddImage(images, ShadeStrip(), layout.strip.size());
+  const int r = ui.PixelRatio();  // the marks' rounded grounds drawn for the screen's pixels
+  ui.AddImage(images, FilledPng(kMarkSize.width * r, kMarkSize.height * r, kInstalledMarkGround, 4 * r), kMarkSize);
+  ui.AddImage(images, FilledPng(kMarkSize.width * r, kMarkSize.height * r, kActiveMarkGround, 4 * r), kMarkSize);
+}
+
+// On the UI thread: item n of `count` appended with its preview, the strip and its name.
+void AppendPackListItem(AppState& app, int kind, const PackListItem& item, int n, int count, int strip) {
+  Toolkit& ui = app.ui();
+  const auto at = static_cast<size_t>(kind);
+  const ControlId list = app.main.packLists[at];
+  const ControlId images = app.PackIconList[at];
+  const int added = ui.AppendItem(list);
+  if (!item.previewBytes.empty()) {
+    const int picture = ui.AddImage(images, item.previewBytes, kLayouts[at].preview.size());
+    if (picture >= 0) ui.SetCellPicture(list, added, 1, images, picture);
+  }
+  if (strip >= 0) ui.SetCellPicture(list, added, 2, images, strip);
+  ui.SetCellText(list, added, 3, item.name);
+  ui.SetText(app.main.packLabels[at], LoadingPercentText(n, count));
+}
+
+// On the UI thread, a load's last step: the marks as the game folder held them at its end.
+void EndPackList(AppState& app, int kind, const std::vector<PackMark>& marks) {
+  Toolkit& ui = app.ui();
+  const auto at = static_cast<size_t>(kind);
+  const ControlId list = app.main.packLists[at];
+  ShowMarks(ui, list, app.PackIconList[at], marks);
+  ui.Redraw(list);
+  ui.SetVisible(app.main.packLabels[at], false);
+}
+
+}  // namespace
+
+void LoadPackList(AppState& app, int kind, std::stop_token stop) {
+  const ResourceKind& k = KindAt(kind);
   const std::string slot = SlotOf(kind);
   EnsurePreviewFolder(app.ProgramDir, k);
 
   const std::string section = CatalogueSectionOf(app.config.CatalogueText, k);
-  const CatalogueIndex index(section);
+  const CatalogueIndex index(section);  // it reads `section` in place
   const int count = index.ListLength();
-  const PackListLayout& layout = kLayouts[at];
-  int strip = -1;
-  const bool begun = app.workers.Publish(slot, stop, [&] {
-    ui.SetVisible(label, true);
-    ui.SetText(label, GBK("加载0%"));
-    if (!app.PackListLoaded[at]) {
-      const Rect indicator = PackLoadingIndicatorRect();
-      ui.PlaceOnPage(app.main.tab, k.tabPage, list, kPackListPlace.x, kPackListPlace.y);
-      ui.PlaceOnPage(app.main.tab, k.tabPage, label, indicator.x, indicator.y);
-      app.PackListLoaded[at] = true;
-    }
-    app.CatalogueSection[at].Set(section);
-    ui.SetFocus(list);
-    ui.SetItemSize(list, layout.width, layout.height);
-    if (layout.gap >= 0) ui.SetItemGap(list, layout.gap);
-    ui.ClearList(list);
-    ui.ClearImages(images);
-    ui.DefinePictureCell(list, layout.preview, true);
-    ui.DefinePictureCell(list, layout.strip, true);
-    ui.DefineTextCell(list, layout.name, GBK("微软雅黑"), 12, kSkinText, TextAlign::Center);
-    ui.DefinePictureCell(list, layout.Mark(), true);
-    ui.DefineTextCell(list, layout.Mark(), GBK("微软雅黑"), 11, kMarkText, TextAlign::Center);
-    // Every item shows the same strip, and each mark the same ground: one picture serves them all.
-    // They are the image list's first pictures, in this order (kStripImage and the grounds).
-    strip = ui.AddImage(images, ShadeStrip(), layout.strip.size());
-    const int r = ui.PixelRatio();  // the marks' rounded grounds drawn for the screen's pixels
-    ui.AddImage(images, FilledPng(kMarkSize.width * r, kMarkSize.height * r, kInstalledMarkGround, 4 * r), kMarkSize);
-    ui.AddImage(images, FilledPng(kMarkSize.width * r, kMarkSize.height * r, kActiveMarkGround, 4 * r), kMarkSize);
-  });
+  // The load's steps run on the UI thread one after another; the first tells the others where the
+  // strip's picture went.
+  const auto strip = std::make_shared<int>(-1);
+  const bool begun =
+      HandOverFromSlot(app, slot, stop, [&app, kind, section, strip] { BeginPackList(app, kind, section, *strip); });
   if (!begun) return;
 
   const PreviewFetch fetch = app.services.FetchOnWorker();
   for (int n = 1; n <= count; ++n) {
     // The network wait happens outside the slot's step, so that a newer load is never held up.
-    const PackListItem item = LoadPackListItem(index, k, n, app.ProgramDir, fetch, stop);
-    const bool shown = app.workers.Publish(slot, stop, [&] {
-      const int added = ui.AppendItem(list);
-      if (!item.previewBytes.empty()) {
-        const int picture = ui.AddImage(images, item.previewBytes, layout.preview.size());
-        if (picture >= 0) ui.SetCellPicture(list, added, 1, images, picture);
-      }
-      if (strip >= 0) ui.SetCellPicture(list, added, 2, images, strip);
-      ui.SetCellText(list, added, 3, item.name);
-      ui.SetText(label, LoadingPercentText(n, count));
+    PackListItem item = LoadPackListItem(index, k, n, app.ProgramDir, fetch, stop);
+    const bool shown = HandOverFromSlot(app, slot, stop, [&app, kind, item = std::move(item), n, count, strip] {
+      AppendPackListItem(app, kind, item, n, count, *strip);
     });
     if (!shown) return;
   }
   // What is installed is read after the last item, so that the marks tell the state at the end.
-  const std::vector<PackMark> marks = ReadPackMarks(app.GameRoot.Get(), k, count);
-  app.workers.Publish(slot, stop, [&] {
-    ShowMarks(ui, list, images, marks);
-    ui.Redraw(list);
-    ui.SetVisible(label, false);
+  HandOverFromSlot(app, slot, stop, [&app, kind, marks = ReadPackMarks(app.GameRoot.Get(), k, count)] {
+    EndPackList(app, kind, marks);
   });
 }
 
@@ -237,11 +266,15 @@ void ImportButtonClicked(AppState& app) {
 }
 
 void ImportWorker(AppState& app, const std::filesystem::path& source) {
+  const Status imported = ImportPackFile(Path::FromHost(source), app.GameRoot.Get());
+  app.ui().RunOnUiThread([&app, imported] { ShowImportEnd(app, imported); });
+}
+
+void ShowImportEnd(AppState& app, const Status& imported) {
   Toolkit& ui = app.ui();
   const ControlId button = app.main.importButton;
-  const Status imported = ImportPackFile(Path::FromHost(source), app.GameRoot.Get());
   // A name like a kind's pack file marks that kind's item; the 已安装 page gains a row.
-  ui.RunOnUiThread([&app] { ShowWhatIsInstalled(app); });
+  ShowWhatIsInstalled(app);
   if (!imported) {
     ui.SetText(button, GBK("导入资源"));
     ui.ShowMessage(JoinText(GBK("导入失败："), Utf8ToGbk(imported.reason())), GBK("提示"), MessageBoxKind::Ok,

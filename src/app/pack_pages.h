@@ -23,9 +23,10 @@ Rect PackLoadingIndicatorRect();
 // stop, and never draws again once the new one has begun.
 void StartPackListLoad(AppState& app, int kind);
 
-// The load itself: the list placed on its page on first use, the percentage label counting up
-// while the items (with their cached or fetched previews) are appended, the label hidden at the
-// end. Stops between items when asked.
+// The load itself, on its worker: the catalogue's items read and their previews fetched or taken
+// from the cache, each step handed to the UI thread, where the list is placed on its page on first
+// use, the percentage label counts up while the items are appended, and the label goes at the end.
+// Stops between items when asked; a step handed over before the stop is dropped on the UI thread.
 void LoadPackList(AppState& app, int kind, std::stop_token stop);
 
 // The marks of the kind's items as the game folder holds them now: "已安装" on an item whose pack
@@ -52,7 +53,11 @@ void RemovePackClicked(AppState& app, int kind, int n);
 // button's caption telling the import's state.
 void ImportButtonClicked(AppState& app);
 
-// The import worker's work (the copy, the line, the captions and messages).
+// The import worker's work: the copy and the line, its outcome handed to ShowImportEnd.
 void ImportWorker(AppState& app, const std::filesystem::path& source);
+
+// On the UI thread: what an import came to, in the marks, the 已安装 page, the button's caption and
+// a message.
+void ShowImportEnd(AppState& app, const Status& imported);
 
 }  // namespace talvane

@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
   toolkit->Quit();
   ShutdownSequence(*app);
   if (!app->workersLeftRunning.empty()) {
-    // Those workers may still use the state and the toolkit: the process ends under them, with
-    // nothing freed, rather than destroy what they hold.
+    // Those workers may still use the state and hand work to the toolkit: the process ends under
+    // them, with nothing freed, rather than destroy what they hold.
     for (const std::string& name : app->workersLeftRunning) {
       std::fprintf(stderr, "talvane: worker %s did not stop in time\n", GbkToUtf8(name).c_str());
     }

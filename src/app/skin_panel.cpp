@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/applied_badge.h"
+#include "app/hand_over.h"
 #include "app/hero_page.h"
 #include "app/main_window.h"
 #include "app/pack_pages.h"
@@ -106,14 +107,11 @@ void FetchSkinPictures(AppState& app, int round, const std::string& key, const s
     std::string thumbnail = shown[static_cast<size_t>(skin - 1)] ? std::string() : std::move(pictures->thumbnail.bytes);
     const bool splashOnDisk = !pictures->splash.bytes.empty();
     if (thumbnail.empty() && !splashOnDisk) continue;
-    app.workers.Publish(kSkinPictureSlot, stop, [&] {
-      app.ui().RunOnUiThread([&app, round, skin, thumbnail = std::move(thumbnail), splashOnDisk] {
-        ShowArrivedSkinPictures(app, round, skin, thumbnail, splashOnDisk);
-      });
+    HandOverFromSlot(app, kSkinPictureSlot, stop, [&app, round, skin, thumbnail = std::move(thumbnail), splashOnDisk] {
+      ShowArrivedSkinPictures(app, round, skin, thumbnail, splashOnDisk);
     });
   }
-  app.workers.Publish(kSkinPictureSlot, stop,
-                      [&] { app.ui().RunOnUiThread([&app, round] { EndOfSkinPictures(app, round); }); });
+  HandOverFromSlot(app, kSkinPictureSlot, stop, [&app, round] { EndOfSkinPictures(app, round); });
 }
 
 // Ends the round: its worker is asked to stop, and what it still hands over is dropped.

@@ -173,7 +173,6 @@ void PutBaseSkinInPlace(const AppState& app, const Path& gameRoot) {
 }
 
 void StartupTask(AppState& app, const std::stop_token& stop) {
-  Toolkit& ui = app.ui();
   const Path gameRoot = app.GameRoot.Get();
   PutBaseSkinInPlace(app, gameRoot);
   // Stopped before the restore, the program's lines stay in the stash for the next start.
@@ -191,7 +190,9 @@ void StartupTask(AppState& app, const std::stop_token& stop) {
   app.ApplyButtonMode.Set(mode);
   app.PackSwitch.Set(PackSwitchOf(app.config.ControlBlock));
   const bool applies = SameText(mode, "1") == 0 || SameText(mode, "2") == 0;
-  ui.SetText(app.main.applyButton, applies ? GBK("应用皮肤") : GBK("购买皮肤"));
+  app.ui().RunOnUiThread([&app, caption = applies ? GBK("应用皮肤") : GBK("购买皮肤")] {
+    app.ui().SetText(app.main.applyButton, caption);
+  });
 }
 
 void ShutdownSequence(AppState& app) {
@@ -280,8 +281,8 @@ void TerminationRequested(AppState& app) {
 }
 
 void MainWindowDestroying(AppState& app) {
-  // First, so that a worker waiting on the UI thread (a message box, a control read) gets its
-  // answer at once and can see its stop while the shutdown joins it.
+  // First: what a worker hands over while the shutdown joins it is dropped, as the window it
+  // would show in is going.
   app.ui().Quit();
   ShutdownSequence(app);
 }

@@ -40,8 +40,9 @@ void FinishStartup(AppState& app);
 void FillHeroGridOnce(AppState& app);
 
 // The worker part of start-up: the base custom skin, the program's lines back into MountList, the
-// picture folders hidden, the two remote switches and the apply button's caption. A stop is seen
-// between those steps; stopped before the restore, the lines stay in MountStash.
+// picture folders hidden, the two remote switches, and the apply button's caption handed to the UI
+// thread. A stop is seen between those steps; stopped before the restore, the lines stay in
+// MountStash.
 void StartupTask(AppState& app, const std::stop_token& stop);
 
 // Whenever MainWindow is about to be destroyed (once; later calls do nothing): the news window

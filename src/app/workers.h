@@ -5,7 +5,9 @@
 // worker or all of them to stop, and at shutdown joins them within a deadline, so that nothing a
 // worker does can come after the program's lines have been withdrawn.
 //
-// The core never sees this class: it takes only the std::stop_token.
+// The core never sees this class: it takes only the std::stop_token. Nor does a worker call the
+// toolkit: what it has to show goes to the UI thread (app/hand_over.h), so joining a worker never
+// waits for the window.
 //
 // Every member may be called from any thread, a worker's own included; but a worker never
 // destroys its owner, and JoinAll on a worker counts that worker among those still running.
@@ -52,9 +54,13 @@ class Workers {
 
   // Runs `step` unless `stop` has been requested, and never while another step of the same slot
   // runs; true when it ran. A newer worker of the slot asks its predecessor to stop before it
-  // starts, so once any step of the newer one has run no step of the older one runs again. Only
-  // workers call this (the UI thread never waits here, so a step may call the toolkit).
+  // starts, so once any step of the newer one has run no step of the older one runs again. A step
+  // is short: it hands the worker's result to the UI thread (app/hand_over.h), whose queue keeps
+  // the steps in this order. Only workers call this, and tests standing in for the UI thread.
   bool Publish(std::string_view slot, const std::stop_token& stop, const std::function<void()>& step);
+
+  // A worker's stop is requested only by the calls below, by a newer worker of its slot, and by the
+  // owner's destruction: a worker that ended and was let go never sees its stop requested.
 
   // Asks one worker to stop; an unknown or finished one is ignored.
   void RequestStop(WorkerId id);
@@ -83,6 +89,11 @@ class Workers {
     std::string name;
     bool ended = false;  // set by the worker's thread, under mutex_, as its last act
     std::jthread thread;
+    // An ended worker is joined without its stop being requested, as a jthread's own destruction
+    // would: what it handed to the UI thread still runs there (app/hand_over.h checks the stop).
+    ~Worker() {
+      if (ended && thread.joinable()) thread.join();
+    }
   };
   struct Slot {
     WorkerId newest = kNoWorker;

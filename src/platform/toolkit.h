@@ -5,29 +5,18 @@
 //
 // Texts shown to the user are GBK; control names are the layouts' names, in UTF-8.
 //
-// Threads. The thread that made the toolkit is the UI thread: there every call runs at once, and
-// every handler runs. Any other thread may call as well; each method below is marked with what its
-// call does then:
-//   waits  runs on the UI thread, and returns its result there: every call that returns something,
-//          and those whose effect the caller has to rely on as soon as it returns
-//   posts  copies its arguments and returns at once; it runs on the UI thread later, after the
-//          calls its thread made before it and before those its thread makes after it (a worker's
-//          SetText followed by its own Text() reads the new text)
-// A message box, folder or file chooser or modal run asked for by a worker blocks only that worker
-// until it is answered or closed; the UI thread goes on meanwhile.
+// Threads. The thread that made the toolkit is the UI thread. Only the UI thread calls the toolkit,
+// and every handler runs there; each call runs at once and has taken effect when it returns. The
+// one exception is RunOnUiThread: a worker hands its results to the UI thread with one call of it,
+// carrying a function that owns what the worker found, and that function updates the controls and
+// shows the messages there. A question the worker's result raises (a message box) is asked by that
+// function, and what follows its answer runs on the UI thread too, or in a worker it starts: no
+// worker waits for the UI thread, so the UI thread can always join its workers. A call of any other
+// method from another thread is a fault of the program's, which the back-ends refuse.
 //
-// Quit() ends all waiting for the UI thread, so that the UI thread can join its workers after it
-// without a deadlock. From then on, after Run() has returned, and while the toolkit is being
-// destroyed, a waiting call from another thread returns at once (one already waiting as well as a
-// later one) with what it gives for a control that does not exist: kNoControl, the empty text,
-// false, the empty Rect, -1 from CurrentPage and AddImage, 0 from the cell and item calls;
-// ShowMessage answers MessageAnswer::Closed, RunModal returns, DestroyWindow leaves the window in
-// place. Only a waiting call the UI thread has already begun is finished first (it waits for nobody).
-// Posted calls that have not run yet are dropped, and so are later ones: nothing may count on the
-// effect of a call made from another thread after Quit(). Message boxes and folder and file
-// choosers open for workers are closed; windows shown modally for a worker stay as they are. Calls
-// on the UI thread itself still run as before. No call may come once the toolkit's destructor has
-// returned.
+// Quit() ends the event loop; from then on, after Run() has returned, and while the toolkit is
+// being destroyed, work handed over by other threads that has not run yet is dropped, and so is
+// later work. No call may come once the toolkit's destructor has returned.
 
 #include <cstdint>
 #include <filesystem>
@@ -156,140 +145,141 @@ class Toolkit {
  public:
   virtual ~Toolkit() = default;
 
-  // Every event of a window, control, menu or timer goes to its handler (one per id). Waits: once
-  // it has returned, a handler it replaced or removed is called no more.
+  // Every event of a window, control, menu or timer goes to its handler (one per id). Once it has
+  // returned, a handler it replaced or removed is called no more.
   virtual void SetHandler(ControlId id, EventHandler handler) = 0;
 
   // Windows. CreateWindow builds a borderless skinned window, hidden, of a fixed size; its controls
   // are made with CreateControl. DestroyWindow raises Destroying first, then destroys the window with
   // everything in it; closing a modal window ends RunModal without destroying it.
-  virtual ControlId CreateWindow(const WindowSpec& layout) = 0;  // waits
-  virtual void ShowWindow(ControlId window, bool visible) = 0;   // posts
-  // Shows the window modally and returns when it has been closed or destroyed. Waits.
+  virtual ControlId CreateWindow(const WindowSpec& layout) = 0;
+  virtual void ShowWindow(ControlId window, bool visible) = 0;
+  // Shows the window modally and returns when it has been closed or destroyed.
   virtual void RunModal(ControlId window) = 0;
-  virtual void CloseModal(ControlId window) = 0;      // posts
-  virtual void DestroyWindow(ControlId window) = 0;   // waits: Destroying has been handled when it returns
-  virtual bool WindowExists(ControlId window) = 0;    // waits
-  virtual void MinimizeWindow(ControlId window) = 0;  // posts
-  virtual void MoveWindow(ControlId window, int screenX, int screenY) = 0;  // posts
-  virtual Rect WindowRect(ControlId window) = 0;                            // waits; in screen coordinates
-  // Starts moving the window with the mouse, as a press on a caption does. Posts.
+  virtual void CloseModal(ControlId window) = 0;
+  virtual void DestroyWindow(ControlId window) = 0;  // Destroying has been handled when it returns
+  virtual bool WindowExists(ControlId window) = 0;
+  virtual void MinimizeWindow(ControlId window) = 0;
+  virtual void MoveWindow(ControlId window, int screenX, int screenY) = 0;
+  virtual Rect WindowRect(ControlId window) = 0;  // in screen coordinates
+  // Starts moving the window with the mouse, as a press on a caption does.
   virtual void BeginWindowDrag(ControlId window) = 0;
   // The window's default button: Enter pressed in the window clicks it (raises its Clicked) while
   // it is shown, unless the control with the focus takes Enter itself (an icon list activates its
   // current item; an edit box raises its KeyPressed and leaves Enter to the window). kNoControl:
-  // none, as a window starts. Posts.
+  // none, as a window starts.
   virtual void SetDefaultButton(ControlId window, ControlId button) = 0;
 
   // The screen's pixels to one pixel of the layouts, a whole number: 1, or 2 on a screen scaled to
   // twice the size (a fractional scale is rounded up, and the picture drawn down to it). Fixed when
-  // the toolkit is made; any thread, never waits.
+  // the toolkit is made.
   virtual int PixelRatio() = 0;
 
   // Controls.
-  virtual ControlId CreateControl(const ControlSpec& layout) = 0;              // waits
-  virtual ControlId FindControl(ControlId window, std::string_view name) = 0;  // waits
-  virtual void SetText(ControlId id, std::string_view text) = 0;               // posts
-  virtual std::string Text(ControlId id) = 0;                                  // waits
-  virtual void SetVisible(ControlId id, bool visible) = 0;                     // posts
-  virtual bool IsVisible(ControlId id) = 0;                                    // waits
-  virtual void SetRect(ControlId id, const Rect& rect) = 0;                    // posts
-  virtual Rect ControlRect(ControlId id) = 0;                                  // waits
-  virtual void SetTop(ControlId id, int top) = 0;                              // posts
-  virtual void SetColor(ControlId id, const Rgba& color) = 0;                  // posts; a label's background
-  virtual void SetTransparent(ControlId id, bool transparent) = 0;             // posts
+  virtual ControlId CreateControl(const ControlSpec& layout) = 0;
+  virtual ControlId FindControl(ControlId window, std::string_view name) = 0;
+  virtual void SetText(ControlId id, std::string_view text) = 0;
+  virtual std::string Text(ControlId id) = 0;
+  virtual void SetVisible(ControlId id, bool visible) = 0;
+  virtual bool IsVisible(ControlId id) = 0;
+  virtual void SetRect(ControlId id, const Rect& rect) = 0;
+  virtual Rect ControlRect(ControlId id) = 0;
+  virtual void SetTop(ControlId id, int top) = 0;
+  virtual void SetColor(ControlId id, const Rgba& color) = 0;  // a label's background
+  virtual void SetTransparent(ControlId id, bool transparent) = 0;
   // A label's or button's font: the family (the program's own face when it is not installed) and
-  // the size in Windows points, as DefineTextCell takes them. Posts.
+  // the size in Windows points, as DefineTextCell takes them.
   virtual void SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) = 0;
-  virtual void SetLabelStyle(ControlId label, const LabelStyle& style) = 0;  // posts; labels only
-  // Posts; empty bytes: no picture. The picture is kept at the control's size (see Pictures above).
+  virtual void SetLabelStyle(ControlId label, const LabelStyle& style) = 0;  // labels only
+  // Empty bytes: no picture. The picture is kept at the control's size (see Pictures above).
   virtual void SetPicture(ControlId id, std::string_view imageBytes) = 0;
-  virtual void SetPressed(ControlId id, bool pressed) = 0;                 // posts; toggle buttons
-  virtual bool IsPressed(ControlId id) = 0;                                // waits
-  virtual void SetChecked(ControlId id, bool checked) = 0;                 // posts; radio and check boxes
-  virtual bool IsChecked(ControlId id) = 0;                                // waits
-  virtual void SetFocus(ControlId id) = 0;                                 // posts
-  virtual void SetProgress(ControlId id, int percent) = 0;                 // posts
-  virtual void Navigate(ControlId webView, std::string_view address) = 0;  // posts
+  virtual void SetPressed(ControlId id, bool pressed) = 0;  // toggle buttons
+  virtual bool IsPressed(ControlId id) = 0;
+  virtual void SetChecked(ControlId id, bool checked) = 0;  // radio and check boxes
+  virtual bool IsChecked(ControlId id) = 0;
+  virtual void SetFocus(ControlId id) = 0;
+  virtual void SetProgress(ControlId id, int percent) = 0;
+  virtual void Navigate(ControlId webView, std::string_view address) = 0;
 
   // Tab controls. SetCurrentPage raises no PageChanged event; only the user's choice does.
-  virtual void SetCurrentPage(ControlId tab, int page) = 0;                            // posts
-  virtual int CurrentPage(ControlId tab) = 0;                                          // waits; -1 for no tab control
-  virtual void SetPageCaption(ControlId tab, int page, std::string_view caption) = 0;  // posts
-  // Moves a control onto a page of a tab control, at x,y within the page. Posts.
+  virtual void SetCurrentPage(ControlId tab, int page) = 0;
+  virtual int CurrentPage(ControlId tab) = 0;  // -1 for no tab control
+  virtual void SetPageCaption(ControlId tab, int page, std::string_view caption) = 0;
+  // Moves a control onto a page of a tab control, at x,y within the page.
   virtual void PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) = 0;
 
   // Image lists: pictures by index (from 0), to be set into icon list cells. `shown` is the size
   // of the cells a picture is for, and it is kept at that size (see Pictures above); a cell that
   // does not stretch its picture shows it as kept. A size without area keeps a picture's own size.
-  virtual ControlId CreateImageList() = 0;            // waits
-  virtual void ClearImages(ControlId imageList) = 0;  // posts
-  // Waits: the new picture's index, -1 for no image list. Bytes that give no picture take an index
-  // too, which shows nothing.
+  virtual ControlId CreateImageList() = 0;
+  virtual void ClearImages(ControlId imageList) = 0;
+  // The new picture's index, -1 for no image list. Bytes that give no picture take an index too,
+  // which shows nothing.
   virtual int AddImage(ControlId imageList, std::string_view imageBytes, Size shown) = 0;
   // Adds the pictures in their order, as one AddImage each would, decoding them side by side on
-  // the machine's cores. Waits: their indices, one for each picture; -1 for each for no image list.
+  // the machine's cores: their indices, one for each picture; -1 for each for no image list.
   virtual std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) = 0;
 
   // Icon lists: items of equal size in rows, scrolled; each item has the cells defined for the list.
-  virtual void SetItemSize(ControlId list, int width, int height) = 0;  // posts
-  virtual void SetItemGap(ControlId list, int gap) = 0;                 // posts
-  // Removes the items and the cell definitions. Posts.
+  virtual void SetItemSize(ControlId list, int width, int height) = 0;
+  virtual void SetItemGap(ControlId list, int gap) = 0;
+  // Removes the items and the cell definitions.
   virtual void ClearList(ControlId list) = 0;
-  // Cells are numbered from 1 in the order they are defined; 0 for no icon list. Both wait.
+  // Cells are numbered from 1 in the order they are defined; 0 for no icon list.
   virtual int DefinePictureCell(ControlId list, const Rect& place, bool stretched) = 0;
   virtual int DefineTextCell(ControlId list, const Rect& place, std::string_view fontName, int fontSize,
                              const Rgba& color, TextAlign align) = 0;
-  virtual int AppendItem(ControlId list) = 0;  // waits; the new item's number, from 1
-  virtual int ItemCount(ControlId list) = 0;   // waits
-  virtual void SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) = 0;  // posts
-  virtual void ClearCellPicture(ControlId list, int item, int cell) = 0;                                     // posts
-  virtual void SetCellText(ControlId list, int item, int cell, std::string_view text) = 0;                   // posts
+  virtual int AppendItem(ControlId list) = 0;  // the new item's number, from 1
+  virtual int ItemCount(ControlId list) = 0;
+  virtual void SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) = 0;
+  virtual void ClearCellPicture(ControlId list, int item, int cell) = 0;
+  virtual void SetCellText(ControlId list, int item, int cell, std::string_view text) = 0;
   // The current item: framed, kept in view, moved by the arrow keys (Home and End: the first and
-  // the last) while the list has the focus; a click makes the clicked item current. Posts; 0: none.
+  // the last) while the list has the focus; a click makes the clicked item current. 0: none.
   virtual void SelectItem(ControlId list, int item) = 0;
-  virtual void Redraw(ControlId list) = 0;  // posts
+  virtual void Redraw(ControlId list) = 0;
 
   // Pop-up menus.
-  virtual ControlId CreateMenu() = 0;                                               // waits
-  virtual void AddMenuItem(ControlId menu, int number, std::string_view text) = 0;  // posts
-  virtual void PopUpMenu(ControlId menu) = 0;  // posts; at the mouse; a choice raises MenuItemChosen
+  virtual ControlId CreateMenu() = 0;
+  virtual void AddMenuItem(ControlId menu, int number, std::string_view text) = 0;
+  virtual void PopUpMenu(ControlId menu) = 0;  // at the mouse; a choice raises MenuItemChosen
 
   // Timers tick on the UI thread; a period of 0 stops one.
-  virtual ControlId CreateTimer() = 0;                             // waits
-  virtual void SetTimerPeriod(ControlId timer, int periodMs) = 0;  // posts
+  virtual ControlId CreateTimer() = 0;
+  virtual void SetTimerPeriod(ControlId timer, int periodMs) = 0;
 
   // A modal message box; an empty title reads "信息：". Enter answers its first button (OK, or
   // Yes), Esc its last (OK, or No). Returns the button pressed, Closed
-  // when it went without one. Waits.
+  // when it went without one (its owner window was destroyed meanwhile).
   virtual MessageAnswer ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                                     ControlId owner) = 0;
-  // The system's folder chooser; the chosen folder (GBK program path) or the empty text. Waits.
+  // The system's folder chooser; the chosen folder (GBK program path) or the empty text.
   virtual std::string BrowseForFolder(std::string_view prompt, ControlId owner) = 0;
   // The system's file chooser, titled `title`, opening in the user's downloads folder and showing
   // the files that match `filter` (with a choice to see every file: what a name must look like is
   // still for the caller to judge); the chosen file as the system names it (a program path would
-  // read a '\' in a Linux file name as a separator), or the empty path. Waits.
+  // read a '\' in a Linux file name as a separator), or the empty path.
   virtual std::filesystem::path ChooseFile(std::string_view title, const FileFilter& filter, ControlId owner) = 0;
-  virtual Rect ScreenRect() = 0;  // waits
+  virtual Rect ScreenRect() = 0;
 
   // The termination signals (platform/termination_signals.h, blocked in every thread before this is
   // called) are read on the UI thread: each one that arrives from now on, or is pending already,
-  // calls `handler` there, between events. An empty handler lets them wait, pending, again. Waits.
+  // calls `handler` there, between events. An empty handler lets them wait, pending, again.
   virtual void OnTerminationRequest(std::function<void()> handler) = 0;
 
-  // Hands work to the UI thread: `call` runs there, between events, as one step, so a worker can
-  // give its result to the handlers' state and controls with it instead of making one call of this
-  // interface after another. Posts: on the UI thread it runs at once; from another thread it runs
-  // later, after the calls that thread made before it and before those it makes after it, and it
-  // is dropped, never to run, once Quit() has been called (so it may count on nothing the shutdown
-  // releases after Quit, and must own or copy what it uses besides). A call whose result may have
-  // gone stale meanwhile (another hero opened) checks that itself when it runs.
+  // Hands work to the UI thread, the one call any thread may make: `call` runs there, between
+  // events, as one step, so a worker gives its result to the handlers' state and controls with it.
+  // On the UI thread it runs at once. From another thread it returns at once and runs later, after
+  // the work that thread handed over before it; it is dropped, never to run, once Quit() has been
+  // called (also when it was handed over before), so it may count on nothing the shutdown releases
+  // after Quit, and must own or copy what it uses besides. A call whose result may have gone stale
+  // meanwhile (another hero opened) checks that itself when it runs.
   virtual void RunOnUiThread(std::function<void()> call) = 0;
 
   // Runs the event loop until Quit(); on the UI thread only. A Quit() before makes it return at once.
   virtual int Run() = 0;
-  // Ends the event loop and all waiting for the UI thread (see Threads above); from any thread.
+  // Ends the event loop, also from inside a modal run, and from then on drops the work other
+  // threads hand over (see Threads above).
   virtual void Quit() = 0;
 };
 

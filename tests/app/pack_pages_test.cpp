@@ -119,6 +119,15 @@ struct PackPages : ::testing::Test {
     cursor.GoTo(record);
     return {cursor.ReadNumber(kAppliedSkin), cursor.ReadNumber(kAppliedIndex)};
   }
+  // Waits, as the UI thread's loop does, until the window's job has ended and its end has been shown.
+  bool AwaitFinished(const DownloadWindowState& window) {
+    return ui.RunPostedCallsUntil([&] { return window.finished.load(); }, std::chrono::seconds(30));
+  }
+  // Joins the workers, then lets the UI thread take up what they handed over.
+  void JoinWorkers() {
+    EXPECT_TRUE(app.workers.JoinAll(std::chrono::seconds(30)).empty());
+    ui.RunPostedCalls();
+  }
   // Runs the download window for a click on item n of the kind, answering its question Yes, and
   // hands the open window to `check` once its job has ended; then closes it.
   void InstallAndWait(int kind, int n, const std::function<void(DownloadWindowState&)>& check = {}) {
@@ -126,8 +135,7 @@ struct PackPages : ::testing::Test {
     ui.onModal = [&](ControlId) {
       const std::shared_ptr<DownloadWindowState> window = app.downloadWindow;
       ASSERT_TRUE(window);
-      for (int i = 0; i < 3000 && !window->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      ASSERT_TRUE(window->finished);
+      ASSERT_TRUE(AwaitFinished(*window));
       if (check) check(*window);
       ui.Fire(window->closeButton, EventKind::Clicked);
       EXPECT_FALSE(ui.widget(window->window).visible) << "a finished window closes";
@@ -353,14 +361,12 @@ TEST_F(PackPages, ItemsMarkWhatIsInstalledAndWhatIsInUseAfterEachChange) {
   std::ofstream(elsewhere.host / "ditu1.zip") << "my map";
   ui.QueueFile(elsewhere.host / "ditu1.zip");
   ImportButtonClicked(app);
-  app.workers.JoinAll(std::chrono::seconds(30));
-  ui.RunPostedCalls();
+  JoinWorkers();
   EXPECT_EQ(marks(), (std::vector<Marked>{active, installed, none}));
   // A clear takes every pack away.
   ui.QueueAnswer(MessageAnswer::Yes);
   ClearAllSkins(app);
-  app.workers.JoinAll(std::chrono::seconds(30));
-  ui.RunPostedCalls();
+  JoinWorkers();
   EXPECT_EQ(marks(), (std::vector<Marked>{none, none, none}));
 }
 
@@ -484,11 +490,10 @@ TEST_F(PackPages, ANewerLoadOfAPageReplacesTheOlder) {
   ASSERT_TRUE(held.AwaitArrival());
   StartPackListLoad(app, kDitu);
   // The newer load cannot fetch what the older has cached; let the older go once the newer is done.
-  for (int i = 0; i < 3000 && (List(kDitu).items.size() != 40 || Label(kDitu).visible); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ui.RunPostedCallsUntil([&] { return List(kDitu).items.size() == 40 && !Label(kDitu).visible; },
+                         std::chrono::seconds(30));
   held.Release();
-  app.workers.JoinAll(std::chrono::seconds(30));
+  JoinWorkers();
   FakeToolkit::Widget& list = List(kDitu);
   ASSERT_EQ(list.items.size(), 40u) << "the older load drew nothing after the newer began";
   for (int n = 1; n <= 40; ++n) EXPECT_EQ(list.items[static_cast<size_t>(n - 1)].texts.at(3), "m" + std::to_string(n));
@@ -530,7 +535,7 @@ TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
   EXPECT_EQ(app.job.heroKey, "Annie") << "a map install keeps the custom skin's hero";
   EXPECT_EQ(ui.modals, std::vector<std::string>{"DownloadWindow"});
   EXPECT_EQ(opened, std::vector<std::string>{"http://site/vip/download.php?d=x7"});
-  app.workers.JoinAll(std::chrono::seconds(30));
+  JoinWorkers();
 
   // Present: installed at once, the pack URL still the record's.
   std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipBytes(100);
@@ -640,7 +645,7 @@ TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
   for (int round = 0; round < 2; ++round) {
     ui.QueueFile(elsewhere.host / "my.zip");
     ImportButtonClicked(app);
-    app.workers.JoinAll(std::chrono::seconds(30));
+    JoinWorkers();
     EXPECT_EQ(ui.messages().back().text, GBK("导入安装成功，请进入游戏体验！"));
     EXPECT_EQ(ui.widget(button).text, GBK("导入资源"));
   }
@@ -661,7 +666,7 @@ TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
   ui.SetText(button, GBK("导入资源"));
   ui.QueueFile(elsewhere.host / "gone.zip");
   ImportButtonClicked(app);
-  app.workers.JoinAll(std::chrono::seconds(30));
+  JoinWorkers();
   EXPECT_EQ(FindText(ui.messages().back().text, GBK("导入失败：")), 1);
   EXPECT_EQ(ui.widget(button).text, GBK("导入资源"));
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\my.zip\r\n");
@@ -671,7 +676,7 @@ TEST_F(PackPages, AnImportedMapsLineIsTakenOverByTheNextMapInstall) {
   std::ofstream(elsewhere.host / "ditu9.zip") << "pack";
   ui.QueueFile(elsewhere.host / "ditu9.zip");
   ImportButtonClicked(app);
-  app.workers.JoinAll(std::chrono::seconds(30));
+  JoinWorkers();
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu9.zip\r\n");
   // A later map install takes over the imported map's line.
   std::ofstream(game.host / "Game" / "Logz" / "ditu1.zip") << "pack";
@@ -772,10 +777,7 @@ TEST_F(PackDownloads, RetryAfterAFailedDownloadInstallsThePack) {
     res.set_content(ZipBytes(52224), "application/zip");
   });
   Catalogue("ditu", {"/second-time.zip"});
-  const auto waitFinished = [](DownloadWindowState& window) {
-    for (int i = 0; i < 3000 && !window.finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return window.finished.load();
-  };
+  const auto waitFinished = [this](DownloadWindowState& window) { return AwaitFinished(window); };
   std::string failedStatus, retriedStatus;
   bool retryHiddenAfter = false;
   InstallAndWait(kDitu, 1, [&](DownloadWindowState& window) {
@@ -804,7 +806,7 @@ TEST_F(PackDownloads, TheCloseButtonRefusesWhileTheJobRuns) {
     EXPECT_EQ(ui.messages().back().text, GBK("请等待资源下载完毕，再进行操作！"));
     EXPECT_EQ(ui.messages().back().title, GBK("提示"));
     held.Release();
-    for (int i = 0; i < 3000 && !window->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(AwaitFinished(*window));
     ui.Fire(window->closeButton, EventKind::Clicked);
     EXPECT_FALSE(ui.widget(window->window).visible);
   };
@@ -826,10 +828,7 @@ TEST_F(PackDownloads, EscClosesOnlyAnEndedJobsWindowAndEnterTriesAFailedOneAgain
   bool closedAtLast = false;
   ui.onModal = [&](ControlId w) {
     const auto window = app.downloadWindow;
-    const auto waitFinished = [&] {
-      for (int i = 0; i < 3000 && !window->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      return window->finished.load();
-    };
+    const auto waitFinished = [&] { return AwaitFinished(*window); };
     ASSERT_TRUE(waitFinished());
     ASSERT_TRUE(ui.widget(window->retry).visible);
     ui.PressEnter(w);  // the retry button is the default one
@@ -857,7 +856,7 @@ TEST_F(PackDownloads, EscClosesOnlyAnEndedJobsWindowAndEnterTriesAFailedOneAgain
     EXPECT_TRUE(ui.widget(w).visible);
     EXPECT_EQ(ui.messages().back().text, GBK("请等待资源下载完毕，再进行操作！"));
     held.Release();
-    for (int i = 0; i < 3000 && !window->finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(AwaitFinished(*window));
     ui.Fire(w, EventKind::CancelPressed);
     EXPECT_FALSE(ui.widget(w).visible);
   };

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -87,12 +89,13 @@ struct Program {
     app.services.endProcess = [this](int code) { exits.push_back(code); };
     if (withWindow) BuildMainWindow(app);
   }
-  // The start-up, with the StartupTask it started run to its end.
+  // The start-up, with the StartupTask it started run to its end and what it handed over shown.
   bool Start() {
     const bool started = StartupSequence(app);
     // The home page comes, as a browser reports it.
     if (started && app.HomeBrowser != kNoControl) ui.Fire(app.HomeBrowser, EventKind::PageLoaded, 1);
     EXPECT_TRUE(app.workers.JoinAll(std::chrono::seconds(30)).empty());
+    ui.RunPostedCalls();
     return started;
   }
   std::string List() { return ReadFileBytes(MountListPath(game.program)); }
@@ -102,6 +105,40 @@ struct Program {
     return out;
   }
 };
+
+// The toolkit of the thread test below, for the call a worker must not make.
+FakeToolkit* workersToolkit = nullptr;
+ControlId workersLabel = kNoControl;
+void SetTextFromAWorker() {
+  std::thread([] { workersToolkit->SetText(workersLabel, "x"); }).join();
+}
+
+// Only the UI thread calls the toolkit: a call from a worker fails the test that makes it, and a
+// worker's result reaches the controls when the UI thread takes up what the worker handed over.
+TEST(Threads, WorkersReachTheControlsOnlyThroughTheUiThread) {
+  FakeToolkit ui;
+  const ControlId window = ui.CreateWindow({"MainWindow", "", "", 1016, 678, kNoControl, true});
+  workersToolkit = &ui;
+  workersLabel = ui.CreateControl({"标签", ControlKind::Label, window, -1, {}, "", 0});
+  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(SetTextFromAWorker(), "SetText was called off the UI thread");
+  EXPECT_EQ(ui.offUiThreadCalls(), 1);
+
+  std::thread([&] { ui.RunOnUiThread([&] { ui.SetText(workersLabel, "y"); }); }).join();
+  EXPECT_EQ(ui.Text(workersLabel), "x");
+  EXPECT_EQ(ui.RunPostedCalls(), 1);
+  EXPECT_EQ(ui.Text(workersLabel), "y");
+  EXPECT_EQ(ui.offUiThreadCalls(), 1) << "the handed-over call ran on the UI thread";
+  workersToolkit = nullptr;
+
+  // The start-up's worker hands the apply button's caption over in the same way.
+  Program p;
+  ASSERT_TRUE(StartupSequence(p.app));
+  ASSERT_TRUE(p.app.workers.JoinAll(std::chrono::seconds(30)).empty());
+  EXPECT_EQ(p.ui.Text(p.app.main.applyButton), "");
+  EXPECT_GE(p.ui.RunPostedCalls(), 1);
+  EXPECT_EQ(p.ui.Text(p.app.main.applyButton), GBK("应用皮肤"));
+  EXPECT_EQ(p.ui.offUiThreadCalls(), 0);
+}
 
 TEST(Startup, RunsItsStepsInOrder) {
   Program p;

@@ -176,5 +176,33 @@ TEST(Workers, EndedWorkersAreLetGo) {
   EXPECT_EQ(workers.Held(), 1u);
 }
 
+// What a worker handed to the UI thread runs there unless the worker was asked to stop, so a
+// worker that ended by itself keeps its stop unrequested however it is let go: by a later start,
+// by JoinAll, or in a slot without a newer worker.
+TEST(Workers, AWorkerThatEndedAndWasLetGoIsNeverAskedToStop) {
+  Workers workers;
+  std::stop_token started, inSlot, joined;
+  workers.Start("import", [&](std::stop_token stop) { started = stop; });
+  ASSERT_TRUE(Eventually([&] { return workers.Running() == 0; }));
+  workers.StartInSlot("packs 4", [&](std::stop_token stop) { inSlot = stop; });  // lets "import" go
+  ASSERT_TRUE(Eventually([&] { return workers.Running() == 0; }));
+  workers.Start("download", [&](std::stop_token stop) { joined = stop; });  // lets the slot's go
+  EXPECT_TRUE(workers.JoinAll(kLongWait).empty());
+  EXPECT_EQ(workers.Held(), 0u);
+  for (const std::stop_token* stop : {&started, &inSlot, &joined}) EXPECT_FALSE(stop->stop_requested());
+  // A worker still running when its owner goes is asked to stop.
+  std::stop_token running;
+  Gate never;
+  {
+    Workers owner;
+    owner.Start("watch", [&](std::stop_token stop) {
+      running = stop;
+      never.Wait(stop);
+    });
+    ASSERT_TRUE(Eventually([&] { return owner.Running() == 1 && running.stop_possible(); }));
+  }
+  EXPECT_TRUE(running.stop_requested());
+}
+
 }  // namespace
 }  // namespace talvane

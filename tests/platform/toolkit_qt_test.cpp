@@ -576,12 +576,9 @@ TEST_F(QtToolkitTest, PicturesAreKeptAtTheSizeTheyAreShownAt) {
   EXPECT_TRUE(NearColor(shot.pixelColor(100, 56), blue)) << shot.pixelColor(100, 56).name().toStdString();
   EXPECT_TRUE(NearColor(shot.pixelColor(199, 111), blue));
 
-  // A worker decodes for the size its own SetRect gave the box, before that call has run.
-  std::thread([&] {
-    tk().SetRect(box, {300, 0, 100, 60});
-    tk().SetPicture(box, bigPng);
-  }).join();
-  Pump(20);
+  // A picture is decoded for the size the last SetRect gave the box.
+  tk().SetRect(box, {300, 0, 100, 60});
+  tk().SetPicture(box, bigPng);
   EXPECT_EQ(QtPictureSize(tk(), box), (Size{100, 60}));
 
   // Image lists keep each picture at the size of the cells it is for.
@@ -636,105 +633,44 @@ TEST_F(QtToolkitTest, PicturesDeclaringMoreThanTheBoundAreRefusedBeforeTheyAreDe
   EXPECT_EQ(QtPictureSize(tk(), box), (Size{200, 112}));
 }
 
-TEST_F(QtToolkitTest, CallsFromWorkersRunOnTheUiThread) {
+// Only the UI thread calls the toolkit: a call from another thread is named in the log and on
+// standard error, and ends the process before it touches a widget.
+TEST_F(QtToolkitTest, ACallFromAnotherThreadIsNamedAndEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the process has Qt's threads and an X server
   const ControlId w = ShownWindow("MainWindow", 1016, 678);
   const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");
-  const auto uiThread = std::this_thread::get_id();
-  std::atomic<bool> done = false;
-  std::string readBack;
-  ControlId timer = kNoControl;
-  std::thread worker([&] {
-    tk().SetText(label, GBK("加载57%"));
-    readBack = tk().Text(label);
-    timer = tk().CreateTimer();
-    done = true;
-  });
-  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
-  worker.join();
-  EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载57%"));
-  EXPECT_EQ(readBack, GBK("加载57%"));
+  struct Case {
+    const char* call;
+    std::function<void()> make;
+  } cases[] = {
+      {"SetText", [&] { tk().SetText(label, GBK("加载57%")); }},
+      {"Text", [&] { (void)tk().Text(label); }},
+      {"ShowMessage", [&] { tk().ShowMessage(GBK("提示"), "", MessageBoxKind::Ok, w); }},
+      {"CreateWindow",
+       [&] {
+         tk().CreateWindow({"NewsWindow", "", "", 300, 308, w, false});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_DEATH(std::thread(c.make).join(), std::string("toolkit: ") + c.call + " was called off the UI thread");
+  }
+}
 
-  // Handlers run on the UI thread, also for a timer a worker made.
+TEST_F(QtToolkitTest, HandlersRunOnTheUiThread) {
+  const auto uiThread = std::this_thread::get_id();
+  const ControlId timer = tk().CreateTimer();
   std::thread::id tickThread;
   tk().SetHandler(timer, [&](const Event&) {
     tickThread = std::this_thread::get_id();
     tk().SetTimerPeriod(timer, 0);
   });
-  std::thread starter([&] { tk().SetTimerPeriod(timer, 10); });
+  tk().SetTimerPeriod(timer, 10);
   EXPECT_TRUE(PumpUntil([&] { return tickThread != std::thread::id(); }));
-  starter.join();
   EXPECT_EQ(tickThread, uiThread);
 }
 
-TEST_F(QtToolkitTest, PostedCallsFromAWorkerReturnAtOnceAndRunBeforeItsNextWaitingCall) {
-  const ControlId w = ShownWindow("MainWindow", 1016, 678);
-  const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");
-  const ControlId check = Control(w, ControlKind::CheckBox, {8, 40, 120, 24}, "选择框1");
-  const ControlId tab = Control(w, ControlKind::TabControl, {0, 112, 1016, 568}, "英雄框架选择夹", -1, 9);
-  const ControlId list = Control(w, ControlKind::IconList, {168, 6, 848, 490}, "英雄图标框");
-  const ControlId images = tk().CreateImageList();
-  const std::string png = Png(Qt::red, 2, 2);
-  tk().SetText(label, GBK("加载0%"));
-  tk().DefinePictureCell(list, {0, 0, 80, 80}, true);
-  tk().AddImage(images, png, {80, 80});
-
-  // Each posting call, and whether the same worker's next waiting call sees its effect.
-  struct Case {
-    const char* what;
-    std::function<void()> post;
-    std::function<bool()> seen;
-  } cases[] = {
-      {"SetText copies its text; the last of two wins",
-       [&] {
-         std::string text = GBK("加载50%");
-         tk().SetText(label, text);
-         text = GBK("加载57%");
-         tk().SetText(label, text);
-         text.assign(text.size(), 'x');
-       },
-       [&] { return tk().Text(label) == GBK("加载57%"); }},
-      {"SetVisible", [&] { tk().SetVisible(label, false); }, [&] { return !tk().IsVisible(label); }},
-      {"SetChecked", [&] { tk().SetChecked(check, true); }, [&] { return tk().IsChecked(check); }},
-      {"SetRect",
-       [&] {
-         tk().SetRect(check, {20, 60, 100, 20});
-       },
-       [&] {
-         return tk().ControlRect(check) == Rect{20, 60, 100, 20};
-       }},
-      {"SetCurrentPage", [&] { tk().SetCurrentPage(tab, 5); }, [&] { return tk().CurrentPage(tab) == 5; }},
-      {"ClearList before DefinePictureCell", [&] { tk().ClearList(list); },
-       [&] {
-         return tk().DefinePictureCell(list, {0, 0, 80, 80}, true) == 1;
-       }},
-      {"ClearImages before AddImage", [&] { tk().ClearImages(images); },
-       [&] {
-         return tk().AddImage(images, png, {80, 80}) == 0;
-       }},
-  };
-  std::promise<void> posted;
-  auto allPosted = posted.get_future();
-  auto readBack = std::async(std::launch::async, [&] {
-    for (const auto& c : cases) c.post();
-    posted.set_value();
-    std::vector<bool> seen;
-    for (const auto& c : cases) seen.push_back(c.seen());
-    return seen;
-  });
-  // The UI thread runs no events meanwhile, so none of the posts can have waited for it, nor run.
-  const bool postedAtOnce = Ready(allPosted, 5000ms);
-  const QString labelBefore = static_cast<QLabel*>(W(label))->text();
-  const bool readBackWaited = !Ready(readBack);
-  ASSERT_TRUE(PumpUntil([&] { return Ready(readBack); }));
-  EXPECT_TRUE(postedAtOnce);
-  EXPECT_EQ(labelBefore, QString::fromUtf8("加载0%"));
-  EXPECT_TRUE(readBackWaited);
-  const std::vector<bool> seen = readBack.get();
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(seen[i]) << cases[i].what;
-  EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载57%"));
-}
-
-TEST_F(QtToolkitTest, WorkHandedToTheUiThreadRunsThereInTheOrderOfItsThreadsCalls) {
+TEST_F(QtToolkitTest, WorkHandedToTheUiThreadRunsThereInTheOrderItWasHandedOver) {
   const ControlId w = ShownWindow("MainWindow", 1016, 678);
   const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");
   const auto uiThread = std::this_thread::get_id();
@@ -742,36 +678,37 @@ TEST_F(QtToolkitTest, WorkHandedToTheUiThreadRunsThereInTheOrderOfItsThreadsCall
   tk().RunOnUiThread([&] { ranAtOnce = true; });
   EXPECT_TRUE(ranAtOnce) << "on the UI thread it runs at once";
 
-  std::atomic<int> runs = 0;
-  std::thread::id ranOn;
-  std::string seen;
+  tk().SetText(label, GBK("加载0%"));
+  std::vector<std::string> seen;
+  std::vector<std::thread::id> ranOn;
   std::promise<void> handed;
   auto handedOver = handed.get_future();
+  const auto showing = [&](std::string text) {
+    return [&, text] {
+      ranOn.push_back(std::this_thread::get_id());
+      seen.push_back(tk().Text(label));
+      tk().SetText(label, text);
+    };
+  };
   std::thread worker([&] {
-    tk().SetText(label, GBK("加载1%"));
-    tk().RunOnUiThread([&] {
-      ranOn = std::this_thread::get_id();
-      seen = tk().Text(label);
-      ++runs;
-    });
-    tk().SetText(label, GBK("加载2%"));
+    tk().RunOnUiThread(showing(GBK("加载1%")));
+    tk().RunOnUiThread(showing(GBK("加载2%")));
     handed.set_value();
   });
   // The worker goes on at once, though the UI thread runs no events meanwhile.
   const bool atOnce = Ready(handedOver, 5000ms);
-  const int runsBefore = runs;
-  ASSERT_TRUE(PumpUntil([&] { return runs > 0; }));
+  const size_t runsBefore = seen.size();
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
   worker.join();
   Pump(20);
   EXPECT_TRUE(atOnce);
-  EXPECT_EQ(runsBefore, 0);
-  EXPECT_EQ(runs, 1);
-  EXPECT_EQ(ranOn, uiThread);
-  EXPECT_EQ(seen, GBK("加载1%")) << "after the worker's call before it, before the one after it";
+  EXPECT_EQ(runsBefore, 0u);
+  EXPECT_EQ(ranOn, std::vector<std::thread::id>(2, uiThread));
+  EXPECT_EQ(seen, (std::vector<std::string>{GBK("加载0%"), GBK("加载1%")})) << "in the order handed over";
   EXPECT_EQ(tk().Text(label), GBK("加载2%"));
 }
 
-TEST_F(QtToolkitTest, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
+TEST_F(QtToolkitTest, AMessageBoxRunsModallyWhileTheEventLoopGoesOn) {
   const ControlId ticker = tk().CreateTimer();
   int ticks = 0;
   tk().SetHandler(ticker, [&](const Event&) { ++ticks; });
@@ -796,42 +733,46 @@ TEST_F(QtToolkitTest, MessageBoxFromAWorkerBlocksOnlyTheWorker) {
       {MessageBoxKind::Ok, GBK("提示"), "提示", QMessageBox::NoIcon, {"确定"}, "确定", MessageAnswer::Ok},
   };
   for (const auto& c : cases) {
-    std::atomic<bool> answered = false;
-    MessageAnswer answer = MessageAnswer::Closed;
-    std::thread worker([&] {
-      answer = tk().ShowMessage(GBK("关闭挂载器后换肤功能失效！\r\n\r\n是 = 关闭软件"), c.title, c.kind, kNoControl);
-      answered = true;
-    });
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) box = b;
-      return box != nullptr;
-    })) << c.shownTitle;
-    EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.shownTitle));
-    EXPECT_EQ(box->text(), QString::fromUtf8("关闭挂载器后换肤功能失效！\n\n是 = 关闭软件"));
-    EXPECT_EQ(box->icon(), c.icon);
+    SCOPED_TRACE(c.shownTitle);
+    // The player, from inside the box's modal run: looks at the box, waits for the timer to tick
+    // on, then presses the case's button.
+    QTimer player;
+    QPointer<QMessageBox> box;
+    int ticksAtBox = -1;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     std::vector<QString> captions;
-    QAbstractButton* press = nullptr;
-    for (QAbstractButton* b : box->buttons()) {
-      captions.push_back(b->text());
-      if (b->text() == QString::fromUtf8(c.press)) press = b;
-    }
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&player, &QTimer::timeout, [&] {
+      if (!box) {
+        box = ShownMessageBox();
+        if (!box) return;
+        ticksAtBox = ticks;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        for (QAbstractButton* b : box->buttons()) captions.push_back(b->text());
+      }
+      if (ticks < ticksAtBox + 3 && waited.elapsed() < 5000) return;
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QString::fromUtf8(c.press)) QTest::mouseClick(b, Qt::LeftButton);
+      if (waited.elapsed() > 10000) box->reject();  // the click did not take: fail, not hang
+    });
+    player.start(20);
+    const MessageAnswer answer =
+        tk().ShowMessage(GBK("关闭挂载器后换肤功能失效！\r\n\r\n是 = 关闭软件"), c.title, c.kind, kNoControl);
+    player.stop();
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_EQ(title, QString::fromUtf8(c.shownTitle));
+    EXPECT_EQ(text, QString::fromUtf8("关闭挂载器后换肤功能失效！\n\n是 = 关闭软件"));
+    EXPECT_EQ(icon, c.icon);
     std::vector<QString> expectedCaptions;
     for (const char* b : c.buttons) expectedCaptions.push_back(QString::fromUtf8(b));
     std::sort(captions.begin(), captions.end());
     std::sort(expectedCaptions.begin(), expectedCaptions.end());
     EXPECT_EQ(captions, expectedCaptions);
-
-    // The UI thread goes on while the worker waits.
-    const int before = ticks;
-    EXPECT_TRUE(PumpUntil([&] { return ticks >= before + 3; }));
-    EXPECT_FALSE(answered);
-    ASSERT_NE(press, nullptr);
-    QTest::mouseClick(press, Qt::LeftButton);
-    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }));
-    worker.join();
-    EXPECT_EQ(answer, c.expected) << c.shownTitle;
+    EXPECT_GE(ticks, ticksAtBox + 3) << "the UI thread's timers tick on while the box waits";
   }
   tk().SetTimerPeriod(ticker, 0);
 }
@@ -847,17 +788,6 @@ TEST_F(QtToolkitTest, AMessageBoxWhoseOwnerIsDestroyedWhileOpenAnswersClosed) {
   tk().SetTimerPeriod(timer, 20);
   EXPECT_EQ(tk().ShowMessage(GBK("提示"), "", MessageBoxKind::Ok, owner), MessageAnswer::Closed);
   EXPECT_FALSE(tk().WindowExists(owner));
-
-  // A worker's box goes the same way, and its worker is let go.
-  const ControlId other = ShownWindow("BoardPanel", 848, 496);
-  auto answer =
-      std::async(std::launch::async, [&] { return tk().ShowMessage(GBK("提示"), "", MessageBoxKind::YesNo, other); });
-  ASSERT_TRUE(PumpUntil([] { return ShownMessageBox() != nullptr; }));
-  tk().DestroyWindow(other);
-  const bool answered = PumpUntil([&] { return Ready(answer); });
-  if (!answered) tk().Quit();  // lets the worker go, so that the failure ends the test
-  ASSERT_TRUE(answered);
-  EXPECT_EQ(answer.get(), MessageAnswer::Closed);
 }
 
 // Whether a view of the dialog lists an entry of this name in the folder it shows.
@@ -913,31 +843,56 @@ TEST_F(QtToolkitTest, FileChooserOpensInDownloadsShowingTheFilterFirstAndEveryFi
   const std::string keptConfig = oldConfig ? oldConfig : "";
   setenv("XDG_CONFIG_HOME", (folder.host / "config").c_str(), 1);
 
-  auto answer = std::async(std::launch::async, [&] {
-    return tk().ChooseFile(GBK("选择资源包"), FileFilter{GBK("资源包"), {"*.zip"}}, w);
+  // The player, from inside the chooser's modal run: looks at what it shows, asks for every file,
+  // then cancels.
+  bool shown = false, listedFirst = false, listedOnRequest = false, txtHiddenFirst = false;
+  std::filesystem::path directory;
+  QStringList filters;
+  QString selectedFilter;
+  QTimer player;
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(&player, &QTimer::timeout, [&] {
+    QFileDialog* dialog = ShownFileChooser();
+    if (!dialog) return;
+    if (!shown) {
+      shown = true;
+      directory = dialog->directory().absolutePath().toStdString();
+      filters = dialog->nameFilters();
+      selectedFilter = dialog->selectedNameFilter();
+    }
+    const bool timedOut = waited.elapsed() > 5000;
+    if (!listedFirst) {
+      // The zip (whatever its letter case) and the folders first; the other files on request.
+      listedFirst =
+          ListsEntry(dialog, QString::fromUtf8("地图包.ZIP")) && ListsEntry(dialog, QString::fromUtf8("旧包"));
+      if (!listedFirst && !timedOut) return;
+      txtHiddenFirst = !ListsEntry(dialog, QString::fromUtf8("说明.txt"));
+      dialog->selectNameFilter(QString::fromUtf8("所有文件 (*)"));
+      waited.restart();
+      return;
+    }
+    listedOnRequest = ListsEntry(dialog, QString::fromUtf8("说明.txt"));
+    if (!listedOnRequest && !timedOut) return;
+    player.stop();
+    AnswerFileChooser(dialog, {});
+    if (ShownFileChooser()) dialog->reject();  // the Escape did not take: fail, not hang
   });
-  QFileDialog* dialog = nullptr;
-  const bool shown = PumpUntil([&] { return (dialog = ShownFileChooser()) != nullptr; });
+  player.start(20);
+  const std::filesystem::path chosen = tk().ChooseFile(GBK("选择资源包"), FileFilter{GBK("资源包"), {"*.zip"}}, w);
+  player.stop();
   if (oldConfig)
     setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
   else
     unsetenv("XDG_CONFIG_HOME");
-  if (!shown) tk().Quit();
   ASSERT_TRUE(shown);
-  EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdString()), downloads);
-  EXPECT_EQ(dialog->nameFilters(),
-            QStringList({QString::fromUtf8("资源包 (*.zip)"), QString::fromUtf8("所有文件 (*)")}));
-  EXPECT_EQ(dialog->selectedNameFilter(), QString::fromUtf8("资源包 (*.zip)"));
-  // The zip (whatever its letter case) and the folders first; the other files on request.
-  EXPECT_TRUE(PumpUntil([&] {
-    return ListsEntry(dialog, QString::fromUtf8("地图包.ZIP")) && ListsEntry(dialog, QString::fromUtf8("旧包"));
-  }));
-  EXPECT_FALSE(ListsEntry(dialog, QString::fromUtf8("说明.txt")));
-  dialog->selectNameFilter(QString::fromUtf8("所有文件 (*)"));
-  EXPECT_TRUE(PumpUntil([&] { return ListsEntry(dialog, QString::fromUtf8("说明.txt")); }));
-  AnswerFileChooser(dialog, {});
-  ASSERT_TRUE(PumpUntil([&] { return Ready(answer); }));
-  EXPECT_EQ(answer.get(), std::filesystem::path());
+  EXPECT_EQ(directory, downloads);
+  EXPECT_EQ(filters, QStringList({QString::fromUtf8("资源包 (*.zip)"), QString::fromUtf8("所有文件 (*)")}));
+  EXPECT_EQ(selectedFilter, QString::fromUtf8("资源包 (*.zip)"));
+  EXPECT_TRUE(listedFirst);
+  EXPECT_TRUE(txtHiddenFirst);
+  EXPECT_TRUE(listedOnRequest);
+  EXPECT_EQ(chosen, std::filesystem::path());
 }
 
 TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheSystemsPath) {
@@ -950,59 +905,52 @@ TEST_F(QtToolkitTest, FileChooserIsTitledShowsEveryFileAndAnswersWithTheSystemsP
 
   struct Case {
     const char* name;
-    bool onWorker;
     bool accept;
     std::filesystem::path expected;
   } cases[] = {
-      {"accepted for a worker", true, true, pack},
-      {"cancelled for a worker", true, false, {}},
-      {"accepted on the UI thread", false, true, pack},
-      {"cancelled on the UI thread", false, false, {}},
+      {"accepted", true, pack},
+      {"cancelled", false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string title = GBK("请选择地图包");
     const FileFilter everyFile{GBK("文件"), {"*"}};
     const std::filesystem::path typed = c.accept ? pack : std::filesystem::path();
-    std::filesystem::path chosen = "(no answer)";
-    if (c.onWorker) {
-      auto answer = std::async(std::launch::async, [&] { return tk().ChooseFile(title, everyFile, w); });
-      QFileDialog* dialog = nullptr;
-      ASSERT_TRUE(PumpUntil([&] { return (dialog = ShownFileChooser()) != nullptr; }));
-      EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("请选择地图包"));
-      EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-      EXPECT_FALSE(Ready(answer));  // the worker waits for the player
+    // The chooser runs modally on the UI thread; a timer looks at it and answers it from inside
+    // that loop.
+    QTimer player;
+    bool answeredOnce = false, listsEveryFile = false;
+    QString shownTitle;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QElapsedTimer sinceShown, sinceAnswer;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+      QFileDialog* dialog = ShownFileChooser();
+      if (!dialog) return;
+      if (answeredOnce) {
+        if (sinceAnswer.elapsed() > 5000) dialog->reject();  // the answer did not take: fail, not hang
+        return;
+      }
+      if (!sinceShown.isValid()) {
+        sinceShown.start();
+        shownTitle = dialog->windowTitle();
+        mode = dialog->fileMode();
+        dialog->setDirectory(QString::fromStdString(folder.host.string()));
+      }
       // Every file is shown, whatever its name, beside the folders.
-      dialog->setDirectory(QString::fromStdString(folder.host.string()));
-      EXPECT_TRUE(PumpUntil([&] {
-        return ListsEntry(dialog, QString::fromUtf8("地图包.zip")) &&
-               ListsEntry(dialog, QString::fromUtf8("说明.txt")) && ListsEntry(dialog, QString::fromUtf8("旧包"));
-      }));
+      listsEveryFile = ListsEntry(dialog, QString::fromUtf8("地图包.zip")) &&
+                       ListsEntry(dialog, QString::fromUtf8("说明.txt")) &&
+                       ListsEntry(dialog, QString::fromUtf8("旧包"));
+      if (!listsEveryFile && sinceShown.elapsed() < 5000) return;
+      answeredOnce = true;
+      sinceAnswer.start();
       AnswerFileChooser(dialog, typed);
-      const bool answered = PumpUntil([&] { return Ready(answer); });
-      if (!answered) tk().Quit();  // lets the worker go, so that the failure ends the test
-      ASSERT_TRUE(answered);
-      chosen = answer.get();
-    } else {
-      // The chooser runs modally on the UI thread; a timer answers it from inside that loop.
-      QTimer player;
-      bool answeredOnce = false;
-      QElapsedTimer sinceAnswer;
-      QObject::connect(&player, &QTimer::timeout, [&] {
-        QFileDialog* dialog = ShownFileChooser();
-        if (!dialog) return;
-        if (answeredOnce) {
-          if (sinceAnswer.elapsed() > 5000) dialog->reject();  // the answer did not take: fail, not hang
-          return;
-        }
-        answeredOnce = true;
-        sinceAnswer.start();
-        AnswerFileChooser(dialog, typed);
-      });
-      player.start(20);
-      chosen = tk().ChooseFile(title, everyFile, w);
-      EXPECT_TRUE(answeredOnce);
-    }
+    });
+    player.start(20);
+    const std::filesystem::path chosen = tk().ChooseFile(title, everyFile, w);
+    EXPECT_TRUE(answeredOnce);
+    EXPECT_EQ(shownTitle, QString::fromUtf8("请选择地图包"));
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_TRUE(listsEveryFile);
     EXPECT_EQ(chosen, c.expected);
     EXPECT_TRUE(PumpUntil([] { return ShownFileChooser() == nullptr; }));
   }
@@ -1142,134 +1090,46 @@ TEST_F(QtToolkitTest, WebViewNavigatesToALoopbackPage) {
   EXPECT_EQ(view->pageAction(QWebEnginePage::Reload)->text(), QString::fromUtf8("重新加载"));
 }
 
-// Sees the first queued call arrive on the UI thread, and runs `arrived` before it is delivered.
-class OnQueuedCall : public QObject {
- public:
-  explicit OnQueuedCall(std::function<void()> arrived) : arrived_(std::move(arrived)) {}
-  bool fired = false;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MetaCall || fired) return false;
-    fired = true;
-    arrived_();
-    return false;
-  }
-
- private:
-  std::function<void()> arrived_;
-};
-
 // Quit() is for good, and the toolkit serves the whole test program: this test comes last.
-TEST_F(QtToolkitTest, QuitLetsWaitingWorkersGoWithTheEmptyResultAndDropsPostedCalls) {
+TEST_F(QtToolkitTest, QuitEndsTheLoopAndDropsWhatOtherThreadsHandOver) {
   const ControlId w = ShownWindow("MainWindow", 1016, 678);
   const ControlId label = Control(w, ControlKind::Label, {8, 8, 200, 24}, "自制皮肤百分比标签");
-  const ControlId tab = Control(w, ControlKind::TabControl, {0, 112, 1016, 568}, "英雄框架选择夹", -1, 9);
-  const ControlId images = tk().CreateImageList();
   const ControlId settings = tk().CreateWindow({"SettingsWindow", "", "", 400, 300, w, true});
   windows_.push_back(settings);
   tk().SetText(label, GBK("加载0%"));
-  const std::string png = Png(Qt::red, 2, 2);
 
-  // A worker whose message box is open, and one whose window is shown modally.
-  auto message = std::async(
-      std::launch::async, [&] { return tk().ShowMessage(GBK("是否关闭软件"), "", MessageBoxKind::YesNo, kNoControl); });
-  auto modal = std::async(std::launch::async, [&] { tk().RunModal(settings); });
-  auto file = std::async(std::launch::async, [&] { return tk().ChooseFile(GBK("请选择地图包"), {}, w); });
-  std::future<std::string> text, posting;
-  struct QuitAtEnd {  // however the test ends, no worker is left waiting
-    ~QuitAtEnd() { tk().Quit(); }
-  } quitAtEnd;
-  QPointer<QMessageBox> box;
-  QPointer<QFileDialog> chooser;
-  ASSERT_TRUE(PumpUntil(
-      [&] { return (box = ShownMessageBox()) && (chooser = ShownFileChooser()) && W(settings)->isVisible(); }));
-  Pump(50);
-
-  // A worker's waiting call reaches the UI thread, and the UI thread quits before it runs it; in
-  // that moment another worker's posting call returns although the UI thread is busy.
-  bool postedWhileBusy = false;
-  OnQueuedCall quitFirst([&] {
-    posting = std::async(std::launch::async, [&] {
-      tk().SetText(label, GBK("加载99%"));
-      return std::string();
-    });
-    postedWhileBusy = Ready(posting, 5000ms);
-    tk().Quit();
-  });
-  qApp->installEventFilter(&quitFirst);
-  text = std::async(std::launch::async, [&] { return tk().Text(label); });
-  const bool arrived = PumpUntil([&] { return quitFirst.fired; });
-  qApp->removeEventFilter(&quitFirst);
-  ASSERT_TRUE(arrived);
-
-  ASSERT_TRUE(Ready(text, 5000ms));
-  EXPECT_EQ(text.get(), "");  // not the label's text: the call never ran
-  EXPECT_TRUE(postedWhileBusy);
-  ASSERT_TRUE(Ready(posting));
-  ASSERT_TRUE(Ready(message, 5000ms));
-  EXPECT_EQ(message.get(), MessageAnswer::Closed);
-  EXPECT_TRUE(Ready(modal, 5000ms));
-  ASSERT_TRUE(Ready(file, 5000ms));
-  EXPECT_TRUE(file.get().empty());
-  EXPECT_TRUE(PumpUntil([&] { return box.isNull() || !box->isVisible(); }));
-  EXPECT_TRUE(PumpUntil([&] { return chooser.isNull() || !chooser->isVisible(); }));
-  Pump(50);
-  EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载0%"));  // the post was dropped
-
-  // From now on a worker's waiting calls return the empty result at once, though the UI thread
-  // runs no events, and its posting calls are dropped.
+  // The player closes the window shown modally with a termination signal, as it were: work a
+  // worker handed over just before is still waiting for the UI thread when Quit comes.
   std::atomic<bool> ranAfterQuit = false;
-  struct Case {
-    const char* call;
-    std::function<bool()> empty;
-  } cases[] = {
-      {"CreateWindow",
-       [&] {
-         return tk().CreateWindow({"NewsWindow", "", "", 300, 308, w, false}) == kNoControl;
-       }},
-      {"CreateControl",
-       [&] {
-         return tk().CreateControl({"标签", ControlKind::Label, w, -1, {}, "", 0}) == kNoControl;
-       }},
-      {"CreateTimer", [&] { return tk().CreateTimer() == kNoControl; }},
-      {"FindControl", [&] { return tk().FindControl(w, "自制皮肤百分比标签") == kNoControl; }},
-      {"Text", [&] { return tk().Text(label).empty(); }},
-      {"WindowExists", [&] { return !tk().WindowExists(w); }},
-      {"WindowRect", [&] { return tk().WindowRect(w) == Rect{}; }},
-      {"CurrentPage", [&] { return tk().CurrentPage(tab) == -1; }},
-      {"AddImage",
-       [&] {
-         return tk().AddImage(images, png, {80, 80}) == -1;
-       }},
-      {"AddImages",
-       [&] {
-         return tk().AddImages(images, {png, png}, {80, 80}) == std::vector<int>{-1, -1};
-       }},
-      {"ShowMessage", [&] { return tk().ShowMessage("", "", MessageBoxKind::Ok, w) == MessageAnswer::Closed; }},
-      {"BrowseForFolder", [&] { return tk().BrowseForFolder("", w).empty(); }},
-      {"ChooseFile", [&] { return tk().ChooseFile("", {}, w).empty(); }},
-      {"RunModal", [&] { return tk().RunModal(settings), true; }},
-      {"DestroyWindow", [&] { return tk().DestroyWindow(w), true; }},
-      {"SetText", [&] { return tk().SetText(label, GBK("加载100%")), true; }},
-      {"RunOnUiThread", [&] { return tk().RunOnUiThread([&] { ranAfterQuit = true; }), true; }},
-  };
-  auto after = std::async(std::launch::async, [&] {
-    std::vector<bool> empty;
-    for (const auto& c : cases) empty.push_back(c.empty());
-    return empty;
+  QTimer::singleShot(50, [&] {
+    std::thread([&] { tk().RunOnUiThread([&] { tk().SetText(label, GBK("加载50%")); }); }).join();
+    tk().Quit();
+    std::thread([&] { tk().RunOnUiThread([&] { ranAfterQuit = true; }); }).join();
   });
-  const bool atOnce = Ready(after, 5000ms);
-  if (!atOnce) PumpUntil([&] { return Ready(after); });
-  ASSERT_TRUE(atOnce);
-  const std::vector<bool> empty = after.get();
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(empty[i]) << cases[i].call;
-  Pump(50);
-  EXPECT_FALSE(ranAfterQuit) << "work handed over after Quit is dropped";
+  bool endedByQuit = true;
+  QTimer guard;  // Quit did not end the modal run: fail, not hang
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    endedByQuit = false;
+    tk().CloseModal(settings);
+  });
+  guard.start(5000);
+  tk().RunModal(settings);
+  guard.stop();
+  EXPECT_TRUE(endedByQuit) << "Quit ends a modal run as it ends the event loop";
+  EXPECT_FALSE(W(settings)->isVisible()) << "the run is over";
+  Pump(100);
+  EXPECT_EQ(static_cast<QLabel*>(W(label))->text(), QString::fromUtf8("加载0%")) << "handed over before Quit: dropped";
+  EXPECT_FALSE(ranAfterQuit) << "handed over after Quit: dropped";
+  EXPECT_EQ(tk().Run(), 0) << "the loop does not run again";
 
-  // On the UI thread itself calls still run.
+  // On the UI thread itself calls still run, work handed over included.
+  bool ran = false;
+  tk().RunOnUiThread([&] { ran = true; });
+  EXPECT_TRUE(ran);
   EXPECT_TRUE(tk().WindowExists(w));
-  EXPECT_EQ(tk().Text(label), GBK("加载0%"));
+  tk().SetText(label, GBK("加载100%"));
+  EXPECT_EQ(tk().Text(label), GBK("加载100%"));
 }
 
 }  // namespace

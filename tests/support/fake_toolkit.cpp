@@ -1,8 +1,25 @@
 #include "tests/support/fake_toolkit.h"
 
+#include <gtest/gtest.h>
+
 #include "text/gbk_literal.h"
 
 namespace talvane {
+
+void FakeToolkit::Check(const char* call) {
+  if (std::this_thread::get_id() == uiThread_) return;
+  {
+    std::lock_guard lock(mutex_);
+    ++offUiThreadCalls_;
+  }
+  ADD_FAILURE() << "the toolkit's " << call << " was called off the UI thread; a worker hands its result over "
+                << "with RunOnUiThread";
+}
+
+int FakeToolkit::offUiThreadCalls() const {
+  std::lock_guard lock(mutex_);
+  return offUiThreadCalls_;
+}
 
 void FakeToolkit::QueueAnswer(MessageAnswer answer) {
   std::lock_guard lock(mutex_);
@@ -67,11 +84,13 @@ ControlId FakeToolkit::Add(Widget w) {
 }
 
 void FakeToolkit::SetHandler(ControlId id, EventHandler handler) {
+  Check("SetHandler");
   std::lock_guard lock(mutex_);
   handlers_[id] = std::move(handler);
 }
 
 ControlId FakeToolkit::CreateWindow(const WindowSpec& layout) {
+  Check("CreateWindow");
   Widget w;
   w.isWindow = true;
   w.window = layout;
@@ -80,11 +99,13 @@ ControlId FakeToolkit::CreateWindow(const WindowSpec& layout) {
 }
 
 void FakeToolkit::ShowWindow(ControlId window, bool visible) {
+  Check("ShowWindow");
   widget(window).visible = visible;
   if (visible) widget(window).minimized = false;
 }
 
 void FakeToolkit::RunModal(ControlId window) {
+  Check("RunModal");
   {
     std::lock_guard lock(mutex_);
     widgets_.at(window).visible = true;
@@ -95,7 +116,10 @@ void FakeToolkit::RunModal(ControlId window) {
   if (widgets_.count(window)) widgets_.at(window).visible = false;
 }
 
-void FakeToolkit::CloseModal(ControlId window) { widget(window).visible = false; }
+void FakeToolkit::CloseModal(ControlId window) {
+  Check("CloseModal");
+  widget(window).visible = false;
+}
 
 void FakeToolkit::DestroyChildren(ControlId parent) {
   for (auto& [id, w] : widgets_) {
@@ -107,6 +131,7 @@ void FakeToolkit::DestroyChildren(ControlId parent) {
 }
 
 void FakeToolkit::DestroyWindow(ControlId window) {
+  Check("DestroyWindow");
   {
     std::lock_guard lock(mutex_);
     auto it = widgets_.find(window);
@@ -129,14 +154,19 @@ void FakeToolkit::DestroyWindow(ControlId window) {
 }
 
 bool FakeToolkit::WindowExists(ControlId window) {
+  Check("WindowExists");
   std::lock_guard lock(mutex_);
   auto it = widgets_.find(window);
   return it != widgets_.end() && it->second.exists;
 }
 
-void FakeToolkit::MinimizeWindow(ControlId window) { widget(window).minimized = true; }
+void FakeToolkit::MinimizeWindow(ControlId window) {
+  Check("MinimizeWindow");
+  widget(window).minimized = true;
+}
 
 void FakeToolkit::MoveWindow(ControlId window, int screenX, int screenY) {
+  Check("MoveWindow");
   {
     std::lock_guard lock(mutex_);
     Rect& r = widgets_.at(window).rect;
@@ -146,14 +176,19 @@ void FakeToolkit::MoveWindow(ControlId window, int screenX, int screenY) {
   Fire(window, EventKind::Moved);
 }
 
-Rect FakeToolkit::WindowRect(ControlId window) { return widget(window).rect; }
+Rect FakeToolkit::WindowRect(ControlId window) {
+  Check("WindowRect");
+  return widget(window).rect;
+}
 
 void FakeToolkit::BeginWindowDrag(ControlId window) {
+  Check("BeginWindowDrag");
   std::lock_guard lock(mutex_);
   drags.push_back(window);
 }
 
 void FakeToolkit::SetDefaultButton(ControlId window, ControlId button) {
+  Check("SetDefaultButton");
   std::lock_guard lock(mutex_);
   widget(window).defaultButton = button;
 }
@@ -169,6 +204,7 @@ void FakeToolkit::PressEnter(ControlId window) {
 }
 
 ControlId FakeToolkit::CreateControl(const ControlSpec& layout) {
+  Check("CreateControl");
   Widget w;
   w.control = layout;
   w.text = layout.text;
@@ -178,6 +214,7 @@ ControlId FakeToolkit::CreateControl(const ControlSpec& layout) {
 }
 
 ControlId FakeToolkit::FindControl(ControlId window, std::string_view name) {
+  Check("FindControl");
   std::lock_guard lock(mutex_);
   for (auto& [id, w] : widgets_) {
     if (w.isWindow || !w.exists || w.control.name != name) continue;
@@ -189,53 +226,113 @@ ControlId FakeToolkit::FindControl(ControlId window, std::string_view name) {
   return kNoControl;
 }
 
-void FakeToolkit::SetText(ControlId id, std::string_view text) { widget(id).text = std::string(text); }
-std::string FakeToolkit::Text(ControlId id) { return widget(id).text; }
-void FakeToolkit::SetVisible(ControlId id, bool visible) { widget(id).visible = visible; }
-bool FakeToolkit::IsVisible(ControlId id) { return widget(id).visible; }
-void FakeToolkit::SetRect(ControlId id, const Rect& rect) { widget(id).rect = rect; }
-Rect FakeToolkit::ControlRect(ControlId id) { return widget(id).rect; }
-void FakeToolkit::SetTop(ControlId id, int top) { widget(id).rect.y = top; }
-void FakeToolkit::SetColor(ControlId id, const Rgba& color) { widget(id).color = color; }
-void FakeToolkit::SetTransparent(ControlId id, bool transparent) { widget(id).transparent = transparent; }
+void FakeToolkit::SetText(ControlId id, std::string_view text) {
+  Check("SetText");
+  widget(id).text = std::string(text);
+}
+std::string FakeToolkit::Text(ControlId id) {
+  Check("Text");
+  return widget(id).text;
+}
+void FakeToolkit::SetVisible(ControlId id, bool visible) {
+  Check("SetVisible");
+  widget(id).visible = visible;
+}
+bool FakeToolkit::IsVisible(ControlId id) {
+  Check("IsVisible");
+  return widget(id).visible;
+}
+void FakeToolkit::SetRect(ControlId id, const Rect& rect) {
+  Check("SetRect");
+  widget(id).rect = rect;
+}
+Rect FakeToolkit::ControlRect(ControlId id) {
+  Check("ControlRect");
+  return widget(id).rect;
+}
+void FakeToolkit::SetTop(ControlId id, int top) {
+  Check("SetTop");
+  widget(id).rect.y = top;
+}
+void FakeToolkit::SetColor(ControlId id, const Rgba& color) {
+  Check("SetColor");
+  widget(id).color = color;
+}
+void FakeToolkit::SetTransparent(ControlId id, bool transparent) {
+  Check("SetTransparent");
+  widget(id).transparent = transparent;
+}
 void FakeToolkit::SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) {
+  Check("SetFont");
   Widget& w = widget(id);
   w.fontName = std::string(fontName);
   w.fontSize = fontSize;
   w.bold = bold;
 }
-int FakeToolkit::PixelRatio() { return pixelRatio; }
-void FakeToolkit::SetLabelStyle(ControlId label, const LabelStyle& style) { widget(label).labelStyle = style; }
+int FakeToolkit::PixelRatio() {
+  Check("PixelRatio");
+  return pixelRatio;
+}
+void FakeToolkit::SetLabelStyle(ControlId label, const LabelStyle& style) {
+  Check("SetLabelStyle");
+  widget(label).labelStyle = style;
+}
 void FakeToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
+  Check("SetPicture");
   widget(id).picture = std::string(imageBytes);
 }
-void FakeToolkit::SetPressed(ControlId id, bool pressed) { widget(id).pressed = pressed; }
-bool FakeToolkit::IsPressed(ControlId id) { return widget(id).pressed; }
-void FakeToolkit::SetChecked(ControlId id, bool checked) { widget(id).checked = checked; }
-bool FakeToolkit::IsChecked(ControlId id) { return widget(id).checked; }
+void FakeToolkit::SetPressed(ControlId id, bool pressed) {
+  Check("SetPressed");
+  widget(id).pressed = pressed;
+}
+bool FakeToolkit::IsPressed(ControlId id) {
+  Check("IsPressed");
+  return widget(id).pressed;
+}
+void FakeToolkit::SetChecked(ControlId id, bool checked) {
+  Check("SetChecked");
+  widget(id).checked = checked;
+}
+bool FakeToolkit::IsChecked(ControlId id) {
+  Check("IsChecked");
+  return widget(id).checked;
+}
 
 void FakeToolkit::SetFocus(ControlId id) {
+  Check("SetFocus");
   std::lock_guard lock(mutex_);
   for (auto& [other, w] : widgets_) w.focused = false;
   widgets_.at(id).focused = true;
 }
 
-void FakeToolkit::SetProgress(ControlId id, int percent) { widget(id).progress = percent; }
+void FakeToolkit::SetProgress(ControlId id, int percent) {
+  Check("SetProgress");
+  widget(id).progress = percent;
+}
 
 void FakeToolkit::Navigate(ControlId webView, std::string_view address) {
+  Check("Navigate");
   std::lock_guard lock(mutex_);
   Widget& w = widgets_.at(webView);
   w.address = std::string(address);
   w.navigations.push_back(w.address);
 }
 
-void FakeToolkit::SetCurrentPage(ControlId tab, int page) { widget(tab).page = page; }
-int FakeToolkit::CurrentPage(ControlId tab) { return widget(tab).page; }
+void FakeToolkit::SetCurrentPage(ControlId tab, int page) {
+  Check("SetCurrentPage");
+  widget(tab).page = page;
+}
+int FakeToolkit::CurrentPage(ControlId tab) {
+  Check("CurrentPage");
+  return widget(tab).page;
+}
 void FakeToolkit::SetPageCaption(ControlId tab, int page, std::string_view caption) {
+  Check("SetPageCaption");
   widget(tab).pageCaptions[page] = std::string(caption);
 }
 
 void FakeToolkit::PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) {
+  Check("PlaceOnPage");
   std::lock_guard lock(mutex_);
   Widget& w = widgets_.at(control);
   w.control.parent = tab;
@@ -244,14 +341,19 @@ void FakeToolkit::PlaceOnPage(ControlId tab, int page, ControlId control, int x,
   w.rect.y = y;
 }
 
-ControlId FakeToolkit::CreateImageList() { return Add(Widget{}); }
+ControlId FakeToolkit::CreateImageList() {
+  Check("CreateImageList");
+  return Add(Widget{});
+}
 void FakeToolkit::ClearImages(ControlId imageList) {
+  Check("ClearImages");
   std::lock_guard lock(mutex_);
   Widget& list = widget(imageList);
   list.images.clear();
   list.imageSizes.clear();
 }
 int FakeToolkit::AddImage(ControlId imageList, std::string_view imageBytes, Size shown) {
+  Check("AddImage");
   std::lock_guard lock(mutex_);
   Widget& list = widgets_.at(imageList);
   list.images.emplace_back(imageBytes);
@@ -259,6 +361,7 @@ int FakeToolkit::AddImage(ControlId imageList, std::string_view imageBytes, Size
   return static_cast<int>(list.images.size()) - 1;
 }
 std::vector<int> FakeToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) {
+  Check("AddImages");
   std::lock_guard lock(mutex_);
   Widget& list = widgets_.at(imageList);
   std::vector<int> indices;
@@ -271,18 +374,24 @@ std::vector<int> FakeToolkit::AddImages(ControlId imageList, const std::vector<s
 }
 
 void FakeToolkit::SetItemSize(ControlId list, int width, int height) {
+  Check("SetItemSize");
   std::lock_guard lock(mutex_);
   widgets_.at(list).itemWidth = width;
   widgets_.at(list).itemHeight = height;
 }
-void FakeToolkit::SetItemGap(ControlId list, int gap) { widget(list).itemGap = gap; }
+void FakeToolkit::SetItemGap(ControlId list, int gap) {
+  Check("SetItemGap");
+  widget(list).itemGap = gap;
+}
 void FakeToolkit::ClearList(ControlId list) {
+  Check("ClearList");
   std::lock_guard lock(mutex_);
   widgets_.at(list).items.clear();
   widgets_.at(list).cells.clear();
   widgets_.at(list).selected = 0;
 }
 int FakeToolkit::DefinePictureCell(ControlId list, const Rect& place, bool) {
+  Check("DefinePictureCell");
   std::lock_guard lock(mutex_);
   auto& cells = widgets_.at(list).cells;
   cells.push_back({true, place, {}});
@@ -290,53 +399,74 @@ int FakeToolkit::DefinePictureCell(ControlId list, const Rect& place, bool) {
 }
 int FakeToolkit::DefineTextCell(ControlId list, const Rect& place, std::string_view, int, const Rgba& color,
                                 TextAlign) {
+  Check("DefineTextCell");
   std::lock_guard lock(mutex_);
   auto& cells = widgets_.at(list).cells;
   cells.push_back({false, place, color});
   return static_cast<int>(cells.size());
 }
 int FakeToolkit::AppendItem(ControlId list) {
+  Check("AppendItem");
   std::lock_guard lock(mutex_);
   auto& items = widgets_.at(list).items;
   items.emplace_back();
   return static_cast<int>(items.size());
 }
 int FakeToolkit::ItemCount(ControlId list) {
+  Check("ItemCount");
   std::lock_guard lock(mutex_);
   return static_cast<int>(widgets_.at(list).items.size());
 }
 void FakeToolkit::SetCellPicture(ControlId list, int item, int cell, ControlId imageList, int imageIndex) {
+  Check("SetCellPicture");
   std::lock_guard lock(mutex_);
   auto& items = widgets_.at(list).items;
   if (item >= 1 && item <= static_cast<int>(items.size())) items[item - 1].pictures[cell] = {imageList, imageIndex};
 }
 void FakeToolkit::ClearCellPicture(ControlId list, int item, int cell) {
+  Check("ClearCellPicture");
   std::lock_guard lock(mutex_);
   auto& items = widgets_.at(list).items;
   if (item >= 1 && item <= static_cast<int>(items.size())) items[item - 1].pictures.erase(cell);
 }
 void FakeToolkit::SetCellText(ControlId list, int item, int cell, std::string_view text) {
+  Check("SetCellText");
   std::lock_guard lock(mutex_);
   auto& items = widgets_.at(list).items;
   if (item >= 1 && item <= static_cast<int>(items.size())) items[item - 1].texts[cell] = std::string(text);
 }
-void FakeToolkit::SelectItem(ControlId list, int item) { widget(list).selected = item; }
-void FakeToolkit::Redraw(ControlId) {}
+void FakeToolkit::SelectItem(ControlId list, int item) {
+  Check("SelectItem");
+  widget(list).selected = item;
+}
+void FakeToolkit::Redraw(ControlId) { Check("Redraw"); }
 
-ControlId FakeToolkit::CreateMenu() { return Add(Widget{}); }
+ControlId FakeToolkit::CreateMenu() {
+  Check("CreateMenu");
+  return Add(Widget{});
+}
 void FakeToolkit::AddMenuItem(ControlId menu, int number, std::string_view text) {
+  Check("AddMenuItem");
   widget(menu).menuItems.emplace_back(number, std::string(text));
 }
 void FakeToolkit::PopUpMenu(ControlId) {
+  Check("PopUpMenu");
   std::lock_guard lock(mutex_);
   ++popUps;
 }
 
-ControlId FakeToolkit::CreateTimer() { return Add(Widget{}); }
-void FakeToolkit::SetTimerPeriod(ControlId timer, int periodMs) { widget(timer).timerPeriod = periodMs; }
+ControlId FakeToolkit::CreateTimer() {
+  Check("CreateTimer");
+  return Add(Widget{});
+}
+void FakeToolkit::SetTimerPeriod(ControlId timer, int periodMs) {
+  Check("SetTimerPeriod");
+  widget(timer).timerPeriod = periodMs;
+}
 
 MessageAnswer FakeToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                                        ControlId owner) {
+  Check("ShowMessage");
   std::lock_guard lock(mutex_);
   MessageAnswer answer = kind == MessageBoxKind::Ok ? MessageAnswer::Ok : MessageAnswer::No;
   if (!answers_.empty()) {
@@ -349,6 +479,7 @@ MessageAnswer FakeToolkit::ShowMessage(std::string_view text, std::string_view t
 }
 
 std::string FakeToolkit::BrowseForFolder(std::string_view, ControlId) {
+  Check("BrowseForFolder");
   std::lock_guard lock(mutex_);
   if (folders_.empty()) return {};
   std::string folder = folders_.front();
@@ -357,6 +488,7 @@ std::string FakeToolkit::BrowseForFolder(std::string_view, ControlId) {
 }
 
 std::filesystem::path FakeToolkit::ChooseFile(std::string_view title, const FileFilter& filter, ControlId) {
+  Check("ChooseFile");
   std::lock_guard lock(mutex_);
   fileChooserTitles_.emplace_back(title);
   fileChooserFilters_.push_back(filter);
@@ -366,8 +498,12 @@ std::filesystem::path FakeToolkit::ChooseFile(std::string_view title, const File
   return file;
 }
 
-Rect FakeToolkit::ScreenRect() { return screen; }
+Rect FakeToolkit::ScreenRect() {
+  Check("ScreenRect");
+  return screen;
+}
 void FakeToolkit::OnTerminationRequest(std::function<void()> handler) {
+  Check("OnTerminationRequest");
   std::lock_guard lock(mutex_);
   terminationHandler_ = std::move(handler);
 }
@@ -404,13 +540,29 @@ int FakeToolkit::RunPostedCalls() {
   }
 }
 
+bool FakeToolkit::RunPostedCallsUntil(const std::function<bool()>& done, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    RunPostedCalls();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    // What `done` waits for need not come as a posted call: it is looked at again now and then.
+    std::unique_lock lock(mutex_);
+    posted_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !postedCalls_.empty(); });
+  }
+}
+
 bool FakeToolkit::AwaitPostedCalls(int count, std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
   return posted_.wait_for(lock, wait, [&] { return static_cast<int>(postedCalls_.size()) >= count; });
 }
 
-int FakeToolkit::Run() { return 0; }
+int FakeToolkit::Run() {
+  Check("Run");
+  return 0;
+}
 void FakeToolkit::Quit() {
+  Check("Quit");
   std::lock_guard lock(mutex_);
   quit_ = true;
   postedCalls_.clear();

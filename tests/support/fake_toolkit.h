@@ -3,16 +3,16 @@
 // the message boxes shown (answering them from a script), and lets a test raise events as a user
 // would.
 //
-// Every call runs at once on the calling thread, under one lock, as calls on the UI thread do; so
-// no call ever waits for another thread, and the thread rules of toolkit.h hold on any thread: a
-// "posted" call has taken effect when it returns, and Quit() has nothing to let go. Calls made after
-// Quit() still take effect here, which a test may read back but the program may not count on.
+// The thread that made the toolkit stands for the UI thread, and only it may call the toolkit, as
+// toolkit.h says: a call from any other thread is a failure of the test that made it (the call
+// still takes effect, so that the test goes on to its end). Every call runs at once. Calls made
+// after Quit() still take effect here, which a test may read back but the program may not count on.
 //
-// RunOnUiThread is the exception. The thread that made the toolkit stands for the UI thread: there
-// the call runs at once. From any other thread it waits in a queue, as it would for the UI thread's
-// event loop, until that thread runs it with RunPostedCalls; so a test decides when the UI thread
-// takes a worker's result up, and can let the user act before. After Quit() the queue is dropped,
-// and so are later calls from other threads.
+// RunOnUiThread is the one call for other threads. On the UI thread it runs at once. From any other
+// thread it waits in a queue, as it would for the UI thread's event loop, until that thread runs
+// it with RunPostedCalls; so a test decides when the UI thread takes a worker's result up, and can
+// let the user act before. After Quit() the queue is dropped, and so are later calls from other
+// threads.
 
 #include <chrono>
 #include <condition_variable>
@@ -110,6 +110,12 @@ class FakeToolkit : public Toolkit {
   int RunPostedCalls();
   // Waits until at least `count` calls wait in that queue, or `wait` has passed; true when they do.
   bool AwaitPostedCalls(int count, std::chrono::milliseconds wait);
+  // Runs the posted calls, as RunPostedCalls does, until `done` holds or `wait` has passed, as the
+  // UI thread's loop would while the user waits; returns `done`. On the thread that made the
+  // toolkit.
+  bool RunPostedCallsUntil(const std::function<bool()>& done, std::chrono::milliseconds wait);
+  // How many calls came from a thread other than the UI thread (each failed its test).
+  int offUiThreadCalls() const;
   // Names of windows destroyed, in order; windows shown modally, in order.
   std::vector<std::string> destroyed, modals;
   int popUps = 0;
@@ -189,6 +195,8 @@ class FakeToolkit : public Toolkit {
   void Quit() override;
 
  private:
+  // Fails the running test when `call` comes from a thread other than the UI thread.
+  void Check(const char* call);
   ControlId Add(Widget w);
   void DestroyChildren(ControlId parent);
 
@@ -205,6 +213,7 @@ class FakeToolkit : public Toolkit {
   std::vector<std::string> fileChooserTitles_;
   std::vector<FileFilter> fileChooserFilters_;
   bool quit_ = false;
+  int offUiThreadCalls_ = 0;
   std::vector<Message> messages_;
   ControlId next_ = 1;
 };

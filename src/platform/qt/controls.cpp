@@ -108,7 +108,8 @@ int VirtualKey(int key) {
 // ---------------------------------------------------------------------------------------------
 
 ControlId QtToolkit::CreateControl(const ControlSpec& layout) {
-  return ui_->Wait([&] { return CreateControlUi(layout); });
+  ui_->Check("CreateControl");
+  return CreateControlUi(layout);
 }
 
 ControlId QtToolkit::CreateControlUi(const ControlSpec& layout) {
@@ -211,15 +212,15 @@ ControlId QtToolkit::CreateControlUi(const ControlSpec& layout) {
 }
 
 ControlId QtToolkit::FindControl(ControlId window, std::string_view name) {
-  return ui_->Wait([&] {
-    for (const auto& [id, e] : entries_)
-      if (e.type == Entry::Type::Control && e.window == window && e.name == name) return id;
-    return kNoControl;
-  });
+  ui_->Check("FindControl");
+  for (const auto& [id, e] : entries_)
+    if (e.type == Entry::Type::Control && e.window == window && e.name == name) return id;
+  return kNoControl;
 }
 
 void QtToolkit::SetText(ControlId id, std::string_view text) {
-  ui_->Post([this, id, text = std::string(text)] { SetTextUi(id, text); });
+  ui_->Check("SetText");
+  SetTextUi(id, text);
 }
 
 void QtToolkit::SetTextUi(ControlId id, std::string_view text) {
@@ -241,7 +242,8 @@ void QtToolkit::SetTextUi(ControlId id, std::string_view text) {
 }
 
 std::string QtToolkit::Text(ControlId id) {
-  return ui_->Wait([&] { return TextUi(id); });
+  ui_->Check("Text");
+  return TextUi(id);
 }
 
 std::string QtToolkit::TextUi(ControlId id) {
@@ -252,79 +254,71 @@ std::string QtToolkit::TextUi(ControlId id) {
 }
 
 void QtToolkit::SetVisible(ControlId id, bool visible) {
-  ui_->Post([=, this] {
-    if (auto* w = WidgetOf(id)) w->setVisible(visible);
-  });
+  ui_->Check("SetVisible");
+  if (auto* w = WidgetOf(id)) w->setVisible(visible);
 }
 
 bool QtToolkit::IsVisible(ControlId id) {
-  return ui_->Wait([&] {
-    auto* w = WidgetOf(id);
-    return w && !w->isHidden();
-  });
+  ui_->Check("IsVisible");
+  auto* w = WidgetOf(id);
+  return w && !w->isHidden();
 }
 
 void QtToolkit::SetRect(ControlId id, const Rect& rect) {
+  ui_->Check("SetRect");
   NotePicturePlace(id, QSize(rect.width, rect.height));
-  ui_->Post([=, this] {
-    auto* w = WidgetOf(id);
-    if (!w) return;
-    if (w->isWindow()) {
-      w->move(rect.x, rect.y);
-      w->setFixedSize(rect.width, rect.height);
-    } else {
-      w->setGeometry(ToQRect(rect));
-    }
-  });
+  auto* w = WidgetOf(id);
+  if (!w) return;
+  if (w->isWindow()) {
+    w->move(rect.x, rect.y);
+    w->setFixedSize(rect.width, rect.height);
+  } else {
+    w->setGeometry(ToQRect(rect));
+  }
 }
 
 Rect QtToolkit::ControlRect(ControlId id) {
-  return ui_->Wait([&] {
-    auto* w = WidgetOf(id);
-    if (!w) return Rect{};
-    return ToRect(w->isWindow() ? w->frameGeometry() : w->geometry());
-  });
+  ui_->Check("ControlRect");
+  auto* w = WidgetOf(id);
+  if (!w) return Rect{};
+  return ToRect(w->isWindow() ? w->frameGeometry() : w->geometry());
 }
 
 void QtToolkit::SetTop(ControlId id, int top) {
-  ui_->Post([=, this] {
-    if (auto* w = WidgetOf(id)) w->move(w->isWindow() ? w->frameGeometry().x() : w->x(), top);
-  });
+  ui_->Check("SetTop");
+  if (auto* w = WidgetOf(id)) w->move(w->isWindow() ? w->frameGeometry().x() : w->x(), top);
 }
 
 void QtToolkit::SetColor(ControlId id, const Rgba& color) {
-  ui_->Post([=, this] {
-    if (auto* e = Find(id)) {
-      e->color = color;
-      e->hasColor = true;
-      e->transparent = false;
-      ApplyBackground(*e);
-    }
-  });
+  ui_->Check("SetColor");
+  if (auto* e = Find(id)) {
+    e->color = color;
+    e->hasColor = true;
+    e->transparent = false;
+    ApplyBackground(*e);
+  }
 }
 
 void QtToolkit::SetTransparent(ControlId id, bool transparent) {
-  ui_->Post([=, this] {
-    if (auto* e = Find(id)) {
-      e->transparent = transparent;
-      ApplyBackground(*e);
-    }
-  });
+  ui_->Check("SetTransparent");
+  if (auto* e = Find(id)) {
+    e->transparent = transparent;
+    ApplyBackground(*e);
+  }
 }
 
 void QtToolkit::SetLabelStyle(ControlId id, const LabelStyle& style) {
-  ui_->Post([=, this] {
-    auto* label = qobject_cast<QLabel*>(WidgetOf(id));
-    if (!label) return;
-    QFont font = label->font();
-    if (style.pixelSize > 0) font.setPixelSize(style.pixelSize);
-    font.setBold(style.bold);
-    label->setFont(font);
-    const Qt::Alignment across = style.align == TextAlign::Center  ? Qt::AlignHCenter
-                                 : style.align == TextAlign::Right ? Qt::AlignRight
-                                                                   : Qt::AlignLeft;
-    label->setAlignment(across | Qt::AlignVCenter);
-  });
+  ui_->Check("SetLabelStyle");
+  auto* label = qobject_cast<QLabel*>(WidgetOf(id));
+  if (!label) return;
+  QFont font = label->font();
+  if (style.pixelSize > 0) font.setPixelSize(style.pixelSize);
+  font.setBold(style.bold);
+  label->setFont(font);
+  const Qt::Alignment across = style.align == TextAlign::Center  ? Qt::AlignHCenter
+                               : style.align == TextAlign::Right ? Qt::AlignRight
+                                                                 : Qt::AlignLeft;
+  label->setAlignment(across | Qt::AlignVCenter);
 }
 
 void QtToolkit::ApplyBackground(Entry& e) {
@@ -339,35 +333,34 @@ void QtToolkit::ApplyBackground(Entry& e) {
 }
 
 void QtToolkit::SetFont(ControlId id, std::string_view fontName, int fontSize, bool bold) {
-  ui_->Post([this, id, name = std::string(fontName), fontSize, bold] {
-    auto* w = WidgetOf(id);
-    if (!w) return;
-    QFont font = MakeFont(ToQt(name), fontSize);
-    font.setBold(bold);
-    w->setFont(font);
-  });
+  ui_->Check("SetFont");
+  auto* w = WidgetOf(id);
+  if (!w) return;
+  QFont font = MakeFont(ToQt(fontName), fontSize);
+  font.setBold(bold);
+  w->setFont(font);
 }
 
-int QtToolkit::PixelRatio() { return pixelRatio_; }
+int QtToolkit::PixelRatio() {
+  ui_->Check("PixelRatio");
+  return pixelRatio_;
+}
 
 void QtToolkit::NotePicturePlace(ControlId id, QSize size, const std::string* name) {
-  std::lock_guard lock(picturePlacesMutex_);
   PicturePlace& place = picturePlaces_[id];
   place.size = size;
   if (name) place.name = *name;
 }
 
 QtToolkit::PicturePlace QtToolkit::PicturePlaceOf(ControlId id) {
-  std::lock_guard lock(picturePlacesMutex_);
   auto it = picturePlaces_.find(id);
   return it == picturePlaces_.end() ? PicturePlace() : it->second;
 }
 
 void QtToolkit::SetPicture(ControlId id, std::string_view imageBytes) {
-  // Decoding needs no UI thread; it needs only the size the picture is for.
+  ui_->Check("SetPicture");
   const PicturePlace place = PicturePlaceOf(id);
-  QImage image = DecodeForScreen(imageBytes, place.size, pixelRatio_, place.name);
-  ui_->Post([this, id, image = std::move(image)]() mutable { SetPictureUi(id, std::move(image)); });
+  SetPictureUi(id, DecodeForScreen(imageBytes, place.size, pixelRatio_, place.name));
 }
 
 void QtToolkit::SetPictureUi(ControlId id, QImage image) {
@@ -411,39 +404,35 @@ void QtToolkit::SetPressed(ControlId id, bool pressed) { SetChecked(id, pressed)
 bool QtToolkit::IsPressed(ControlId id) { return IsChecked(id); }
 
 void QtToolkit::SetChecked(ControlId id, bool checked) {
-  ui_->Post([=, this] {
-    auto* button = qobject_cast<QAbstractButton*>(WidgetOf(id));
-    if (!button) return;
-    // An exclusive radio button cannot be unchecked by itself.
-    const bool exclusive = button->autoExclusive();
-    if (!checked) button->setAutoExclusive(false);
-    button->setChecked(checked);
-    button->setAutoExclusive(exclusive);
-  });
+  ui_->Check("SetChecked");
+  auto* button = qobject_cast<QAbstractButton*>(WidgetOf(id));
+  if (!button) return;
+  // An exclusive radio button cannot be unchecked by itself.
+  const bool exclusive = button->autoExclusive();
+  if (!checked) button->setAutoExclusive(false);
+  button->setChecked(checked);
+  button->setAutoExclusive(exclusive);
 }
 
 bool QtToolkit::IsChecked(ControlId id) {
-  return ui_->Wait([&] {
-    auto* button = qobject_cast<QAbstractButton*>(WidgetOf(id));
-    return button && button->isChecked();
-  });
+  ui_->Check("IsChecked");
+  auto* button = qobject_cast<QAbstractButton*>(WidgetOf(id));
+  return button && button->isChecked();
 }
 
 void QtToolkit::SetFocus(ControlId id) {
-  ui_->Post([=, this] {
-    auto* w = WidgetOf(id);
-    if (!w) return;
-    if (w->isWindow())
-      w->activateWindow();
-    else
-      w->setFocus(Qt::OtherFocusReason);
-  });
+  ui_->Check("SetFocus");
+  auto* w = WidgetOf(id);
+  if (!w) return;
+  if (w->isWindow())
+    w->activateWindow();
+  else
+    w->setFocus(Qt::OtherFocusReason);
 }
 
 void QtToolkit::SetProgress(ControlId id, int percent) {
-  ui_->Post([=, this] {
-    if (auto* bar = qobject_cast<QProgressBar*>(WidgetOf(id))) bar->setValue(std::clamp(percent, 0, 100));
-  });
+  ui_->Check("SetProgress");
+  if (auto* bar = qobject_cast<QProgressBar*>(WidgetOf(id))) bar->setValue(std::clamp(percent, 0, 100));
 }
 
 }  // namespace talvane::qt

@@ -1,5 +1,4 @@
-// Message boxes and the folder and file choosers, and how the toolkit runs them: modally on the UI thread, or
-// for a worker that alone waits for the answer.
+// Message boxes and the folder and file choosers, and how the toolkit runs them: modally on the UI thread.
 #include "internal/dialogs.h"
 
 #include <QAbstractButton>
@@ -94,51 +93,30 @@ std::string ChosenPath(QDialog* dialog, int code) {
 // ---------------------------------------------------------------------------------------------
 
 template <class R>
-R QtToolkit::RunDialog(const std::function<QDialog*()>& make, std::function<R(QDialog*, int)> answer, R closed) {
-  if (ui_->IsCurrent()) {
-    QPointer<QDialog> dialog = make();
-    const int code = dialog->exec();
-    if (!dialog) return closed;  // its owner was destroyed meanwhile
-    R result = answer(dialog.data(), code);
-    delete dialog.data();
-    return result;
-  }
-  // The dialog's answer may come after the worker has been let go at Quit(): what answers it owns
-  // all it uses.
-  return ui_->WaitForReply<R>(
-      [&](const UiThread::Reply<R>& reply) {
-        QDialog* dialog = make();
-        workerDialogs_.insert(dialog);
-        QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, answer, reply](int code) {
-          if (!workerDialogs_.erase(dialog)) return;
-          reply(answer(dialog, code));
-          dialog->deleteLater();
-        });
-        // Its owner window may take it along without an answer.
-        QObject::connect(dialog, &QObject::destroyed, app_.get(), [this, dialog, reply, closed] {
-          if (workerDialogs_.erase(dialog)) reply(closed);
-        });
-        dialog->open();
-      },
-      closed);
-}
-
-void QtToolkit::CloseWorkerDialogs() {
-  for (QDialog* dialog : std::set<QDialog*>(workerDialogs_)) dialog->reject();
+R QtToolkit::RunDialog(const std::function<QDialog*()>& make, const std::function<R(QDialog*, int)>& answer, R closed) {
+  QPointer<QDialog> dialog = make();
+  const int code = dialog->exec();
+  if (!dialog) return closed;  // its owner was destroyed meanwhile
+  R result = answer(dialog.data(), code);
+  delete dialog.data();
+  return result;
 }
 
 MessageAnswer QtToolkit::ShowMessage(std::string_view text, std::string_view title, MessageBoxKind kind,
                                      ControlId owner) {
+  ui_->Check("ShowMessage");
   return RunDialog<MessageAnswer>([&] { return MakeMessageBox(text, title, kind, WindowWidget(owner)); },
                                   MessageBoxAnswer, MessageAnswer::Closed);
 }
 
 std::string QtToolkit::BrowseForFolder(std::string_view prompt, ControlId owner) {
+  ui_->Check("BrowseForFolder");
   return RunDialog<std::string>([&] { return MakeFolderChooser(prompt, WindowWidget(owner)); }, ChosenPath,
                                 std::string());
 }
 
 std::filesystem::path QtToolkit::ChooseFile(std::string_view title, const FileFilter& filter, ControlId owner) {
+  ui_->Check("ChooseFile");
   return RunDialog<std::filesystem::path>([&] { return MakeFileChooser(title, filter, WindowWidget(owner)); },
                                           ChosenHostPath, std::filesystem::path());
 }

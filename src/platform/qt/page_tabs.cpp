@@ -92,39 +92,33 @@ void SkinTabs::MarkCurrent() {
 // ---------------------------------------------------------------------------------------------
 
 void QtToolkit::SetCurrentPage(ControlId tab, int page) {
-  ui_->Post([=, this] {
-    if (auto* tabs = Tabs(tab)) tabs->SetCurrent(page);
-  });
+  ui_->Check("SetCurrentPage");
+  if (auto* tabs = Tabs(tab)) tabs->SetCurrent(page);
 }
 
 int QtToolkit::CurrentPage(ControlId tab) {
-  return ui_->Wait(
-      [&] {
-        auto* tabs = Tabs(tab);
-        return tabs ? tabs->Current() : -1;
-      },
-      -1);
+  ui_->Check("CurrentPage");
+  auto* tabs = Tabs(tab);
+  return tabs ? tabs->Current() : -1;
 }
 
 void QtToolkit::SetPageCaption(ControlId tab, int page, std::string_view caption) {
-  ui_->Post([this, tab, page, caption = std::string(caption)] {
-    if (auto* tabs = Tabs(tab)) tabs->SetCaption(page, ToQt(caption));
-  });
+  ui_->Check("SetPageCaption");
+  if (auto* tabs = Tabs(tab)) tabs->SetCaption(page, ToQt(caption));
 }
 
 void QtToolkit::PlaceOnPage(ControlId tab, int page, ControlId control, int x, int y) {
-  ui_->Post([=, this] {
-    auto* tabs = Tabs(tab);
-    auto* w = WidgetOf(control);
-    QWidget* target = tabs ? tabs->Page(page) : nullptr;
-    if (!target || !w || w->isWindow()) return;
-    const bool hidden = w->isHidden();
-    w->setParent(target);  // hides the widget
-    w->move(x, y);
-    w->setVisible(!hidden);
-    w->raise();
-    tabs->RaiseButtons();
-  });
+  ui_->Check("PlaceOnPage");
+  auto* tabs = Tabs(tab);
+  auto* w = WidgetOf(control);
+  QWidget* target = tabs ? tabs->Page(page) : nullptr;
+  if (!target || !w || w->isWindow()) return;
+  const bool hidden = w->isHidden();
+  w->setParent(target);  // hides the widget
+  w->move(x, y);
+  w->setVisible(!hidden);
+  w->raise();
+  tabs->RaiseButtons();
 }
 
 }  // namespace talvane::qt

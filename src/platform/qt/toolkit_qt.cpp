@@ -70,13 +70,11 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
 }
 
 QtToolkit::~QtToolkit() {
-  // Waiting workers are let go before their windows and dialogs disappear, and no call reaches the
-  // application object once it is gone.
-  ui_->Close();
+  // No work handed over by another thread reaches the application object once it is gone.
+  ui_->Quit();
   StopTerminationWatch();
   for (auto& [id, e] : entries_)
     if (e.type == Entry::Type::Window && e.modal) EndModal(id);
-  CloseWorkerDialogs();
   handlers_.clear();
   std::vector<QObject*> roots;
   for (auto& [id, e] : entries_) {
@@ -145,91 +143,83 @@ Raiser QtToolkit::RaiserFor(ControlId id) {
 }
 
 void QtToolkit::SetHandler(ControlId id, EventHandler handler) {
-  ui_->Wait([&] {
-    if (handler)
-      handlers_[id] = std::move(handler);
-    else
-      handlers_.erase(id);
-  });
+  ui_->Check("SetHandler");
+  if (handler)
+    handlers_[id] = std::move(handler);
+  else
+    handlers_.erase(id);
 }
 
 ControlId QtToolkit::CreateMenu() {
-  return ui_->Wait([&] {
-    Entry e;
-    e.type = Entry::Type::Menu;
-    e.object = new QMenu();
-    return Add(std::move(e));
-  });
+  ui_->Check("CreateMenu");
+  Entry e;
+  e.type = Entry::Type::Menu;
+  e.object = new QMenu();
+  return Add(std::move(e));
 }
 
 void QtToolkit::AddMenuItem(ControlId menu, int number, std::string_view text) {
-  ui_->Post([this, menu, number, text = std::string(text)] {
-    auto* e = FindType(menu, Entry::Type::Menu);
-    if (!e) return;
-    QAction* action = static_cast<QMenu*>(e->object.data())->addAction(ToQt(text));
-    QObject::connect(action, &QAction::triggered, action,
-                     [this, menu, number] { Raise(menu, EventKind::MenuItemChosen, number); });
-  });
+  ui_->Check("AddMenuItem");
+  auto* e = FindType(menu, Entry::Type::Menu);
+  if (!e) return;
+  QAction* action = static_cast<QMenu*>(e->object.data())->addAction(ToQt(text));
+  QObject::connect(action, &QAction::triggered, action,
+                   [this, menu, number] { Raise(menu, EventKind::MenuItemChosen, number); });
 }
 
 void QtToolkit::PopUpMenu(ControlId menu) {
-  ui_->Post([=, this] {
-    if (auto* e = FindType(menu, Entry::Type::Menu)) static_cast<QMenu*>(e->object.data())->popup(QCursor::pos());
-  });
+  ui_->Check("PopUpMenu");
+  if (auto* e = FindType(menu, Entry::Type::Menu)) static_cast<QMenu*>(e->object.data())->popup(QCursor::pos());
 }
 
 ControlId QtToolkit::CreateTimer() {
-  return ui_->Wait([&] {
-    auto* timer = new QTimer(app_.get());
-    timer->setTimerType(Qt::PreciseTimer);  // the slides tick every millisecond
-    Entry e;
-    e.type = Entry::Type::Timer;
-    e.object = timer;
-    const ControlId id = Add(std::move(e));
-    QObject::connect(timer, &QTimer::timeout, timer, [this, id] { Raise(id, EventKind::TimerTick, 0); });
-    return id;
-  });
+  ui_->Check("CreateTimer");
+  auto* timer = new QTimer(app_.get());
+  timer->setTimerType(Qt::PreciseTimer);  // the slides tick every millisecond
+  Entry e;
+  e.type = Entry::Type::Timer;
+  e.object = timer;
+  const ControlId id = Add(std::move(e));
+  QObject::connect(timer, &QTimer::timeout, timer, [this, id] { Raise(id, EventKind::TimerTick, 0); });
+  return id;
 }
 
 void QtToolkit::SetTimerPeriod(ControlId timer, int periodMs) {
-  ui_->Post([=, this] {
-    auto* e = FindType(timer, Entry::Type::Timer);
-    if (!e) return;
-    auto* t = static_cast<QTimer*>(e->object.data());
-    if (periodMs <= 0)
-      t->stop();
-    else
-      t->start(periodMs);
-  });
+  ui_->Check("SetTimerPeriod");
+  auto* e = FindType(timer, Entry::Type::Timer);
+  if (!e) return;
+  auto* t = static_cast<QTimer*>(e->object.data());
+  if (periodMs <= 0)
+    t->stop();
+  else
+    t->start(periodMs);
 }
 
 Rect QtToolkit::ScreenRect() {
-  return ui_->Wait([&] {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? ToRect(screen->geometry()) : Rect{};
-  });
+  ui_->Check("ScreenRect");
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? ToRect(screen->geometry()) : Rect{};
 }
 
-// The one queue of the UI thread keeps it in order with the thread's other calls; UiThread drops
-// it once the UI thread quits, as every posted call.
+// The one queue of the UI thread keeps it in order with the thread's other hand-overs; UiThread
+// drops it once the UI thread quits.
 void QtToolkit::RunOnUiThread(std::function<void()> call) { ui_->Post(std::move(call)); }
 
-// A Quit before Run makes Run return at once. Once Run has returned nothing waits for the UI
-// thread any more, as after Quit.
+// A Quit before Run makes Run return at once. Once Run has returned, work handed over by other
+// threads is dropped, as after Quit.
 int QtToolkit::Run() {
+  ui_->Check("Run");
   if (ui_->Quitting()) return 0;
   const int code = QApplication::exec();
-  ui_->Quit(nullptr);
+  ui_->Quit();
   return code;
 }
 
-// Workers are let go at once; the dialogs open for them close and the event loop ends on the UI
-// thread, at once or as soon as it gets there. Windows shown modally for a worker stay as they are.
+// The event loop ends as soon as the UI thread gets back to it, also from inside a modal run.
 void QtToolkit::Quit() {
-  ui_->Quit([this] {
-    CloseWorkerDialogs();
-    QCoreApplication::exit(0);
-  });
+  ui_->Check("Quit");
+  ui_->Quit();
+  QCoreApplication::exit(0);
 }
 
 }  // namespace qt

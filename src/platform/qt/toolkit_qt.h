@@ -3,13 +3,11 @@
 // down the left edge, custom-painted icon lists, Qt WebEngine views and Qt's message boxes and
 // folder dialog. This header needs no Qt headers; only talvane_toolkit_qt links Qt.
 //
-// The thread that calls CreateQtToolkit becomes the UI thread. Every Toolkit method may be called
-// from any other thread, and waits for the UI thread or posts to it as toolkit.h marks it; a
-// worker's calls reach the UI thread through the one queue of its event loop, in the order it made
-// them. A message box, a modal window or a folder dialog asked for from a worker blocks that worker
-// only; the UI thread goes on running its event loop meanwhile. At Quit() the message boxes and
-// folder dialogs open for workers are closed (their workers have had MessageAnswer::Closed and the
-// empty text); windows shown modally for a worker stay shown, their workers let go.
+// The thread that calls CreateQtToolkit becomes the UI thread, and only it calls the toolkit
+// (toolkit.h). Work another thread hands over with RunOnUiThread reaches the UI thread through the
+// one queue of its event loop, in the order that thread handed it over. A call of any other method
+// from another thread is logged ("toolkit: <call> was called off the UI thread", in the log and on
+// standard error) and ends the process before it touches a widget.
 //
 // Controls of one parent stack in the order they are created, a later one above an earlier one.
 // Destroying the toolkit destroys the windows that are left without raising Destroying.

@@ -27,7 +27,8 @@ void NavigateWebView(QWidget* view, const QString& address) {
 void QtToolkit::StartWebEngine() { QWebEngineProfile::defaultProfile(); }
 
 void QtToolkit::Navigate(ControlId webView, std::string_view address) {
-  ui_->Post([this, webView, address = std::string(address)] { NavigateWebView(WidgetOf(webView), ToQt(address)); });
+  ui_->Check("Navigate");
+  NavigateWebView(WidgetOf(webView), ToQt(address));
 }
 
 }  // namespace talvane::qt

@@ -76,7 +76,8 @@ void SkinWindow::keyPressEvent(QKeyEvent* event) {
 // ---------------------------------------------------------------------------------------------
 
 ControlId QtToolkit::CreateWindow(const WindowSpec& layout) {
-  return ui_->Wait([&] { return CreateWindowUi(layout); });
+  ui_->Check("CreateWindow");
+  return CreateWindowUi(layout);
 }
 
 ControlId QtToolkit::CreateWindowUi(const WindowSpec& layout) {
@@ -120,14 +121,13 @@ void QtToolkit::PlaceBeforeFirstShow(Entry& window) {
 }
 
 void QtToolkit::ShowWindow(ControlId window, bool visible) {
-  ui_->Post([=, this] {
-    auto* e = FindType(window, Entry::Type::Window);
-    auto* w = WindowWidget(window);
-    if (!e || !w) return;
-    if (visible) PlaceBeforeFirstShow(*e);
-    w->setVisible(visible);
-    if (visible) w->raise();
-  });
+  ui_->Check("ShowWindow");
+  auto* e = FindType(window, Entry::Type::Window);
+  auto* w = WindowWidget(window);
+  if (!e || !w) return;
+  if (visible) PlaceBeforeFirstShow(*e);
+  w->setVisible(visible);
+  if (visible) w->raise();
 }
 
 // The expose that puts the window on the screen paints it at once (Qt syncs the backing store as
@@ -163,17 +163,12 @@ bool QtToolkit::StartModal(ControlId window, std::function<void()> ended) {
 }
 
 void QtToolkit::RunModal(ControlId window) {
-  if (ui_->IsCurrent()) {
-    QEventLoop loop;
-    if (StartModal(window, [&loop] { loop.quit(); })) loop.exec();
-    return;
-  }
-  // The worker waits until the run ends, or until the UI thread quits.
-  ui_->WaitForReply<bool>(
-      [this, window](const UiThread::Reply<bool>& ended) {
-        if (!StartModal(window, [ended] { ended(true); })) ended(false);
-      },
-      false);
+  ui_->Check("RunModal");
+  QEventLoop loop;
+  if (!StartModal(window, [&loop] { loop.quit(); })) return;
+  loop.exec();
+  // Quit ends the loop without ending the run: it ends here, while the loop it names still exists.
+  EndModal(window);
 }
 
 void QtToolkit::EndModal(ControlId window) {
@@ -189,18 +184,18 @@ void QtToolkit::EndModal(ControlId window) {
 }
 
 void QtToolkit::CloseModal(ControlId window) {
-  ui_->Post([=, this] {
-    auto* e = FindType(window, Entry::Type::Window);
-    if (!e) return;
-    if (e->modal)
-      EndModal(window);
-    else
-      WindowWidget(window)->hide();
-  });
+  ui_->Check("CloseModal");
+  auto* e = FindType(window, Entry::Type::Window);
+  if (!e) return;
+  if (e->modal)
+    EndModal(window);
+  else
+    WindowWidget(window)->hide();
 }
 
 void QtToolkit::DestroyWindow(ControlId window) {
-  ui_->Wait([&] { DestroyWindowUi(window); });
+  ui_->Check("DestroyWindow");
+  DestroyWindowUi(window);
 }
 
 void QtToolkit::DestroyWindowUi(ControlId window) {
@@ -232,49 +227,45 @@ void QtToolkit::DestroyWindowUi(ControlId window) {
 }
 
 void QtToolkit::SetDefaultButton(ControlId window, ControlId button) {
-  ui_->Post([=, this] {
-    auto* w = static_cast<SkinWindow*>(WindowWidget(window));
-    if (!w) return;
-    auto* e = Find(button);
-    w->defaultButton = e ? qobject_cast<QAbstractButton*>(e->object.data()) : nullptr;
-  });
+  ui_->Check("SetDefaultButton");
+  auto* w = static_cast<SkinWindow*>(WindowWidget(window));
+  if (!w) return;
+  auto* e = Find(button);
+  w->defaultButton = e ? qobject_cast<QAbstractButton*>(e->object.data()) : nullptr;
 }
 
 bool QtToolkit::WindowExists(ControlId window) {
-  return ui_->Wait([&] { return FindType(window, Entry::Type::Window) != nullptr; });
+  ui_->Check("WindowExists");
+  return FindType(window, Entry::Type::Window) != nullptr;
 }
 
 void QtToolkit::MinimizeWindow(ControlId window) {
-  ui_->Post([=, this] {
-    if (auto* w = WindowWidget(window)) w->showMinimized();
-  });
+  ui_->Check("MinimizeWindow");
+  if (auto* w = WindowWidget(window)) w->showMinimized();
 }
 
 void QtToolkit::MoveWindow(ControlId window, int screenX, int screenY) {
-  ui_->Post([=, this] {
-    auto* e = FindType(window, Entry::Type::Window);
-    auto* w = WindowWidget(window);
-    if (!e || !w) return;
-    e->placed = true;
-    w->move(screenX, screenY);
-  });
+  ui_->Check("MoveWindow");
+  auto* e = FindType(window, Entry::Type::Window);
+  auto* w = WindowWidget(window);
+  if (!e || !w) return;
+  e->placed = true;
+  w->move(screenX, screenY);
 }
 
 Rect QtToolkit::WindowRect(ControlId window) {
-  return ui_->Wait([&] {
-    auto* w = WindowWidget(window);
-    return w ? ToRect(w->frameGeometry()) : Rect{};
-  });
+  ui_->Check("WindowRect");
+  auto* w = WindowWidget(window);
+  return w ? ToRect(w->frameGeometry()) : Rect{};
 }
 
 void QtToolkit::BeginWindowDrag(ControlId window) {
-  ui_->Post([=, this] {
-    auto* w = static_cast<SkinWindow*>(WindowWidget(window));
-    if (!w) return;
-    QWindow* handle = w->windowHandle();
-    if (handle && handle->startSystemMove()) return;
-    w->BeginManualDrag();
-  });
+  ui_->Check("BeginWindowDrag");
+  auto* w = static_cast<SkinWindow*>(WindowWidget(window));
+  if (!w) return;
+  QWindow* handle = w->windowHandle();
+  if (handle && handle->startSystemMove()) return;
+  w->BeginManualDrag();
 }
 
 }  // namespace talvane::qt

@@ -1,6 +1,6 @@
 #pragma once
 // Message boxes and the folder and file choosers: how each is made and how its answer is read once it has
-// finished. Where they run (modally on the UI thread, or for a waiting worker) is the toolkit's.
+// finished. The toolkit runs them, modally on the UI thread.
 
 #include <QDialog>
 #include <QWidget>

@@ -10,8 +10,8 @@
 //   dialogs.cpp     message boxes and the folder chooser
 //   termination.cpp the termination signals, read on the UI thread
 //   toolkit_qt.cpp  the application and its skin, ids and handlers, menus, timers, the event loop
-// A public method reaches the UI thread through ui_ (ui_thread.h); every other member and every
-// widget is touched on the UI thread only.
+// Every method is called on the UI thread (ui_thread.h checks that it is) and touches the members
+// and the widgets there; only RunOnUiThread comes from other threads, through ui_.
 
 #include <QApplication>
 #include <QDialog>
@@ -21,8 +21,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -172,8 +170,7 @@ class QtToolkit final : public Toolkit {
   std::string TextUi(ControlId id);
   void SetPictureUi(ControlId id, QImage image);
   // What a control's picture is decoded for: the size the control was made with or last given by
-  // SetRect, as the thread that set it saw it (a worker decodes for the size its own earlier
-  // calls gave the control, before they have run), and its name, for the log. Any thread.
+  // SetRect, and its name, for the log.
   struct PicturePlace {
     QSize size;
     std::string name;
@@ -182,13 +179,10 @@ class QtToolkit final : public Toolkit {
   PicturePlace PicturePlaceOf(ControlId id);
   void ApplyBackground(Entry& e);
 
-  // dialogs.cpp: shows a dialog made on the UI thread and returns what `answer` reads from it once
-  // it has finished, or `closed` when it went without an answer. On the UI thread it runs modally;
-  // from a worker only the worker waits for it, until it is answered or the UI thread quits.
+  // dialogs.cpp: runs a dialog modally and returns what `answer` reads from it once it has
+  // finished, or `closed` when it went without an answer (its owner was destroyed meanwhile).
   template <class R>
-  R RunDialog(const std::function<QDialog*()>& make, std::function<R(QDialog*, int)> answer, R closed);
-  // Closes the dialogs open for workers; their workers have their answers already or are let go.
-  void CloseWorkerDialogs();
+  R RunDialog(const std::function<QDialog*()>& make, const std::function<R(QDialog*, int)>& answer, R closed);
 
   // termination.cpp: the signal descriptor the termination signals are read from, and its watch.
   void StopTerminationWatch();
@@ -198,14 +192,12 @@ class QtToolkit final : public Toolkit {
   std::unique_ptr<UiThread> ui_;
   std::map<ControlId, Entry> entries_;
   std::map<ControlId, EventHandler> handlers_;
-  std::mutex picturePlacesMutex_;
   std::map<ControlId, PicturePlace> picturePlaces_;
-  std::set<QDialog*> workerDialogs_;
   int terminationFd_ = -1;
   std::unique_ptr<QSocketNotifier> terminationWatch_;
   std::function<void()> terminationHandler_;
   ControlId nextId_ = 1;
-  int pixelRatio_ = 1;  // set once the application is made, read on any thread after
+  int pixelRatio_ = 1;  // set once the application is made
 };
 
 }  // namespace talvane::qt
