@@ -1,57 +1,20 @@
-// The byte searches under the marker scans, against a plain search of every offset: each place a
-// pattern or a byte may stand (the first offsets, the last ones where the scans of 16 and 32 bytes
-// give way to single bytes, and between), with the pattern's first, middle and last bytes common
-// in the text around it, on both systems' searches.
+// The byte searches under the marker scans, against a plain search of every offset (the cases are
+// dense_find_cases.h's), on each system's searches.
 #include "text/dense_find.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <string_view>
-#include <vector>
+#include "tests/text/dense_find_cases.h"
 
 namespace talvane {
 namespace {
 
-// Where a plain search finds the pattern, as an offset, or −1.
-long Plain(std::string_view text, std::string_view pattern) {
-  const size_t at = text.find(pattern);
-  return at == std::string_view::npos ? -1 : static_cast<long>(at);
-}
+using dense_find_cases::CheckFind;
+using dense_find_cases::CheckFindByte;
 
-long Offset(const char* text, const char* hit) { return hit ? static_cast<long>(hit - text) : -1; }
+TEST(DenseFind, FindsThePatternWhereverItStandsAndNothingWhereItIsAbsent) { CheckFind(DenseFind); }
 
-TEST(DenseFind, FindsThePatternWhereverItStandsAndNothingWhereItIsAbsent) {
-  // A text of the pattern's own bytes in the wrong order, so that its first, middle and last bytes
-  // are everywhere and only a whole comparison tells a match.
-  const std::vector<std::string> patterns = {"<", "<>", "<b>", "<br /><br /></x>", std::string(40, 'a') + "b"};
-  for (const std::string& pattern : patterns) {
-    for (const size_t size : {0UL, 1UL, 15UL, 16UL, 17UL, 31UL, 32UL, 33UL, 47UL, 64UL, 100UL}) {
-      for (size_t at = 0; at <= size; ++at) {  // at == size: the pattern is not put in
-        std::string text;
-        while (text.size() < size) text += std::string(pattern.rbegin(), pattern.rend()) + "a";
-        text.resize(size);
-        if (at + pattern.size() <= size) text.replace(at, pattern.size(), pattern);
-        SCOPED_TRACE(::testing::Message() << "pattern " << pattern << ", size " << size << ", at " << at);
-        EXPECT_EQ(Offset(text.data(), DenseFind(text.data(), text.size(), pattern.data(), pattern.size())),
-                  Plain(text, pattern));
-      }
-    }
-  }
-}
-
-TEST(FindByte, FindsTheFirstOfTheByteWhereverItStands) {
-  for (const size_t size : {0UL, 1UL, 15UL, 16UL, 17UL, 63UL, 64UL, 65UL, 130UL}) {
-    for (size_t at = 0; at <= size; ++at) {
-      std::string text(size, 'x');
-      if (at < size) text[at] = '\xB5';
-      if (at + 3 < size) text[at + 3] = '\xB5';  // a second one after the first is not the answer
-      SCOPED_TRACE(::testing::Message() << "size " << size << ", at " << at);
-      EXPECT_EQ(Offset(text.data(), FindByte(text.data(), text.size(), '\xB5')),
-                at < size ? static_cast<long>(at) : -1);
-    }
-  }
-}
+TEST(FindByte, FindsTheFirstOfTheByteWhereverItStands) { CheckFindByte(FindByte); }
 
 }  // namespace
 }  // namespace talvane
