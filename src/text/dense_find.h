@@ -7,11 +7,12 @@
 namespace talvane {
 
 // The first place in [text, text + textSize) where the pattern occurs, or nullptr. On Linux the C
-// library's memmem (its two-way search); on Windows, which has none, an SSE2 scan of our own.
+// library's memmem (its two-way search); on Windows, which has none, a vector scan of our own (SSE2,
+// or AVX2 where the processor has it).
 const char* DenseFind(const char* text, std::size_t textSize, const char* pattern, std::size_t patternSize);
 
 // The first place in [text, text + textSize) holding the byte, or nullptr, at memory speed: the C
-// library's memchr on Linux, an SSE2 scan of our own on Windows.
+// library's memchr on Linux, a vector scan of our own on Windows.
 const char* FindByte(const char* text, std::size_t textSize, char byte);
 
 }  // namespace talvane

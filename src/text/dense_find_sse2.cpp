@@ -4,6 +4,8 @@
 // library of Linux does.
 #include <emmintrin.h>
 
+#include <atomic>
+
 #include "text/dense_find.h"
 #include "text/dense_find_vector.h"
 
@@ -39,13 +41,39 @@ const char* FindByteSse2(const char* text, std::size_t textSize, char byte) {
   return vector_scan::FindByte<Sse2>(text, textSize, byte);
 }
 
+namespace {
+
+// The widest scans the processor runs, chosen at the first call and kept, rather than asked at each
+// call: the marker scans call FindByte once for every candidate byte, thousands of times a page.
+// The first call of each picks; until then the pointers name the pickers, so that a scan made while
+// the program's statics are still being made is served too.
+using DenseScan = const char* (*)(const char*, std::size_t, const char*, std::size_t);
+using ByteScan = const char* (*)(const char*, std::size_t, char);
+const char* PickDenseScan(const char* text, std::size_t textSize, const char* pattern, std::size_t patternSize);
+const char* PickByteScan(const char* text, std::size_t textSize, char byte);
+std::atomic<DenseScan> gDenseScan{PickDenseScan};
+std::atomic<ByteScan> gByteScan{PickByteScan};
+
+const char* PickDenseScan(const char* text, std::size_t textSize, const char* pattern, std::size_t patternSize) {
+  const DenseScan scan = HasAvx2() ? DenseFindAvx2 : DenseFindSse2;
+  gDenseScan.store(scan, std::memory_order_relaxed);
+  return scan(text, textSize, pattern, patternSize);
+}
+
+const char* PickByteScan(const char* text, std::size_t textSize, char byte) {
+  const ByteScan scan = HasAvx2() ? FindByteAvx2 : FindByteSse2;
+  gByteScan.store(scan, std::memory_order_relaxed);
+  return scan(text, textSize, byte);
+}
+
+}  // namespace
+
 const char* DenseFind(const char* text, std::size_t textSize, const char* pattern, std::size_t patternSize) {
-  return HasAvx2() ? DenseFindAvx2(text, textSize, pattern, patternSize)
-                   : DenseFindSse2(text, textSize, pattern, patternSize);
+  return gDenseScan.load(std::memory_order_relaxed)(text, textSize, pattern, patternSize);
 }
 
 const char* FindByte(const char* text, std::size_t textSize, char byte) {
-  return HasAvx2() ? FindByteAvx2(text, textSize, byte) : FindByteSse2(text, textSize, byte);
+  return gByteScan.load(std::memory_order_relaxed)(text, textSize, byte);
 }
 
 }  // namespace talvane
