@@ -22,6 +22,7 @@
 #include "platform/ini.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "text/encoding.h"
 
 namespace talvane {
 namespace {
@@ -59,6 +60,34 @@ TEST(WindowsFiles, HiddenAndSystemAttributesAreSetReadBackAndKeptByARewrite) {
     EXPECT_EQ(GetFileAttributes(file), c.bits) << "the atomic rewrite lost the attributes";
     EXPECT_EQ(ReadFileBytes(file), "two");
   }
+}
+
+std::wstring WideFromUtf8ForTest(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+TEST(WindowsPath, IsTheSystemsOwnFormWithNoMappingAndShowsAsWindowsDoes) {
+  const Sandbox box;
+  // A program path in GBK, with either separator, names the file as it stands: the file system
+  // itself ignores letter case.
+  const Path folder = box.path() / Utf8ToGbk("英雄联盟/Game");
+  ASSERT_TRUE(CreateDirectory(box.path() / Utf8ToGbk("英雄联盟")).ok());
+  ASSERT_TRUE(CreateDirectory(folder).ok());
+  const Path list = folder / "ClientZips.txt";
+  ASSERT_TRUE(WriteFileWhole(list, "Game\\a.zip\r\n").ok());
+  EXPECT_EQ(ReadFileBytes(Path(Utf8ToGbk(box.path().Shown() + "\\英雄联盟\\GAME\\clientzips.TXT"))), "Game\\a.zip\r\n");
+
+  const std::string shown = list.Shown();
+  EXPECT_EQ(shown, box.path().Shown() + "\\英雄联盟\\Game\\ClientZips.txt");
+  EXPECT_EQ(shown.find('/'), std::string::npos) << shown;
+  EXPECT_EQ(list.Text(), Utf8ToGbk(shown));
+  EXPECT_EQ(list.FileName(), "ClientZips.txt");
+  EXPECT_EQ(list.Parent(), folder);
+  EXPECT_EQ(list.Host().native(), WideFromUtf8ForTest(shown));
+  EXPECT_TRUE((Path() / "Game").empty());
 }
 
 TEST(WindowsFiles, ReadsAFileWholeAMissingOneAsEmptyAndRefusesAFolder) {
