@@ -505,7 +505,20 @@ class WinHttpTransport final : public HttpTransport {
     outcome.rawHeaders.clear();
     for (const wchar_t ch : raw) outcome.rawHeaders += static_cast<char>(ch & 0xFF);
     if (!outcome.rawHeaders.ends_with("\r\n\r\n")) outcome.rawHeaders += "\r\n";
+    const std::int64_t headerRoom = kHeaderLimit - c.headerBytes;
     c.headerBytes += static_cast<std::int64_t>(outcome.rawHeaders.size());
+    // A WinHTTP that keeps no more of a header line than fits its line buffer, and refuses no
+    // answer for its headers' length (Wine's), hands on fewer header bytes than came; the bytes it
+    // reports received count them all, with what of the body came in the same receives. When those
+    // could pass the bound, the body bytes already held are asked for, and the rest were headers.
+    if (c.headerBytes <= kHeaderLimit && p.received.load() > headerRoom) {
+      if (!WinHttpQueryDataAvailable(request.h, nullptr)) {
+        outcome.error = ErrorText(GetLastError());
+        return {};
+      }
+      if (!Awaited(p, c, bytes, outcome)) return {};
+      c.headerBytes = std::max(c.headerBytes, kHeaderLimit - headerRoom + p.received.load() - bytes);
+    }
     outcome.status = StatusOfLine(outcome.rawHeaders.substr(0, outcome.rawHeaders.find("\r\n")));
     outcome.answered = outcome.status != 0;
     const std::string length = RawHeaderValue(outcome.rawHeaders, "Content-Length");
