@@ -763,7 +763,7 @@ TEST_F(PackDownloads, AnInstallWhoseListWriteFailsIsToldAsAFailure) {
       << GbkToUtf8(ui.messages().back().text);
   EXPECT_NE(ui.messages().back().text.find("ClientZips.txt"), std::string::npos)
       << GbkToUtf8(ui.messages().back().text);
-  EXPECT_EQ(testing::EntryType(list), S_IFIFO) << "the list is left as it was";
+  EXPECT_EQ(testing::EntryType(list), fs::file_type::fifo) << "the list is left as it was";
 }
 
 // A failed download is not the end: 重试 runs the same job again, and this time it installs.

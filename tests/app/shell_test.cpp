@@ -452,7 +452,7 @@ TEST(Startup, ASecondCopyEndsWithoutAWindowAndWithoutTouchingAnything) {
 
 TEST(Startup, RemovesWhatAKilledRunLeftInTheGameFolder) {
   Program p;
-  const pid_t ended = testing::EndedProcessId();
+  const long ended = testing::EndedProcessId();
   const fs::path logz = p.game.host / "Game" / "Logz";
   fs::create_directories(logz);
   const std::vector<fs::path> leftovers = {logz / testing::LeftoverName("ditu2.zip", ended),

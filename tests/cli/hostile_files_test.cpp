@@ -31,14 +31,14 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end; !ec && it != end;
        it.increment(ec)) {
     const fs::path relative = fs::relative(it->path(), root);
-    const mode_t type = testing::EntryType(it->path());
-    std::string value = std::to_string(type);
-    if (type == S_IFREG && (::access(it->path().c_str(), R_OK) == 0)) {
+    const fs::file_type type = testing::EntryType(it->path());
+    std::string value = std::to_string(static_cast<int>(type));
+    if (type == fs::file_type::regular && (::access(it->path().c_str(), R_OK) == 0)) {
       std::ifstream in(it->path(), std::ios::binary);
       value += ":" + std::string(std::istreambuf_iterator<char>(in), {});
     }
     entries[relative.string()] = value;
-    if (type == S_IFLNK) it.disable_recursion_pending();
+    if (type == fs::file_type::symlink) it.disable_recursion_pending();
   }
   return entries;
 }
@@ -98,7 +98,7 @@ TEST_F(HostileFiles, AFileThatCannotBeReadStopsTheCommandAndChangesNothing) {
       SCOPED_TRACE(std::string(t.what) + ": " + odd.what);
       fs::remove_all(t.file);
       odd.make(t.file);
-      const mode_t made = testing::EntryType(t.file);
+      const fs::file_type made = testing::EntryType(t.file);
       const auto gameBefore = Snapshot(game.host), programBefore = Snapshot(program.host);
 
       const testing::ProgramResult run = Cli(t.command);

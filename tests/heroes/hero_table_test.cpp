@@ -10,6 +10,7 @@
 
 #include "heroes/hero_roster.h"
 #include "platform/files.h"
+#include "platform/sqlite/database_engine.h"
 #include "tests/support/fake_message_boxes.h"
 #include "tests/support/temp_folder.h"
 #include "text/gbk_literal.h"
@@ -150,7 +151,7 @@ TEST_F(HeroTableTest, ReadsNumbersStoredInAnyWidth) {
   const std::string hostPath = (folder.host / "cc.edb").string();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(hostPath.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_key(db, kPassword.Reveal().data(), static_cast<int>(kPassword.Reveal().size())), SQLITE_OK);
+  ASSERT_TRUE(ApplyCipherKey(db, kPassword.Reveal()));
   const char* sql =
       "CREATE TABLE heroes (\"\xE8\x8B\xB1\xE6\x96\x87\xE5\x90\x8D\" VARCHAR(20), DisplayName TEXT, Unused TEXT,"
       " SkinNames CLOB, AppliedSkin REAL, RoleFighter TINYINT, RoleMage SMALLINT, RoleAssassin INTEGER,"

@@ -159,14 +159,13 @@ TEST_F(SkinChoice, AnApplyThatFailsHalfWaySaysWhatHoldsTheSkin) {
 TEST_F(SkinChoice, AClearThatTheTableRefusesSaysSo) {
   ApplySkinChoice(table, programDir, game.program, 2, "Annie", 3);
   ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\nLogz\\ditu2.zip\r\n"));
-  ::setenv("TALVANE_LOCK_WAIT", "0.2", 1);
   Status cleared;
   {
+    const ScopedEnv patience("TALVANE_LOCK_WAIT", "0.2");
     const FileLock other(FileLock::FolderOf{HeroDatabasePath(programDir)});
     ASSERT_TRUE(other.held());
     cleared = ClearEverySkin(table, programDir, game.program, [] { return std::string("Game\\a.zip\r\n"); });
   }
-  ::unsetenv("TALVANE_LOCK_WAIT");
   ASSERT_FALSE(cleared);
   EXPECT_NE(cleared.reason().find("hero table (cc.edb) refused the default skins"), std::string::npos)
       << cleared.reason();

@@ -31,7 +31,7 @@ struct PackFiles : ::testing::Test {
 
 TEST_F(PackFiles, RemoveTakesThePacksLineAndFileAndLeavesTheRest) {
   const Path path = PackPath(game.program, Kind("ditu"), 3);
-  EXPECT_EQ(path, game.program + "\\Game\\logz\\ditu3.zip");
+  EXPECT_EQ(path, game.program + "\\Game\\Logz\\ditu3.zip");
   struct Case {
     const char* what;
     std::string list, stash;  // an empty stash is none

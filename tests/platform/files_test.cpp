@@ -357,7 +357,7 @@ TEST(Files, KilledWriterLeavesAWholeFile) {
 
 TEST(Files, OnlyTheTemporariesOfEndedProcessesAreLeftovers) {
   TempFolder root;
-  const pid_t ended = testing::EndedProcessId();
+  const long ended = testing::EndedProcessId();
   const pid_t running = fork();
   ASSERT_GE(running, 0);
   if (running == 0) {

@@ -1,7 +1,6 @@
 #include "settings/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,21 +115,22 @@ TEST(ProgramDir, WritableFolderWithSettingsIsPortable) {
 }
 
 TEST(ProgramDir, ReadOnlyInstallUsesTheSeededUserFolder) {
-  if (geteuid() == 0) GTEST_SKIP() << "root can write to every folder";
   TempFolder install, data;
   ScopedEnv xdg("XDG_DATA_HOME", data.host.string());
   fs::create_directories(install.host / "bin" / "t");
   std::ofstream(install.host / "bin" / "talvane.ini") << "[database]\nHeroDbPassword=abcd1234\n";
   std::ofstream(install.host / "bin" / "t" / "Ahri_Square_0.jpg") << "jpg";
   // The user's data folder, seeded once and never overwritten.
-  chmod((install.host / "bin").c_str(), 0555);
+  fs::permissions(install.host / "bin", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  if (std::ofstream(install.host / "bin" / "probe")) GTEST_SKIP() << "this user writes in read-only folders (root)";
   const fs::path chosen = ChooseProgramDir(install.host / "bin").value_or(fs::path());
   EXPECT_EQ(chosen, data.host / "talvane");
   EXPECT_TRUE(fs::exists(chosen / "t" / "Ahri_Square_0.jpg"));
   std::ofstream(chosen / "talvane.ini") << "[database]\nHeroDbPassword=changed1\n";
   ASSERT_TRUE(ChooseProgramDir(install.host / "bin"));
   EXPECT_EQ(LoadSettings(FromHostPath(chosen)).heroDbPassword.Reveal(), "changed1");
-  chmod((install.host / "bin").c_str(), 0755);
+  fs::permissions(install.host / "bin", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST(ProgramDir, ADataFolderThatCannotBeMadeIsNamed) {

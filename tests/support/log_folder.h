@@ -1,6 +1,8 @@
 #pragma once
-// A log of a test's own: XDG_STATE_HOME points into a fresh temporary folder for the scope (child
-// processes started meanwhile inherit it), and the lines written there can be read back.
+// A log of a test's own: the log's folder points into a fresh temporary folder for the scope (child
+// processes started meanwhile inherit it), and the lines written there can be read back. Each system
+// finds its log through its own variable: Linux in $XDG_STATE_HOME/talvane, Windows in
+// %LOCALAPPDATA%\Talvane (whose file system finds it as talvane too); each ignores the other's.
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +15,9 @@ namespace talvane::testing {
 
 class LogFolder {
  public:
-  LogFolder() : env_("XDG_STATE_HOME", (folder_.host / "state").string()) {}
+  LogFolder()
+      : linuxEnv_("XDG_STATE_HOME", (folder_.host / "state").string()),
+        windowsEnv_("LOCALAPPDATA", (folder_.host / "state").string()) {}
 
   std::filesystem::path logFile() const { return folder_.host / "state" / "talvane" / "talvane.log"; }
   std::filesystem::path oldLogFile() const { return folder_.host / "state" / "talvane" / "talvane.log.1"; }
@@ -50,7 +54,8 @@ class LogFolder {
 
  private:
   TempFolder folder_;
-  ScopedEnv env_;
+  ScopedEnv linuxEnv_;
+  ScopedEnv windowsEnv_;
 };
 
 }  // namespace talvane::testing

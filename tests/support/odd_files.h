@@ -1,12 +1,9 @@
 #pragma once
 // What a player's system, or someone else, can put where the program expects a regular file:
 // each maker puts one such thing at a path. Reading any of them must fail at once and change
-// nothing; none of them is a missing file.
+// nothing; none of them is a missing file. Which things a system can put there is its own:
+// tests/support/<system>/odd_files.cpp.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,36 +16,14 @@ struct OddFile {
   std::function<void(const std::filesystem::path&)> make;
 };
 
-// A FIFO (whose open blocks a reader that waits for a writer), a folder, a link to a device that
-// never ends (/dev/zero), a link to nothing, a file whose read fails (a link to this process's
-// /proc/PID/mem, which fails with an I/O error at its first byte, since nothing is mapped there),
-// and, where permissions hold (not for root), a file its reader may not read.
-inline std::vector<OddFile> OddFiles() {
-  namespace fs = std::filesystem;
-  std::vector<OddFile> odd = {
-      {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }},
-      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
-      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
-      {"a link to nothing", [](const fs::path& p) { fs::create_symlink(p.string() + ".gone", p); }},
-      {"a file whose read fails", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }},
-  };
-  if (::geteuid() != 0) {
-    odd.push_back({"a file without read permission", [](const fs::path& p) {
-                     {
-                       std::FILE* f = std::fopen(p.c_str(), "w");
-                       if (f) std::fclose(f);
-                     }
-                     ::chmod(p.c_str(), 0200);
-                   }});
-  }
-  return odd;
-}
+// Every odd thing this system can put at a path.
+std::vector<OddFile> OddFiles();
 
-// What is at the path now, as lstat tells it, to prove it is still the odd thing it was made as.
-inline mode_t EntryType(const std::filesystem::path& p) {
-  struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0) return 0;
-  return st.st_mode & S_IFMT;
+// What is at the path now, the link itself for a link: to prove it is still the odd thing it was
+// made as.
+inline std::filesystem::file_type EntryType(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(p, ec).type();
 }
 
 }  // namespace talvane::testing

@@ -2,27 +2,39 @@
 // The one sandbox of every test: a fresh folder under the system's temporary folder, removed with
 // everything in it at the end; and an environment variable set for a scope.
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host_path.h"
+#include "platform/path.h"
+#include "tests/support/system_env.h"
 
 namespace talvane {
 
 struct TempFolder {
-  std::filesystem::path host;  // the Linux path
+  std::filesystem::path host;  // the system's path
   std::string program;         // the same folder as a program path (GBK)
 
+  // A name no folder there has yet: create_directory makes it only when it is new, as mkdtemp does.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvane-test-XXXXXX").string();
-    host = mkdtemp(pattern.data());
-    program = FromHostPath(host);
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+      std::string name = "talvane-test-";
+      for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+      if (std::filesystem::create_directory(temp / name)) {
+        host = temp / name;
+        break;
+      }
+    }
+    program = Path::FromHost(host).Text();
   }
   ~TempFolder() {
     std::error_code ec;
@@ -39,23 +51,18 @@ struct TempFolder {
 // find left (or not) after an operation.
 inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
+  ScopedEnv(const char* name, const std::string& value) : name_(name), old_(SystemEnv(name)) {
+    SetSystemEnv(name, value);
   }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
+  ~ScopedEnv() { SetSystemEnv(name_, old_); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
