@@ -53,6 +53,8 @@ class Path {
   // The system's form, for the system's calls.
   const std::filesystem::path& Host() const { return host_; }
 
+  // The same system form, spelt alike: on Windows two spellings that differ only in letter case
+  // name one file yet are not equal here.
   friend bool operator==(const Path& a, const Path& b) { return a.host_ == b.host_; }
 
  private:
