@@ -262,7 +262,13 @@ TEST(GameUnderWine, RegistryValuesWrittenByWine) {
     std::vector<std::string> add = {"wine", "reg",  "add", "HKLM\\Software\\Tencent\\LOL", "/v", c.name, "/t", c.type,
                                     "/d",   c.data, "/f"};
     add.push_back(c.wow ? "/reg:32" : "/reg:64");
-    ASSERT_EQ(RunToEnd(add), 0) << c.what;
+    // On a loaded machine Wine has at times failed to start its reg.exe ("ShellExecuteEx failed:
+    // Internal error"), as it has ended programs before their windows: a failed add is told and
+    // tried once more.
+    if (RunToEnd(add) != 0) {
+      std::cerr << "wine reg add failed for " << c.what << "; trying once more\n";
+      ASSERT_EQ(RunToEnd(add), 0) << c.what;
+    }
   }
   EndPrefix();
   std::ifstream in(Prefix() / "system.reg", std::ios::binary);

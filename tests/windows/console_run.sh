@@ -54,8 +54,16 @@ cases=(
 for row in "${cases[@]}"; do
   read -r locale streams encoding <<<"$row"
   out="$work/$locale.$streams"
-  run "$locale" "$streams" heroes find 剑 --program-dir "$program_dir" >"$out.found" || true
-  run "$locale" "$streams" heroes find 无此英雄 --program-dir "$program_dir" >"$out.none" || true
+  for what in "found 剑" "none 无此英雄"; do
+    read -r file hero <<<"$what"
+    run "$locale" "$streams" heroes find "$hero" --program-dir "$program_dir" >"$out.$file" || true
+    # On a loaded machine Wine's console has at times shown nothing at all of a run: a run that
+    # gave no byte is told and made once more (one that gave the wrong bytes is not).
+    if [ ! -s "$out.$file" ]; then
+      echo "$locale on a $streams: heroes find $hero gave nothing; running it once more" >&2
+      run "$locale" "$streams" heroes find "$hero" --program-dir "$program_dir" >"$out.$file" || true
+    fi
+  done
   for case in "found $found" "none $named"; do
     read -r file text <<<"$case"
     if [ "$encoding" = gbk ]; then want=$(gbk "$text") not=$text; else want=$text not=$(gbk "$text"); fi
