@@ -11,6 +11,7 @@
 
 #include "game/mount_list.h"
 #include "platform/files.h"
+#include "tests/game/game_folder_fixture.h"
 #include "tests/support/log_folder.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
@@ -23,23 +24,6 @@
 namespace talvane {
 namespace {
 namespace fs = std::filesystem;
-
-// A game folder with Game and Cross, as the game installs it.
-struct GameFolder : TempFolder {
-  GameFolder() {
-    fs::create_directories(host / "Game");
-    fs::create_directories(host / "Cross");
-  }
-  void SetList(const std::string& text) { ASSERT_TRUE(WriteFileWhole(MountListPath(program), text)); }
-  std::optional<std::string> List() const { return Get(MountListPath(program)); }
-  std::optional<std::string> Stash() const { return Get(MountStashPath(program)); }
-
- private:
-  static std::optional<std::string> Get(const Path& path) {
-    if (!FileExists(path)) return std::nullopt;
-    return ReadFileBytes(path);
-  }
-};
 
 const std::nullopt_t kNone = std::nullopt;
 

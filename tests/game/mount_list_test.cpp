@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "tests/game/game_folder_fixture.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
@@ -18,30 +19,6 @@
 namespace talvane {
 namespace {
 namespace fs = std::filesystem;
-
-// A game folder with Game and Cross, as the game installs it.
-struct GameFolder : TempFolder {
-  GameFolder() {
-    fs::create_directories(host / "Game");
-    fs::create_directories(host / "Cross");
-  }
-  void SetList(std::optional<std::string> text) { Set(MountListPath(program), std::move(text)); }
-  void SetStash(std::optional<std::string> text) { Set(MountStashPath(program), std::move(text)); }
-  std::optional<std::string> List() const { return Get(MountListPath(program)); }
-  std::optional<std::string> Stash() const { return Get(MountStashPath(program)); }
-
- private:
-  static void Set(const Path& path, std::optional<std::string> text) {
-    if (text)
-      ASSERT_TRUE(WriteFileWhole(path, *text));
-    else
-      (void)DeleteFile(path);  // none may be there
-  }
-  static std::optional<std::string> Get(const Path& path) {
-    if (!FileExists(path)) return std::nullopt;
-    return ReadFileBytes(path);
-  }
-};
 
 using Op = std::function<void(const std::string& gameRoot)>;
 const std::nullopt_t kNone = std::nullopt;
