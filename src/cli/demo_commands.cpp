@@ -28,7 +28,7 @@ int GameFolder(const Args& args) {
                  options.positional()[0].c_str());
     return 1;
   }
-  std::printf("%s\n", Utf8Path(fs::absolute(root).lexically_normal()).c_str());
+  std::printf("%s\n", Path::FromHost(fs::absolute(root).lexically_normal()).Shown().c_str());
   return 0;
 }
 

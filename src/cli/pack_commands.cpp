@@ -252,7 +252,7 @@ int Import(const Options& options) {
   if (p.size() != 2) return UsageError("packs import", "give one zip file");
   // The argument names a file as the system does: on Linux a '\' in it is part of a name.
   const fs::path source = ArgPath(p[1]);
-  if (!IsImportablePath(Utf8ToGbk(Utf8Path(source)))) {
+  if (!IsImportablePath(Path::FromHost(source).Text())) {
     PrintError(JoinText(GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), "\n"));
     return 1;
   }

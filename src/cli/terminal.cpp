@@ -21,11 +21,6 @@ std::string ArgText(std::string_view utf8) { return Utf8ToGbk(utf8); }
 
 std::filesystem::path ArgPath(std::string_view utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 
-std::string Utf8Path(const std::filesystem::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return std::string(utf8.begin(), utf8.end());
-}
-
 std::string ShownPath(std::string_view programPath) { return Path(programPath).Shown(); }
 
 }  // namespace talvane::cli

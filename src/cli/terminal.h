@@ -15,13 +15,13 @@ void PrintError(std::string_view gbk);
 std::string ArgText(std::string_view utf8);
 
 // A path that the command line names as the system does (packs import FILE, demo game-folder DIR),
-// from its UTF-8, and a system path as UTF-8 again. Narrow text is UTF-8 on both systems: on Windows
-// a narrow std::filesystem::path would read it in the ANSI code page and lose every Chinese name.
+// from its UTF-8. Narrow text is UTF-8 on both systems: on Windows a narrow std::filesystem::path
+// would read it in the ANSI code page and lose every Chinese name. (A system path is shown again
+// as Path::FromHost(path).Shown().)
 std::filesystem::path ArgPath(std::string_view utf8);
-std::string Utf8Path(const std::filesystem::path& path);
 
-// A program path (GBK, joined with '\') as the terminal shows it: the Linux path it names, UTF-8,
-// joined with '/'. Every path a command prints goes through this.
+// A program path (GBK, joined with '\') as the terminal shows it: the path it names in the
+// system's own form, UTF-8 (Path::Shown). Every path a command prints goes through this.
 std::string ShownPath(std::string_view programPath);
 
 }  // namespace talvane::cli

@@ -22,16 +22,14 @@ int RecordNumberOf(std::string_view fileName, const ResourceKind& kind) {
   return error == std::errc() && end == digits.data() + digits.size() ? n : 0;
 }
 
-Path FileInModFolder(const Path& gameRoot, std::string_view fileName) { return ModFolderPath(gameRoot) / fileName; }
-
-InstalledPack RowOf(const Path& gameRoot, const std::string& line, bool parked) {
+InstalledPack RowOf(const Path& modFolder, const std::string& line, bool parked) {
   InstalledPack row;
   row.line = line;
   row.fileName = std::string(ProgramLineFileName(line));
   row.parked = parked;
   row.kind = PackKindOfFileName(row.fileName);
   if (row.kind) row.n = RecordNumberOf(row.fileName, *row.kind);
-  row.filePresent = IsPlainName(row.fileName) && FileExists(FileInModFolder(gameRoot, row.fileName));
+  row.filePresent = IsPlainName(row.fileName) && FileExists(modFolder / row.fileName);
   return row;
 }
 
@@ -45,9 +43,10 @@ std::string_view ProgramLineFileName(std::string_view line) {
 Result<std::vector<InstalledPack>> ReadInstalledPacks(const Path& gameRoot) {
   const Result<ModLines> lines = ReadModLines(gameRoot);
   if (!lines) return lines.failure();
+  const Path modFolder = ModFolderPath(gameRoot);
   std::vector<InstalledPack> rows;
-  for (const std::string& line : lines->listed) rows.push_back(RowOf(gameRoot, line, false));
-  for (const std::string& line : lines->parked) rows.push_back(RowOf(gameRoot, line, true));
+  for (const std::string& line : lines->listed) rows.push_back(RowOf(modFolder, line, false));
+  for (const std::string& line : lines->parked) rows.push_back(RowOf(modFolder, line, true));
   return rows;
 }
 
@@ -63,8 +62,9 @@ std::vector<PackMark> ReadPackMarks(const Path& gameRoot, const ResourceKind& ki
       if (n >= 1 && n <= count) named[static_cast<size_t>(n - 1)] = true;
     }
   }
+  const Path modFolder = ModFolderPath(gameRoot);
   for (int n = 1; n <= count; ++n) {
-    if (!FileExists(PackPath(gameRoot, kind, n))) continue;
+    if (!FileExists(modFolder / PackFileName(kind, n))) continue;
     marks[static_cast<size_t>(n - 1)] = named[static_cast<size_t>(n - 1)] ? PackMark::Active : PackMark::Installed;
   }
   return marks;
@@ -76,7 +76,7 @@ Result<InstalledRemoval> RemoveInstalledPack(const Path& gameRoot, std::string_v
   if (const std::string problem = PlainNameProblem(fileName); !problem.empty()) {
     return Failure{JoinText("cannot remove ", shownName, ": the name ", problem)};
   }
-  const Path path = FileInModFolder(gameRoot, fileName);
+  const Path path = ModFolderPath(gameRoot) / fileName;
   const std::string line = JoinText("Logz\\", fileName);
   const bool present = FileExists(path);
   if (!present) {

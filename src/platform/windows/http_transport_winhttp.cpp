@@ -564,7 +564,6 @@ class WinHttpTransport final : public HttpTransport {
     return values;
   }
 
-  // Turns the end of a wait into the outcome; true when the step ended well.
   // Waits for the step under way and tells how it ended: true when it is done, with `bytes` what
   // it yielded; false with the outcome's failure otherwise.
   static bool Awaited(Progress& p, Carrying& c, DWORD& bytes, HttpOutcome& outcome) {
@@ -573,6 +572,7 @@ class WinHttpTransport final : public HttpTransport {
     const Step step = Await(p, c, error, bytes);
     return Ended(step, c, error, outcome);
   }
+  // Turns the end of a wait into the outcome; true when the step ended well.
   static bool Ended(Step step, const Carrying& c, DWORD error, HttpOutcome& outcome) {
     switch (step) {
       case Step::Done:
