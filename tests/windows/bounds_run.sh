@@ -20,18 +20,8 @@ set -euo pipefail
 build=$1
 linux_bin=$2
 here=$(cd "$(dirname "$0")" && pwd)
-[ -x "$linux_bin/talvane-cli" ] || {
-  echo "FAIL: the Linux build has no $linux_bin/talvane-cli; build it first (scripts/build, or scripts/build-windows)" >&2
-  exit 1
-}
-work=$(mktemp -d)
-server=
-cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/sandbox.sh"
+need_linux "$linux_bin" talvane-cli
 export XDG_STATE_HOME="$work/state"  # the Linux program's log, kept out of the user's
 windows_cli="$build/bin/talvane-cli.exe"
 linux_cli="$linux_bin/talvane-cli"

@@ -24,28 +24,17 @@
 set -euo pipefail
 build=$1
 linux_bin=$2
+here=$(cd "$(dirname "$0")" && pwd)
 [ -n "$linux_bin" ] || {
   echo "FAIL: no Linux build is named (scripts/build-windows configures build-windows/ with build/bin/)" >&2
   exit 1
 }
-for program in talvane-cli talvane-demo-site; do
-  [ -x "$linux_bin/$program" ] || {
-    echo "FAIL: the Linux build has no $linux_bin/$program; build it first (scripts/build, or scripts/build-windows)" >&2
-    exit 1
-  }
-done
-work=$(mktemp -d)
-site=
-cleanup() {
-  [ -n "$site" ] && kill "$site" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/sandbox.sh"
+need_linux "$linux_bin" talvane-cli talvane-demo-site
 export XDG_STATE_HOME="$work/state"  # the Linux program's log, kept out of the user's
 
 "$linux_bin/talvane-demo-site" >"$work/site" 2>&1 &
-site=$!
+server=$!
 for _ in $(seq 100); do [ -s "$work/site" ] && break; sleep 0.1; done
 url=$(head -n 1 "$work/site")
 [[ $url == http://127.0.0.1:* ]] || fail "the demo site did not start: $(cat "$work/site")"
