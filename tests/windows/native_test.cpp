@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -228,9 +229,14 @@ class NamedProgram {
     std::wstring command = L"\"" + target.native() + L"\" \"" + className + L"\" \"" + title + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    started_ = CreateProcessW(target.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &process_) != 0;
-    EXPECT_TRUE(started_) << GetLastError();
+    // On a loaded machine Wine has at times refused to start a program (ERROR_INTERNAL_ERROR, as
+    // its reg.exe in the Linux suites): a start that failed is told and tried once more.
+    for (int attempt = 0; attempt < 2 && !started_; ++attempt) {
+      started_ = CreateProcessW(target.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                &process_) != 0;
+      if (!started_) std::fprintf(stderr, "the test program did not start (error %lu)\n", GetLastError());
+    }
+    EXPECT_TRUE(started_);
   }
   ~NamedProgram() {
     if (!started_) return;
