@@ -35,8 +35,9 @@ run() {
     if [ "$locale" = zh_CN.GBK ]; then args+=("$(gbk "$a")"); else args+=("$a"); fi
   done
   if [ "$streams" = console ]; then
-    # The command line goes through a shell of script's own: each argument quoted for it.
-    LOCPATH="$work" LC_ALL=$locale script -qec "$(printf '%q ' wine "$cli" "${args[@]}")" /dev/null </dev/null
+    # The command line goes through the shell script starts ($SHELL): each argument quoted by
+    # bash's printf %q, whose $'...' form only bash reads, so that shell is this bash.
+    SHELL=$BASH LOCPATH="$work" LC_ALL=$locale script -qec "$(printf '%q ' wine "$cli" "${args[@]}")" /dev/null </dev/null
   else
     LOCPATH="$work" LC_ALL=$locale wine "$cli" "${args[@]}" 2>&1 </dev/null
   fi
