@@ -11,11 +11,11 @@
 #include "app/startup.h"
 #include "game/game_root.h"
 #include "game/game_watcher.h"
+#include "platform/desktop_toolkit.h"
 #include "platform/environment.h"
 #include "platform/http_get.h"
 #include "platform/processes.h"
 #include "platform/program_dir.h"
-#include "platform/qt/toolkit_qt.h"
 #include "platform/shell.h"
 #include "platform/termination_signals.h"
 #include "text/encoding.h"
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   const Result<std::string> programDir = FindProgramDir();
   if (!programDir) {
     // Nothing can be kept without the data folder: the player hears why, and the program ends.
-    std::unique_ptr<Toolkit> toolkit = CreateQtToolkit(argc, argv);
+    std::unique_ptr<Toolkit> toolkit = CreateDesktopToolkit(argc, argv);
     std::fprintf(stderr, "talvane: %s\n", programDir.reason().c_str());
     toolkit->ShowMessage(JoinText(GBK("无法创建本软件的数据文件夹：\r\n\r\n"), Utf8ToGbk(programDir.reason())),
                          GBK("提示"), MessageBoxKind::Ok, kNoControl);
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   app->ProgramDir = *programDir;
   app->settings = LoadSettings(app->ProgramDir);
   BeginOpeningHeroTable(*app);
-  std::unique_ptr<Toolkit> toolkit = CreateQtToolkit(argc, argv);
+  std::unique_ptr<Toolkit> toolkit = CreateDesktopToolkit(argc, argv);
 
   app->executableName = OwnExecutableName();
   AppServices& s = app->services;

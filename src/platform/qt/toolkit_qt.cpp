@@ -226,6 +226,8 @@ void QtToolkit::Quit() {
 
 std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv) { return std::make_unique<qt::QtToolkit>(argc, argv); }
 
+std::unique_ptr<Toolkit> CreateDesktopToolkit(int& argc, char** argv) { return CreateQtToolkit(argc, argv); }
+
 namespace {
 
 // Adds a flag to those the web views' Chromium is started with, unless the user gave it already.

@@ -1,7 +1,8 @@
 #pragma once
 // The Qt 6 Widgets back-end of the GUI toolkit: borderless windows in one dark skin, the page tabs
 // down the left edge, custom-painted icon lists, Qt WebEngine views and Qt's message boxes and
-// folder dialog. This header needs no Qt headers; only talvane_toolkit_qt links Qt.
+// folder dialog; the desktop toolkit of Linux (platform/desktop_toolkit.h, CreateDesktopToolkit
+// makes this one). This header needs no Qt headers; only talvane_toolkit_qt links Qt.
 //
 // The thread that calls CreateQtToolkit becomes the UI thread, and only it calls the toolkit
 // (toolkit.h). Work another thread hands over with RunOnUiThread reaches the UI thread through the
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+#include "platform/desktop_toolkit.h"
 #include "platform/toolkit.h"
 
 class QWidget;
@@ -24,22 +26,6 @@ namespace talvane {
 // the fonts and the zh_CN translation. When the process runs as root the Chromium sandbox of the
 // web views is switched off and their GPU use disabled; otherwise WebEngine keeps its defaults.
 std::unique_ptr<Toolkit> CreateQtToolkit(int& argc, char** argv);
-
-// The environment variables the web views read, as CreateQtToolkit sets them. The window program
-// calls it first in main, before any thread exists: a setenv beside another thread's getenv can
-// crash that thread. CreateQtToolkit calls it too; once they are set it changes nothing.
-void PrepareToolkitEnvironment();
-
-// Paints a window that ShowWindow has just shown, once the window system has put it on the screen
-// (waiting up to `waitMs` for that), so that it shows its skin before the UI thread goes on to
-// work that keeps its event loop from running. Call it on the UI thread; user input that comes
-// meanwhile waits for the event loop.
-void PaintShownWindow(Toolkit& toolkit, ControlId window, int waitMs);
-
-// Starts the web views' engine now, rather than with the first web view: its helper processes
-// then start up while the UI thread goes on with the rest of the start-up. Call it on the UI
-// thread.
-void StartWebViewEngine(Toolkit& toolkit);
 
 // The widget behind a window or control of a toolkit made by CreateQtToolkit, or nullptr; for
 // tests that drive the widgets with Qt's own input. Call it on the UI thread.
