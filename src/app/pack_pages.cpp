@@ -1,5 +1,7 @@
 #include "app/pack_pages.h"
 
+#include <optional>
+
 #include "app/download_window.h"
 #include "app/hand_over.h"
 #include "app/installed_page.h"
@@ -140,15 +142,17 @@ void BeginPackList(AppState& app, int kind, const std::string& section, int& str
   ui.AddImage(images, FilledPng(kMarkSize.width * r, kMarkSize.height * r, kActiveMarkGround, 4 * r), kMarkSize);
 }
 
-// On the UI thread: item n of `count` appended with its preview, the strip and its name.
-void AppendPackListItem(AppState& app, int kind, const PackListItem& item, int n, int count, int strip) {
+// On the UI thread: item n of `count` appended with its preview (decoded by the worker; none when
+// the item has no picture), the strip and its name.
+void AppendPackListItem(AppState& app, int kind, const PackListItem& item,
+                        const std::optional<PreparedPicture>& preview, int n, int count, int strip) {
   Toolkit& ui = app.ui();
   const auto at = static_cast<size_t>(kind);
   const ControlId list = app.main.packLists[at];
   const ControlId images = app.PackIconList[at];
   const int added = ui.AppendItem(list);
-  if (!item.previewBytes.empty()) {
-    const int picture = ui.AddImage(images, item.previewBytes, kLayouts[at].preview.size());
+  if (preview) {
+    const int picture = ui.AddPreparedImage(images, *preview);
     if (picture >= 0) ui.SetCellPicture(list, added, 1, images, picture);
   }
   if (strip >= 0) ui.SetCellPicture(list, added, 2, images, strip);
@@ -187,9 +191,17 @@ void LoadPackList(AppState& app, int kind, std::stop_token stop) {
   for (int n = 1; n <= count; ++n) {
     // The network wait happens outside the slot's step, so that a newer load is never held up.
     PackListItem item = LoadPackListItem(index, k, n, app.ProgramDir, fetch, stop);
-    const bool shown = HandOverFromSlot(app, slot, stop, [&app, kind, item = std::move(item), n, count, strip] {
-      AppendPackListItem(app, kind, item, n, count, *strip);
-    });
+    // The picture is decoded here, on the worker: a long list would otherwise keep the UI thread
+    // decoding between the player's clicks.
+    std::optional<PreparedPicture> preview;
+    if (!item.previewBytes.empty()) {
+      preview =
+          app.ui().PreparePicture(std::move(item.previewBytes), kLayouts[static_cast<size_t>(kind)].preview.size());
+    }
+    const bool shown = HandOverFromSlot(
+        app, slot, stop, [&app, kind, item = std::move(item), preview = std::move(preview), n, count, strip] {
+          AppendPackListItem(app, kind, item, preview, n, count, *strip);
+        });
     if (!shown) return;
   }
   // What is installed is read after the last item, so that the marks tell the state at the end.

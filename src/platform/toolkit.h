@@ -7,7 +7,8 @@
 //
 // Threads. The thread that made the toolkit is the UI thread. Only the UI thread calls the toolkit,
 // and every handler runs there; each call runs at once and has taken effect when it returns. The
-// one exception is RunOnUiThread: a worker hands its results to the UI thread with one call of it,
+// exceptions are PreparePicture, which any thread may call to decode a picture ahead, and
+// RunOnUiThread: a worker hands its results to the UI thread with one call of it,
 // carrying a function that owns what the worker found, and that function updates the controls and
 // shows the messages there. A question the worker's result raises (a message box) is asked by that
 // function, and what follows its answer runs on the UI thread too, or in a worker it starts: no
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +110,15 @@ struct Event {
 };
 
 using EventHandler = std::function<void(const Event&)>;
+
+// A picture decoded ahead of the image list it goes into (Toolkit::PreparePicture), so that a
+// worker, not the UI thread, spends the time decoding. Only the toolkit that made it reads it.
+struct PreparedPicture {
+  Size shown;                           // the size of the cells it is for
+  std::string bytes;                    // the bytes still to decode, when nothing was decoded ahead
+  std::shared_ptr<const void> decoded;  // the back-end's own decoded picture, or none
+  const void* maker = nullptr;          // the toolkit that decoded it
+};
 
 enum class MessageBoxKind { Ok, YesNo, YesNoQuestion };
 enum class MessageAnswer { Ok, Yes, No, Closed };
@@ -219,6 +230,20 @@ class Toolkit {
   // Adds the pictures in their order, as one AddImage each would, decoding them side by side on
   // the machine's cores: their indices, one for each picture; -1 for each for no image list.
   virtual std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) = 0;
+  // Decodes a picture for cells of `shown` as AddImage would, on the calling thread: besides
+  // RunOnUiThread, the one call any thread may make, so a worker decodes what it hands over. A
+  // back-end that decodes nothing ahead keeps the bytes for AddPreparedImage.
+  virtual PreparedPicture PreparePicture(std::string imageBytes, Size shown) {
+    PreparedPicture picture;
+    picture.shown = shown;
+    picture.bytes = std::move(imageBytes);
+    return picture;
+  }
+  // Adds a prepared picture as AddImage adds its bytes (on the UI thread); its index, -1 for no
+  // image list.
+  virtual int AddPreparedImage(ControlId imageList, const PreparedPicture& picture) {
+    return AddImage(imageList, picture.bytes, picture.shown);
+  }
 
   // Icon lists: items of equal size in rows, scrolled; each item has the cells defined for the list.
   virtual void SetItemSize(ControlId list, int width, int height) = 0;

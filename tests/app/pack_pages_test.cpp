@@ -230,6 +230,14 @@ TEST_F(PackPages, PreviewsAreFetchedOnceAndAFailedOneIsNotAskedAgainAtOnce) {
   }
   EXPECT_EQ(picture(3), "(none)");
   EXPECT_EQ(picture(4), "(none)");
+
+  // A load the page starts runs on a worker, which decodes the previews: the UI thread only adds them.
+  const int beforeOnUiThread = ui.picturesPreparedOnUiThread;
+  StartPackListLoad(app, kDitu);
+  JoinWorkers();
+  EXPECT_EQ(picture(1), jpeg + "fetched one");
+  EXPECT_EQ(ui.picturesPrepared, 6) << "two pictures a visit";
+  EXPECT_EQ(ui.picturesPreparedOnUiThread, beforeOnUiThread) << "the UI thread decoded a preview";
   EXPECT_EQ(list.items[2].texts.at(3), GBK("三")) << "an item without a picture keeps its name";
   EXPECT_TRUE(list.items[2].pictures.count(2)) << "and its strip";
 }

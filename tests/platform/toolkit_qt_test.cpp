@@ -592,6 +592,37 @@ TEST_F(QtToolkitTest, PicturesAreKeptAtTheSizeTheyAreShownAt) {
   EXPECT_EQ(QtPictureSize(tk(), images, tk().AddImage(images, bigPng, {})), (Size{4096, 4096}));  // no place: its own
 }
 
+TEST_F(QtToolkitTest, APicturePreparedOnAWorkerIsAddedDecodedAtItsKeptSize) {
+  const QColor blue(0x3A, 0x6E, 0xA5);
+  const std::string bigJpeg = demo::OneColourJpeg(4096, 4096, 0x3A6EA5);
+  // Decoded on another thread, as the pack lists' workers decode their previews.
+  PreparedPicture preview, broken;
+  std::thread worker([&] {
+    preview = tk().PreparePicture(bigJpeg, {200, 112});
+    broken = tk().PreparePicture("not a picture", {200, 112});
+  });
+  worker.join();
+  EXPECT_TRUE(preview.bytes.empty()) << "the worker decoded it: nothing is left for the UI thread to decode";
+  const ControlId images = tk().CreateImageList();
+  const int shown = tk().AddPreparedImage(images, preview);
+  const int none = tk().AddPreparedImage(images, broken);
+  EXPECT_EQ(QtPictureSize(tk(), images, shown), (Size{200, 112}));
+  EXPECT_EQ(none, shown + 1);  // bytes that give no picture take an index, which shows nothing
+  EXPECT_EQ(QtPictureSize(tk(), images, none), Size{});
+  EXPECT_EQ(tk().AddPreparedImage(kNoControl, preview), -1);
+
+  // The prepared picture is what its cell shows.
+  const ControlId w = ShownWindow("MainWindow", 1016, 678);
+  const ControlId list = Control(w, ControlKind::IconList, {0, 0, 300, 200});
+  tk().SetItemSize(list, 200, 112);
+  tk().DefinePictureCell(list, {0, 0, 200, 112}, true);
+  tk().SetCellPicture(list, tk().AppendItem(list), 1, images, shown);
+  tk().Redraw(list);
+  Pump(20);
+  const QImage shot = W(list)->grab().toImage();
+  EXPECT_TRUE(NearColor(shot.pixelColor(100, 56), blue)) << shot.pixelColor(100, 56).name().toStdString();
+}
+
 TEST_F(QtToolkitTest, PicturesDeclaringMoreThanTheBoundAreRefusedBeforeTheyAreDecoded) {
   testing::LogFolder log;
   const ControlId w = ShownWindow("MainWindow", 1016, 678);

@@ -360,6 +360,21 @@ int FakeToolkit::AddImage(ControlId imageList, std::string_view imageBytes, Size
   list.imageSizes.push_back(shown);
   return static_cast<int>(list.images.size()) - 1;
 }
+PreparedPicture FakeToolkit::PreparePicture(std::string imageBytes, Size shown) {
+  ++picturesPrepared;
+  if (std::this_thread::get_id() == uiThread_) ++picturesPreparedOnUiThread;
+  PreparedPicture picture;
+  picture.shown = shown;
+  picture.decoded = std::make_shared<const std::string>(std::move(imageBytes));
+  picture.maker = this;
+  return picture;
+}
+int FakeToolkit::AddPreparedImage(ControlId imageList, const PreparedPicture& picture) {
+  Check("AddPreparedImage");
+  EXPECT_EQ(picture.maker, this) << "a picture prepared by another toolkit";
+  if (!picture.decoded) return AddImage(imageList, picture.bytes, picture.shown);
+  return AddImage(imageList, *std::static_pointer_cast<const std::string>(picture.decoded), picture.shown);
+}
 std::vector<int> FakeToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) {
   Check("AddImages");
   std::lock_guard lock(mutex_);

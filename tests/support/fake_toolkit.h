@@ -14,6 +14,7 @@
 // let the user act before. After Quit() the queue is dropped, and so are later calls from other
 // threads.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -122,6 +123,9 @@ class FakeToolkit : public Toolkit {
   std::vector<ControlId> drags;  // windows whose drag was started
   Rect screen{0, 0, 1920, 1080};
   int pixelRatio = 1;  // what PixelRatio() answers
+  // Pictures given to PreparePicture, and those of them prepared on the UI thread (work a worker
+  // should have done).
+  std::atomic<int> picturesPrepared = 0, picturesPreparedOnUiThread = 0;
 
   // Toolkit
   void SetHandler(ControlId id, EventHandler handler) override;
@@ -166,6 +170,9 @@ class FakeToolkit : public Toolkit {
   void ClearImages(ControlId imageList) override;
   int AddImage(ControlId imageList, std::string_view imageBytes, Size shown) override;
   std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) override;
+  // Any thread: "decodes" by taking the bytes, counting the pictures prepared on the UI thread.
+  PreparedPicture PreparePicture(std::string imageBytes, Size shown) override;
+  int AddPreparedImage(ControlId imageList, const PreparedPicture& picture) override;
   void SetItemSize(ControlId list, int width, int height) override;
   void SetItemGap(ControlId list, int gap) override;
   void ClearList(ControlId list) override;

@@ -34,6 +34,24 @@ int QtToolkit::AddImage(ControlId imageList, std::string_view imageBytes, Size s
   return static_cast<int>(e->images->images.size()) - 1;
 }
 
+PreparedPicture QtToolkit::PreparePicture(std::string imageBytes, Size shown) {
+  PreparedPicture picture;
+  picture.shown = shown;
+  picture.decoded =
+      std::make_shared<const QImage>(DecodeForScreen(imageBytes, QSize(shown.width, shown.height), pixelRatio_));
+  picture.maker = this;
+  return picture;
+}
+
+int QtToolkit::AddPreparedImage(ControlId imageList, const PreparedPicture& picture) {
+  ui_->Check("AddPreparedImage");
+  if (picture.maker != this || !picture.decoded) return AddImage(imageList, picture.bytes, picture.shown);
+  auto* e = FindType(imageList, Entry::Type::ImageList);
+  if (!e) return -1;
+  e->images->images.push_back(*std::static_pointer_cast<const QImage>(picture.decoded));
+  return static_cast<int>(e->images->images.size()) - 1;
+}
+
 std::vector<int> QtToolkit::AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) {
   ui_->Check("AddImages");
   auto* e = FindType(imageList, Entry::Type::ImageList);
