@@ -22,6 +22,7 @@
 #include "packs/pack_install.h"
 #include "packs/pack_list.h"
 #include "platform/processes.h"
+#include "platform/single_instance.h"
 #include "platform/toolkit.h"
 #include "remote/catalogue.h"
 #include "remote/remote_config.h"
@@ -40,6 +41,9 @@ struct AppServices {
   PageFetchFunction fetchPage;
   // The same GET for a worker, ended early by its stop token; where it is missing, httpGet serves.
   PreviewFetch httpGetOnWorker;
+  // The session-wide claim of the window program (platform/single_instance.h); where it is missing,
+  // or the system keeps no such name, the process list tells a second copy.
+  std::function<InstanceClaim()> claimInstance;
   std::function<std::vector<ProcessRecord>()> listProcesses;
   // The user the program runs as (ProcessRecord::owner): only that user's processes are its own.
   std::string currentUser;

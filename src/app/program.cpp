@@ -17,6 +17,7 @@
 #include "platform/processes.h"
 #include "platform/program_dir.h"
 #include "platform/shell.h"
+#include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   s.httpGetOnWorker = [](std::string_view url, std::stop_token stop) {
     return HttpGetBytes(url, std::move(stop)).value_or(std::string());
   };
+  s.claimInstance = [] { return ClaimOnlyInstance(); };
   s.listProcesses = [] { return ListProcesses(); };
   s.currentUser = CurrentUser();
   s.findGameRoot = [](std::string_view dir) { return FindGameRoot(dir); };

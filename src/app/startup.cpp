@@ -23,7 +23,12 @@ bool IsAlreadyRunning(std::string_view exeName, const std::vector<ProcessRecord>
 }
 
 bool EndIfAlreadyRunning(AppState& app) {
-  if (!IsAlreadyRunning(app.executableName, app.services.listProcesses(), app.services.currentUser)) return false;
+  const InstanceClaim claim = app.services.claimInstance ? app.services.claimInstance() : InstanceClaim::NoSessionName;
+  if (claim == InstanceClaim::Only) return false;
+  if (claim == InstanceClaim::NoSessionName &&
+      !IsAlreadyRunning(app.executableName, app.services.listProcesses(), app.services.currentUser)) {
+    return false;
+  }
   LogLine("startup: another copy of " + GbkToUtf8(app.executableName) + " runs for this user; this one ends");
   app.ui().ShowMessage(GBK("Pentrel已经打开！"), GBK("提示"), MessageBoxKind::Ok, kNoControl);
   // The early opening of the hero table may still be reading cc.edb: the process ends after it.

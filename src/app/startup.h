@@ -19,7 +19,8 @@ inline constexpr std::chrono::milliseconds kShutdownWait{5000};
 // the window; StartupSequence waits for it where the table is needed and shows what it had to say.
 void BeginOpeningHeroTable(AppState& app);
 
-// The single-instance check, made before any window exists: when another process of the same
+// The single-instance check, made before any window exists: when another copy holds the session's
+// claim (services.claimInstance), or, where the system keeps none, another process of the same
 // user runs this executable, the box "Pentrel已经打开！" stands alone, owned by no window, and the
 // process ends (endProcess(0)) with nothing touched. True when it ended (or, where a test stands in
 // for endProcess, would have).

@@ -450,6 +450,35 @@ TEST(Startup, ASecondCopyEndsWithoutAWindowAndWithoutTouchingAnything) {
   EXPECT_TRUE(r.exits.empty());
 }
 
+// Where the system keeps a session-wide name, its claim decides; the process list only where it keeps none.
+TEST(Startup, TheSessionsClaimDecidesBeforeTheProcessList) {
+  struct Case {
+    const char* what;
+    InstanceClaim claim;
+    bool secondCopyListed;
+    bool ends;
+  } cases[] = {
+      {"the claim is ours though the list shows a copy", InstanceClaim::Only, true, false},
+      {"another holds the claim though the list shows none", InstanceClaim::AnotherRuns, false, true},
+      {"no session name: the list shows a copy", InstanceClaim::NoSessionName, true, true},
+      {"no session name: the list shows none", InstanceClaim::NoSessionName, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program p(false);
+    if (c.secondCopyListed) p.processes.push_back({1, 200, "Talvane", "", "1000"});
+    int claims = 0;
+    p.app.services.claimInstance = [&] {
+      ++claims;
+      return c.claim;
+    };
+    EXPECT_EQ(EndIfAlreadyRunning(p.app), c.ends);
+    EXPECT_EQ(claims, 1);
+    EXPECT_EQ(p.ui.messages().size(), c.ends ? 1u : 0u);
+    EXPECT_EQ(p.exits, c.ends ? std::vector<int>{0} : std::vector<int>{});
+  }
+}
+
 TEST(Startup, RemovesWhatAKilledRunLeftInTheGameFolder) {
   Program p;
   const long ended = testing::EndedProcessId();

@@ -23,6 +23,7 @@
 #include "platform/ini.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/single_instance.h"
 #include "text/encoding.h"
 
 namespace talvane {
@@ -279,6 +280,16 @@ TEST(WindowsProcesses, ToolhelpFindsTheLauncherWithItsFullImagePath) {
   }
   EXPECT_TRUE(listed);
   EXPECT_TRUE(SameNameIgnoringCase(GameRootFromLauncherPath(ProcessImagePath(pid), "\\TCLS"), box / "Game"));
+}
+
+// The session's claim is held until the process ends: asked again while it is held, it is another's.
+TEST(WindowsInstance, TheSessionsNameIsClaimedOnceAndHeldThen) {
+  EXPECT_EQ(ClaimOnlyInstance(), InstanceClaim::Only);
+  EXPECT_EQ(ClaimOnlyInstance(), InstanceClaim::AnotherRuns);
+  // It is the mutex of the user's session, which every process of the session sees.
+  HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, L"Local\\Talvane");
+  EXPECT_NE(seen, nullptr);
+  if (seen) CloseHandle(seen);
 }
 
 TEST(WindowsWindows, TheMatchClientsWindowIsSeenAndTheWrongOnesAreNot) {

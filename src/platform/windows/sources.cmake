@@ -18,6 +18,7 @@ add_library(talvane_platform_windows STATIC
   platform/windows/registry.cpp
   platform/windows/window_list.cpp
   platform/windows/shell.cpp
+  platform/windows/single_instance.cpp
   platform/windows/signal_stop.cpp
   platform/windows/standard_streams.cpp
   # HTTP on WinHTTP, with the program's own cookie store
