@@ -36,8 +36,8 @@ inline void PngChunk(std::string& out, const char* type, const std::string& data
   Put32(out, static_cast<std::uint32_t>(data.size()));
   const std::string body = std::string(type, 4) + data;
   out += body;
-  Put32(out, static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()),
-                                              static_cast<uInt>(body.size()))));
+  Put32(out, static_cast<std::uint32_t>(
+                 crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 // An 8-bit RGBA PNG whose header declares width × height and whose image data holds the first
@@ -139,7 +139,8 @@ inline Bgra PixelOf(HBITMAP bitmap, int x, int y) {
   DIBSECTION section{};
   if (GetObjectW(bitmap, sizeof section, &section) != sizeof section || !section.dsBm.bmBits) return {};
   GdiFlush();
-  const auto* row = static_cast<const std::uint8_t*>(section.dsBm.bmBits) + static_cast<size_t>(y) * section.dsBm.bmWidthBytes;
+  const auto* row =
+      static_cast<const std::uint8_t*>(section.dsBm.bmBits) + static_cast<size_t>(y) * section.dsBm.bmWidthBytes;
   const std::uint8_t* p = row + static_cast<size_t>(x) * 4;
   return {p[0], p[1], p[2], p[3]};
 }

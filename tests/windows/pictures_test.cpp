@@ -1,9 +1,8 @@
 // The Win32 toolkit's pictures through WIC under Wine: kept at the size they are shown at, refused
 // from their header, broken ones empty and named in the log, two threads in order, drawn with
 // their alpha and stretched smoothly.
-#include <objbase.h>
-
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <string>
 #include <thread>
@@ -49,10 +48,21 @@ TEST_F(Win32Pictures, AreKeptAtTheSizeTheyAreShownAtTheRightWayUp) {
       {"the same on a screen of ratio 2", bigPng, {80, 80}, 2, 160, 160, 2},
       {"a JPEG larger than its place, each side bounded alone", bigJpeg, {80, 80}, 1, 80, 80, 1},
       {"the JPEG on a screen of ratio 2", bigJpeg, {80, 80}, 2, 160, 160, 2},
-      {"a wide picture keeps the height it has", Png(300, 50, TopAndBottom(kRed, kBlue, 50)), {200, 112}, 1, 200, 50, 1},
+      {"a wide picture keeps the height it has",
+       Png(300, 50, TopAndBottom(kRed, kBlue, 50)),
+       {200, 112},
+       1,
+       200,
+       50,
+       1},
       {"a small picture keeps its own size", Png(20, 20, TopAndBottom(kRed, kBlue, 20)), {80, 80}, 2, 20, 20, 1},
-      {"between the place and twice it, on ratio 2", Png(120, 120, TopAndBottom(kRed, kBlue, 120)), {80, 80}, 2,
-       120, 120, 2},
+      {"between the place and twice it, on ratio 2",
+       Png(120, 120, TopAndBottom(kRed, kBlue, 120)),
+       {80, 80},
+       2,
+       120,
+       120,
+       2},
       {"a place without area keeps the picture's own size", bigPng, {0, 0}, 2, 300, 300, 1},
   };
   for (const Case& c : cases) {
@@ -130,7 +140,7 @@ TEST_F(Win32Pictures, DecodePicturesKeepsTheOrderAndDecodesAsOneAtATimeWould) {
   std::vector<std::string> pictures;
   for (int i = 0; i < 24; ++i) {
     const Rgba8 colour{static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(255 - i * 10), 90};
-    pictures.push_back(i == 7 ? "not a picture"
+    pictures.push_back(i == 7       ? "not a picture"
                        : i % 3 == 0 ? Jpeg(40 + i, 30, OneColour(colour))
                                     : Png(10 + i * 4, 12 + i, OneColour(colour)));
   }
@@ -192,7 +202,10 @@ TEST_F(Win32Pictures, DrawPictureBlendsItsAlphaAndStretchesSmoothly) {
   EXPECT_TRUE(NearColour(canvas.At(5, 1), RGB(0, 0, 0), 0)) << "drawn past its place";
 
   // Two pixels, black and white, stretched over 40: the middle goes through the greys between.
-  const Picture pair = DecodePicture(Png(2, 1, [](int x, int) { return x == 0 ? Rgba8{0, 0, 0} : Rgba8{255, 255, 255}; }),
+  const Picture pair = DecodePicture(Png(2, 1,
+                                         [](int x, int) {
+                                           return x == 0 ? Rgba8{0, 0, 0} : Rgba8{255, 255, 255};
+                                         }),
                                      {}, 1);
   canvas.Fill(RGB(255, 0, 0));
   DrawPicture(canvas.dc(), pair, {10, 4, 50, 8});

@@ -77,9 +77,9 @@ std::string FailureText(HRESULT failure) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(failure));
   wchar_t* words = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(failure), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(failure), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
   std::string text;
   if (length > 0) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
@@ -288,7 +288,8 @@ Picture DecodePicture(std::string_view bytes, Size place, int ratio, std::string
   Com<IWICBitmapScaler> scaler;
   if (keptWidth != width || keptHeight != height) {
     step = factory->CreateBitmapScaler(scaler.put());
-    if (SUCCEEDED(step)) step = scaler->Initialize(converter.get(), keptWidth, keptHeight, WICBitmapInterpolationModeFant);
+    if (SUCCEEDED(step))
+      step = scaler->Initialize(converter.get(), keptWidth, keptHeight, WICBitmapInterpolationModeFant);
     if (FAILED(step)) return notDecoded(step);
     source = scaler.get();
   }
@@ -337,8 +338,8 @@ void DrawPicture(HDC dc, const Picture& picture, const RECT& place) {
   DIBSECTION section{};
   void* bits = nullptr;
   HBITMAP stretched = nullptr;
-  const bool ours = GetObjectW(picture.bitmap(), sizeof section, &section) == sizeof section &&
-                    section.dsBm.bmBits && section.dsBmih.biBitCount == 32;
+  const bool ours = GetObjectW(picture.bitmap(), sizeof section, &section) == sizeof section && section.dsBm.bmBits &&
+                    section.dsBmih.biBitCount == 32;
   if (!ours) {
     // A bitmap made elsewhere is stretched as the system can.
     HGDIOBJ old = SelectObject(source, picture.bitmap());

@@ -55,6 +55,7 @@ target_compile_definitions(talvane_sqlite3mc PRIVATE SQLITE_THREADSAFE=1 SQLITE_
 # headers are in platform/win32/internal/, for the toolkit and its tests only.
 add_library(talvane_win32_icons STATIC
   platform/win32/pictures.cpp
+  platform/win32/icon_list.cpp
 )
 target_compile_definitions(talvane_win32_icons PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 target_link_libraries(talvane_win32_icons
