@@ -51,3 +51,14 @@ endif()
 add_library(talvane_sqlite3mc STATIC ${TALVANE_SQLITE3MC_DIR}/sqlite3.c)
 target_include_directories(talvane_sqlite3mc SYSTEM PUBLIC ${TALVANE_SQLITE3MC_DIR})
 target_compile_definitions(talvane_sqlite3mc PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION)
+
+# platform/win32: the Win32 toolkit's pictures (WIC, drawn with AlphaBlend) and its icon list. Its
+# headers are in platform/win32/internal/, for the toolkit and its tests only.
+add_library(talvane_win32_icons STATIC
+  platform/win32/pictures.cpp
+  platform/win32/icon_list.cpp
+)
+target_compile_definitions(talvane_win32_icons PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+target_link_libraries(talvane_win32_icons
+  PUBLIC talvane_platform windowscodecs ole32 gdi32 msimg32 user32
+  PRIVATE talvane_warnings)

@@ -5,6 +5,9 @@
 // itself when it has none), and a page of pictures is decoded on two threads at once.
 
 #include <windows.h>
+// The toolkit's CreateWindow (platform/toolkit.h) is its own: the system's is reached as
+// CreateWindowExW.
+#undef CreateWindow
 
 #include <cstdint>
 #include <string>
