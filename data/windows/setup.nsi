@@ -4,7 +4,8 @@
 #
 # FILES is written by the packaging script from the staged program: INSTALL_FILES lays out every
 # file, UNINSTALL_FILES deletes exactly those and then each of their folders that is left empty, so
-# nothing the player put beside them is lost.
+# nothing the player put beside them is lost; SHIPS_WINDOW_PROGRAM is defined when bin\talvane.exe
+# is among them.
 #
 # It installs for the player alone, without administrator rights, into
 # %LOCALAPPDATA%\Programs\Talvane: the programs in bin\, what they read in share\talvane\. There the
@@ -52,8 +53,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PRODUCT}"
 
 Var DataFolder
 
+!include "${FILES}"
+
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "${WINDOW_PROGRAM}"
+# The finish page offers to start the window program when the package holds one.
+!ifdef SHIPS_WINDOW_PROGRAM
+  !define MUI_FINISHPAGE_RUN "${WINDOW_PROGRAM}"
+!endif
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -68,8 +74,6 @@ LangString UninstallName ${LANG_SIMPCHINESE} "卸载 Talvane"
 LangString UninstallName ${LANG_ENGLISH} "Uninstall Talvane"
 LangString DataFolderRefused ${LANG_SIMPCHINESE} "不能安装到 Talvane 的用户数据文件夹（$DataFolder）中：卸载时会与您的数据混在一起。请选择其他文件夹。"
 LangString DataFolderRefused ${LANG_ENGLISH} "Talvane cannot be installed into its user data folder ($DataFolder): uninstalling would mix with your data. Please choose another folder."
-
-!include "${FILES}"
 
 # The folder the programs keep the player's data in: %LOCALAPPDATA%\Talvane, as they find it.
 Function FindDataFolder
