@@ -111,6 +111,9 @@ if [ -f "$install_dir/bin/talvane.exe" ]; then
   x_server=$!
   for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
   export DISPLAY=":$(head -n 1 "$display_file")"
+  # The prefix's desktop process, started without a display by the runs above, has to end first:
+  # the next one draws on this display.
+  wineserver -w
   wine "$install_dir/bin/talvane.exe" >"$work/window.log" 2>&1 &
   shown=
   for _ in $(seq 150); do
