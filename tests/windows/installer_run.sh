@@ -130,11 +130,17 @@ else
   echo "installer: skipped the window program: the program folder has no talvane.exe yet"
 fi
 
-# The uninstaller runs from a copy of itself in the temporary folder; its end is the end of the
-# prefix's last process.
+# Installing again, as a new version does, keeps the data folder and the player's own files.
 echo "the player's own" >"$data_dir/notes.txt"
 echo "the player's own" >"$install_dir/bin/mine.txt"
 data_before=$(cd "$data_dir" && find . -type f -exec sha256sum {} + | sort)
+wine "$setup" /S || fail "setup.exe /S over an installed one exited with $?"
+[ -f "$install_dir/bin/mine.txt" ] || fail "installing again removed the player's file"
+[ "$data_before" = "$(cd "$data_dir" && find . -type f -exec sha256sum {} + | sort)" ] ||
+  fail "installing again changed the data folder"
+
+# The uninstaller runs from a copy of itself in the temporary folder; its end is the end of the
+# prefix's last process.
 wine "$install_dir/uninstall.exe" /S || fail "uninstall.exe /S exited with $?"
 timeout 60 wineserver -w || fail "the uninstaller did not end in 60 s"
 [ -d "$install_dir" ] || fail "the uninstaller removed the install folder with the player's file in it"
