@@ -60,9 +60,13 @@ Var DataFolder
 !ifdef SHIPS_WINDOW_PROGRAM
   !define MUI_FINISHPAGE_RUN "${WINDOW_PROGRAM}"
 !endif
+# The folder page names the one folder it refuses.
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(DirectoryHint)"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+# The player is told before removing that the data stays.
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(UninstallKeepsData)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -72,17 +76,25 @@ Var DataFolder
 
 LangString UninstallName ${LANG_SIMPCHINESE} "卸载 Talvane"
 LangString UninstallName ${LANG_ENGLISH} "Uninstall Talvane"
-LangString DataFolderRefused ${LANG_SIMPCHINESE} "不能安装到 Talvane 的用户数据文件夹（$DataFolder）中：卸载时会与您的数据混在一起。请选择其他文件夹。"
-LangString DataFolderRefused ${LANG_ENGLISH} "Talvane cannot be installed into its user data folder ($DataFolder): uninstalling would mix with your data. Please choose another folder."
+LangString UninstallKeepsData ${LANG_SIMPCHINESE} "将从本机卸载 Talvane。您的数据（所选的游戏文件夹、已应用的皮肤、预览图片）保留在 $DataFolder 中。点击 [卸载(U)] 开始卸载。"
+LangString UninstallKeepsData ${LANG_ENGLISH} "Talvane will be uninstalled. Your data (the game folder you picked, the applied skins, the previews) stays in $DataFolder. Click Uninstall to start."
+LangString DataFolderRefused ${LANG_SIMPCHINESE} "Talvane 在 $DataFolder 中保存您的数据，程序不能安装在该文件夹中。请选择其他文件夹。"
+LangString DataFolderRefused ${LANG_ENGLISH} "Talvane keeps your data in $DataFolder, so the program cannot be installed there. Please choose another folder."
+LangString DirectoryHint ${LANG_SIMPCHINESE} "安装程序将把 Talvane 安装到以下文件夹。要安装到其他文件夹，请点击 [浏览(B)...]。Talvane 在 $DataFolder 中保存您的数据，请不要选择该文件夹。"
+LangString DirectoryHint ${LANG_ENGLISH} "Setup will install Talvane in the following folder. To install in a different folder, click Browse. Talvane keeps your data in $DataFolder: do not choose that folder."
 
 # The folder the programs keep the player's data in: %LOCALAPPDATA%\Talvane, as they find it.
-Function FindDataFolder
-  ReadEnvStr $DataFolder LOCALAPPDATA
-  ${If} $DataFolder == ""
-    StrCpy $DataFolder "$LOCALAPPDATA"
-  ${EndIf}
-  StrCpy $DataFolder "$DataFolder\Talvane"
-FunctionEnd
+!macro FIND_DATA_FOLDER un
+  Function ${un}FindDataFolder
+    ReadEnvStr $DataFolder LOCALAPPDATA
+    ${If} $DataFolder == ""
+      StrCpy $DataFolder "$LOCALAPPDATA"
+    ${EndIf}
+    StrCpy $DataFolder "$DataFolder\Talvane"
+  FunctionEnd
+!macroend
+!insertmacro FIND_DATA_FOLDER ""
+!insertmacro FIND_DATA_FOLDER "un."
 
 # Sets $0 to 1 when $INSTDIR is the data folder or lies inside it (letter case ignored, as the file
 # system ignores it), else 0.
@@ -152,6 +164,10 @@ Section "Talvane"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+Function un.onInit
+  Call un.FindDataFolder
+FunctionEnd
 
 Section "Uninstall"
   # Both languages' names: the uninstaller may run in another language than the installer did.
