@@ -61,13 +61,12 @@ installed_path() {
   esac
 }
 
-# The data folder is refused as the install folder, silently too, and nothing is written.
-set +e
-wine "$setup" /S "/D=$local_win\\Talvane" >/dev/null 2>&1
-refused=$?
-set -e
-[ "$refused" -ne 0 ] || fail "the installer took the data folder as its install folder"
-[ ! -e "$data_dir" ] || fail "the refused install wrote: $(find "$data_dir" | head -n 5)"
+# The data folder, however spelt, and any folder inside it are refused as the install folder,
+# silently too, and nothing is written.
+for refused in "$local_win\\Talvane" "$local_win\\TALVANE\\" "$local_win\\Talvane\\Programs"; do
+  if wine "$setup" /S "/D=$refused" >/dev/null 2>&1; then fail "the installer took $refused as its install folder"; fi
+  [ ! -e "$data_dir" ] || fail "the install refused at $refused wrote: $(find "$data_dir" | head -n 5)"
+done
 
 wine "$setup" /S || fail "setup.exe /S exited with $?"
 for name in "${shipped[@]}"; do
