@@ -94,13 +94,13 @@ bool Holds(const std::string& text, const std::string& part) { return text.find(
 
 TEST_F(GameFolderCommands, AGameFolderThatIsNotThereStopsEveryCommand) {
   const std::string table = ReadFileBytes(program.File("cc.edb"));
-  const fs::path missing = elsewhere.host / "英雄联盟";
+  const fs::path missing = elsewhere.host / HostFromUtf8("英雄联盟");
   for (const Call& call : Calls()) {
     SCOPED_TRACE(call.command);
-    const ProgramResult run = Run(call, missing.string());
+    const ProgramResult run = Run(call, Utf8Of(missing));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(
-        Holds(run.err, "talvane-cli " + call.command + ": the game folder " + missing.string() + " does not exist\n"))
+        Holds(run.err, "talvane-cli " + call.command + ": the game folder " + Utf8Of(missing) + " does not exist\n"))
         << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(fs::exists(missing));

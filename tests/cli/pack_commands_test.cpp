@@ -1,119 +1,12 @@
 // talvane-cli's pack commands, run as a child process on a program folder of their own (the build's
 // cc.edb, settings and he\s.zip copied into a sandbox), a sandbox game folder and a loopback pack
 // site.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <mutex>
-#include <nlohmann/json.hpp>
-
-#include "game/mount_list.h"
-#include "heroes/applied_skins.h"
-#include "platform/files.h"
-#include "platform/ini.h"
-#include "tests/support/dead_process.h"
-#include "tests/support/file_host_page.h"
-#include "tests/support/loopback_server.h"
-#include "tests/support/net_fault_site.h"
-#include "tests/support/pack_bytes.h"
-#include "tests/support/program_run.h"
-#include "tests/support/staged_program_folder.h"
-#include "tests/support/temp_folder.h"
-#include "text/encoding.h"
+#include "tests/cli/pack_commands_fixture.h"
+#include "tests/support/system_words.h"
 
 namespace talvane {
+namespace pack_commands {
 namespace {
-using testing::EndedProcessId;
-using testing::LeftoverName;
-using testing::ZipBytes;
-namespace fs = std::filesystem;
-using nlohmann::json;
-using testing::ProgramResult;
-using testing::RunProgramWithErrors;
-
-const std::string kJpeg = "\xFF\xD8\xFF\xE0 a preview";
-const std::string kPng = "\x89PNG\r\n\x1A\n a preview";
-
-// The publisher's site: pictures and packs by name, a file host page, all counted.
-struct PackSite {
-  PackSite() {
-    server.routes().Get(R"(/(\w+)/([\w.]+))", [this](const httplib::Request& q, httplib::Response& a) {
-      ++requests;
-      std::lock_guard lock(mutex);
-      const auto found = files.find(std::string(q.matches[1]) + "/" + std::string(q.matches[2]));
-      if (found == files.end()) {
-        a.status = 404;
-        return;
-      }
-      a.set_content(found->second, q.matches[1] == "page" ? "text/html" : "application/octet-stream");
-    });
-    server.Start();
-  }
-  void Set(const std::string& path, std::string bytes) {
-    std::lock_guard lock(mutex);
-    files[path] = std::move(bytes);
-  }
-  std::string Url(const std::string& path) const { return server.url("/" + path); }
-
-  std::mutex mutex;
-  std::map<std::string, std::string> files;
-  std::atomic<int> requests{0};
-  testing::LoopbackServer server;
-};
-
-struct PackCommands : ::testing::Test {
-  TempFolder program;
-  TempFolder game;
-  PackSite site;
-
-  void SetUp() override {
-    testing::StageProgramFolder(TALVANE_TEST_BIN_DIR, program.host);
-    testing::StageGameFolder(game.host);
-    ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), "Game\\a.zip\r\n"));
-
-    site.Set("pic/1.jpg", kJpeg);
-    site.Set("pic/2.png", kPng);
-    site.Set("pic/3.jpg", kJpeg);
-    site.Set("zip/ditu1.zip", ZipBytes(60000));
-    site.Set("zip/ditu2.zip", ZipBytes(70000));
-    site.Set("zip/he2.zip", ZipBytes(80000));
-    site.Set("page/he2", testing::FileHostMainBlock(site.Url("zip/he2.zip"), "V", "W"));
-  }
-
-  // A configuration page with the catalogue's map and custom hero skin sections.
-  std::string Config(const std::string& maps, const std::string& customSkins, const std::string& customSwitch = "y") {
-    const fs::path page = program.host / ("config" + std::to_string(++configs_) + ".html");
-    std::ofstream(page) << "<div class=\"txtcont\"><p>[mmmm][ditu-" << maps << "-ditu][zzpf-" << customSkins
-                        << "-zzpf][/mmmm]</p><p>[jjjj]<ffxz>" << customSwitch << "</xz>[/jjjj]<br /><br /></p></div>";
-    return page.string();
-  }
-  std::string CleanMaps() {
-    return "!-2-!<1-地图一----" + site.Url("pic/1.jpg") + "====" + site.Url("zip/ditu1.zip") + "-1>\r\n<2-Map two----" +
-           site.Url("pic/2.png") + "====" + site.Url("zip/ditu2.zip") + "-2>";
-  }
-  std::string CustomSkins() {
-    return "!-2-!<1-Annie[]Base----" + site.Url("pic/3.jpg") + "====" + site.Url("zip/none.zip") +
-           "-1><2-Annie[]Tibbers----" + site.Url("pic/3.jpg") + "====" + site.Url("page/he2") + "-2>";
-  }
-
-  ProgramResult Cli(std::vector<std::string> args, bool withFolders = true) {
-    args.insert(args.begin(), TALVANE_CLI);
-    if (withFolders)
-      args.insert(args.end(), {"--program-dir", program.host.string(), "--game-root", game.host.string()});
-    return RunProgramWithErrors(args);
-  }
-  std::string List() { return ReadFileBytes(MountListPath(game.program)); }
-  Path Pack(const std::string& name) { return ModFolderPath(game.program) / name; }
-
- private:
-  int configs_ = 0;
-};
-
 TEST_F(PackCommands, ListShowsTheItemsAndFetchesOnlyTheMissingPreviews) {
   const std::string config = Config(CleanMaps(), CustomSkins());
   fs::create_directories(program.host / "ditu");
@@ -252,57 +145,6 @@ TEST_F(PackCommands, InstallNamesTheStatusOfAFileHostPageThatIsGone) {
 // Each fault of the network ends `packs install` within the short waits with the window's message
 // and exit 1, and leaves the package folder and the list as they were; the answers that are sound
 // despite their form (encoded, chunked, redirected, over HTTPS) install.
-TEST_F(PackCommands, InstallEndsEachNetworkFaultInTimeAndLeavesNothing) {
-  TempFolder certificates;
-  testing::NetFaultSite faultSite(certificates.host);
-  ASSERT_TRUE(faultSite.ready());
-  const ScopedEnv waits("TALVANE_HTTP_WAITS", testing::kFaultWaitsText);
-  const ScopedEnv authorities("SSL_CERT_FILE", faultSite.trustedCertificate());
-  const std::vector<testing::NetFault> faults = faultSite.Faults();
-  std::string maps = "!-" + std::to_string(faults.size()) + "-!";
-  for (size_t i = 0; i < faults.size(); ++i) {
-    const std::string n = std::to_string(i + 1);
-    maps += "<" + n + "-n----p====" + faults[i].url + "-" + n + ">";
-  }
-  const std::string config = Config(maps, CustomSkins());
-  const fs::path logz = game.host / "Game" / "Logz";
-  const auto entries = [&] { return FolderEntries(logz); };
-  const std::string list = List();
-  const std::vector<std::string> before = entries();
-
-  for (size_t i = 0; i < faults.size(); ++i) {
-    const testing::NetFault& fault = faults[i];
-    SCOPED_TRACE(fault.what);
-    const std::string name = "ditu" + std::to_string(i + 1) + ".zip";
-    const auto start = std::chrono::steady_clock::now();
-    const ProgramResult run = Cli({"packs", "install", "ditu", std::to_string(i + 1), "--config", config});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    if (fault.end == testing::FaultEnd::Installed) {
-      EXPECT_EQ(run.exitCode, 0) << run.err;
-      EXPECT_NE(run.out.find("安装完成，请进入游戏体验！"), std::string::npos) << run.out;
-      EXPECT_EQ(ReadFileBytes(Pack(name)), testing::NetFaultSite::Pack());
-      EXPECT_EQ(List(), "Game\\a.zip\r\nLogz\\" + name + "\r\n");
-      std::vector<std::string> expected = before;
-      expected.push_back(name);
-      std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(entries(), expected);
-    } else {
-      EXPECT_EQ(run.exitCode, 1) << run.err;
-      EXPECT_NE(run.err.find(testing::FaultMessage(fault.end)), std::string::npos) << run.err;
-      EXPECT_EQ(run.out.find("安装完成"), std::string::npos) << run.out;
-      EXPECT_EQ(List(), list);
-      EXPECT_EQ(entries(), before) << "no pack and no temporary file";
-    }
-    // Whatever the row came to, the next one starts from the folder as it was.
-    if (FileExists(Pack(name))) {
-      ASSERT_TRUE(DeleteFile(Pack(name)));
-    }
-    ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
-  }
-  EXPECT_EQ(faultSite.plainAsks(), 0) << "the redirect from HTTPS to plain HTTP is not followed";
-  EXPECT_EQ(faultSite.strangerAnswers(), 0) << "no request passes the refused certificate";
-}
-
 TEST_F(PackCommands, RemoveTakesThePacksLineAndFileAndSaysWhenItIsNotInstalled) {
   ASSERT_TRUE(WriteFileWhole(Pack("yan3.zip"), "zip"));
   ASSERT_TRUE(WriteFileWhole(Pack("ditu1.zip"), "zip"));
@@ -476,7 +318,8 @@ TEST_F(PackCommands, ARemovalThatFailsSaysWhy) {
   fs::create_directories(inTheWay / "inside");
   const ProgramResult failed = Cli({"packs", "remove", "ditu", "3"});
   EXPECT_EQ(failed.exitCode, 1);
-  EXPECT_NE(failed.err.find("talvane-cli packs remove: cannot delete " + inTheWay.string() + ": Is a directory"),
+  EXPECT_NE(failed.err.find("talvane-cli packs remove: cannot delete " + inTheWay.string() + ": " +
+                            testing::FolderInTheWayWords()),
             std::string::npos)
       << failed.err;
   EXPECT_EQ(failed.out, "");
@@ -485,9 +328,9 @@ TEST_F(PackCommands, ARemovalThatFailsSaysWhy) {
 
 TEST_F(PackCommands, ImportCopiesAZipAndRefusesWhatIsNone) {
   TempFolder downloads;
-  const fs::path zip = downloads.host / "我的.zip";
+  const fs::path zip = downloads.host / HostFromUtf8("我的.zip");
   std::ofstream(zip) << "my pack";
-  const ProgramResult imported = Cli({"packs", "import", zip.string()});
+  const ProgramResult imported = Cli({"packs", "import", Utf8Of(zip)});
   ASSERT_EQ(imported.exitCode, 0) << imported.err;
   EXPECT_NE(imported.out.find("导入安装成功，请进入游戏体验！"), std::string::npos) << imported.out;
   EXPECT_EQ(ReadFileBytes(Pack(Utf8ToGbk("我的.zip"))), "my pack");
@@ -558,27 +401,22 @@ TEST_F(PackCommands, CatalogueCheckNamesEachProblemOnce) {
   EXPECT_EQ(out["problems"][2]["problem"], "no name");
 }
 
-}  // namespace
-}  // namespace talvane
-
-namespace talvane {
-namespace {
-
 // A section whose count is far past its records lists the records it holds, at once.
 TEST_F(PackCommands, CatalogueListsTheRecordsPresentWhateverTheCountSays) {
   const std::string records = "<1-a----====u1-1><2-b----====u2-2><3-c----====u3-3>";
-  const std::string far = Config("!-2000000000-!" + records, "");
-  const ProgramResult listed = Cli({"catalogue", far, "--kind", "ditu", "--json"}, false);
+  const std::string pastItsRecords = Config("!-2000000000-!" + records, "");
+  const ProgramResult listed = Cli({"catalogue", pastItsRecords, "--kind", "ditu", "--json"}, false);
   ASSERT_EQ(listed.exitCode, 0) << listed.err;
   const json out = json::parse(listed.out);
   EXPECT_EQ(out["count"], 2000000000);
   ASSERT_EQ(out["records"].size(), 3u);
   EXPECT_EQ(out["records"][2]["name"], "c");
   auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
-  EXPECT_EQ(firstLine(Cli({"catalogue", far, "--kind", "ditu"}, false).out),
+  EXPECT_EQ(firstLine(Cli({"catalogue", pastItsRecords, "--kind", "ditu"}, false).out),
             "3 records (the section's count says 2000000000)");
   EXPECT_EQ(firstLine(Cli({"catalogue", Config("!-2-!" + records, ""), "--kind", "ditu"}, false).out), "2 records");
 }
 
 }  // namespace
+}  // namespace pack_commands
 }  // namespace talvane

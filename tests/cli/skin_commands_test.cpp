@@ -194,13 +194,14 @@ TEST_F(SkinCommands, SkinsListsTheNamesWithTheConfigurationsExtraNamesAndFetches
   EXPECT_EQ(asked, static_cast<int>(2 * count));
   const std::string last = "Garen_" + std::to_string(count - 1) + ".jpg";
   EXPECT_EQ(after["pictures"][count - 1]["thumbnailBytes"], static_cast<int>(("\xFF\xD8\xFF jpeg " + last).size()));
-  // The pictures are named by their Linux paths, where the fetch put them.
+  // The pictures are named by their system paths, where the fetch put them.
   for (const json& picture : after["pictures"]) {
     for (const char* which : {"thumbnail", "splash"}) {
       const std::string path = picture[which].get<std::string>();
       SCOPED_TRACE(path);
-      EXPECT_EQ(path.find('\\'), std::string::npos);
-      EXPECT_TRUE(path.starts_with(program.host.string() + "/"));
+      const char separator = static_cast<char>(fs::path::preferred_separator);
+      EXPECT_EQ(path.find(separator == '/' ? '\\' : '/'), std::string::npos);
+      EXPECT_TRUE(path.starts_with(program.host.string() + separator));
       EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(path)),
                 picture[std::string(which) + "Bytes"].get<std::int64_t>());
     }

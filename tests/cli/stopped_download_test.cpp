@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "tests/support/dead_process.h"
+#include "tests/support/linux/program_start.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/temp_folder.h"

@@ -13,6 +13,7 @@
 #include "tests/support/log_folder.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/program_run.h"
+#include "tests/support/system_words.h"
 #include "tests/support/temp_folder.h"
 #include "text/encoding.h"
 
@@ -57,7 +58,7 @@ class DownloadFailureTest : public ::testing::Test {
         {"no folder",
          server_.url("/whole.zip?token=abc"),
          folder_.File("gone") + "\\c.zip",
-         {"cannot write ", "/gone/c.zip", "No such file or directory"}},
+         {"cannot write ", "gone", "c.zip: " + testing::MissingFolderWords()}},
     };
   }
 

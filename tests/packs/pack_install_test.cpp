@@ -50,7 +50,8 @@ struct DownloadJobs : ::testing::Test {
 
 TEST_F(DownloadJobs, AMapJobHoldsWhereThePackGoesAndWhetherItIsThere) {
   const std::string record = "Map three----http://p/3.jpg====http://h/ditu3.zip";
-  const std::string path = game.program + "\\Game\\logz\\ditu3.zip";
+  // Spelt as the program spells the package folder: on Windows a path's equality goes by its letters.
+  const Path path = ModFolderPath(game.program) / "ditu3.zip";
   struct Case {
     const char* what;
     bool present;
@@ -63,7 +64,7 @@ TEST_F(DownloadJobs, AMapJobHoldsWhereThePackGoesAndWhetherItIsThere) {
     const DownloadJob job = MakeDownloadJob(Kind("ditu"), 3, record, game.program, DownloadJob{});
     EXPECT_EQ(job.alreadyPresent, c.present);
     EXPECT_EQ(job.packUrl, "http://h/ditu3.zip");
-    EXPECT_EQ(job.targetPath, c.present ? "" : path);
+    EXPECT_EQ(job.targetPath, c.present ? Path() : path);
     EXPECT_EQ(job.gameRootAtClick, game.program);
     EXPECT_EQ(job.fileName, "ditu3.zip");
     EXPECT_EQ(job.kindPrefix, "ditu");
@@ -83,7 +84,7 @@ TEST_F(DownloadJobs, EachKindNamesItsFileByItsPrefix) {
   for (const Case& c : cases) {
     const DownloadJob job = MakeDownloadJob(Kind(c.tag), 5, "", game.program, DownloadJob{});
     EXPECT_EQ(job.fileName, c.fileName) << c.tag;
-    EXPECT_EQ(job.targetPath, game.program + "\\Game\\logz\\" + c.fileName) << c.tag;
+    EXPECT_EQ(job.targetPath, ModFolderPath(game.program) / c.fileName) << c.tag;
     EXPECT_EQ(job.packUrl, "") << c.tag;  // no record 5: the download will fail
   }
 }

@@ -4,11 +4,6 @@
 // request's headers and then runs the script, which writes raw bytes and pauses; the connection
 // closes when the script returns. Only 127.0.0.1.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -17,6 +12,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "tests/support/loopback_socket.h"
 
 namespace talvane::testing {
 
@@ -29,7 +26,11 @@ class ScriptedServer {
     bool Send(std::string_view bytes) {
       while (!bytes.empty()) {
         if (server_.stopping_) return false;
-        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        // A client that reads nothing fills the line: the wait is short so a stop is seen.
+        const int ready = WaitWritable(fd_, 20);
+        if (ready < 0) return false;
+        if (ready == 0) continue;
+        const long n = SendSome(fd_, bytes.data(), bytes.size());
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<size_t>(n));
       }
@@ -48,8 +49,7 @@ class ScriptedServer {
     // Ends the connection with a reset (RST) instead of the orderly close, as a server that
     // crashed or a middlebox that gave up would; the script returns right after.
     void Reset() {
-      const linger abort{1, 0};
-      ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      ResetAtClose(fd_);
       reset_ = true;
     }
     const std::string& request() const { return request_; }
@@ -63,26 +63,18 @@ class ScriptedServer {
 
    private:
     friend class ScriptedServer;
-    Answer(ScriptedServer& server, int fd, std::string request)
+    Answer(ScriptedServer& server, Socket fd, std::string request)
         : server_(server), fd_(fd), request_(std::move(request)) {}
     ScriptedServer& server_;
-    int fd_;
+    Socket fd_;
     std::string request_;
     bool reset_ = false;
   };
   using Script = std::function<void(Answer&)>;
 
   explicit ScriptedServer(Script script) : script_(std::move(script)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = BindLoopback(true, port_);
+    if (listener_ == kNoSocket) return;
     acceptor_ = std::thread([this] { AcceptLoop(); });
   }
   ~ScriptedServer() { Stop(); }
@@ -94,37 +86,38 @@ class ScriptedServer {
 
   void Stop() {
     if (stopping_.exchange(true)) return;
-    ::shutdown(listener_, SHUT_RDWR);
     if (acceptor_.joinable()) acceptor_.join();
-    ::close(listener_);
+    if (listener_ != kNoSocket) CloseSocket(listener_);
     std::vector<std::thread> connections;
     {
       std::lock_guard lock(mutex_);
-      for (const int fd : open_) ::shutdown(fd, SHUT_RDWR);
+      for (const Socket fd : open_) ShutDown(fd);
       connections.swap(connections_);
     }
     for (std::thread& t : connections) t.join();
   }
 
  private:
+  // Every wait is short, so the loops see a stop without a call that only a client could end.
   void AcceptLoop() {
     while (!stopping_) {
-      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (stopping_) return;
-        continue;
-      }
+      if (WaitReadable(listener_, 20) <= 0) continue;
+      const Socket fd = AcceptConnection(listener_);
+      if (fd == kNoSocket) continue;
       std::lock_guard lock(mutex_);
       open_.push_back(fd);
       connections_.emplace_back([this, fd] { Serve(fd); });
     }
   }
 
-  void Serve(int fd) {
+  void Serve(Socket fd) {
     std::string request;
     char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    while (request.find("\r\n\r\n") == std::string::npos && !stopping_) {
+      const int ready = WaitReadable(fd, 20);
+      if (ready < 0) break;
+      if (ready == 0) continue;
+      const long n = ReceiveSome(fd, buffer, sizeof buffer);
       if (n <= 0) break;
       request.append(buffer, static_cast<size_t>(n));
     }
@@ -137,17 +130,17 @@ class ScriptedServer {
     std::lock_guard lock(mutex_);
     std::erase(open_, fd);
     // A shutdown would send the orderly FIN ahead of the reset.
-    if (!reset) ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
+    if (!reset) ShutDown(fd);
+    CloseSocket(fd);
   }
 
   Script script_;
-  int listener_ = -1;
+  Socket listener_ = kNoSocket;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
   std::mutex mutex_;
-  std::vector<int> open_;
+  std::vector<Socket> open_;
   std::vector<std::thread> connections_;
 };
 

@@ -71,4 +71,15 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// A host path from UTF-8 and back. A narrow string is the ANSI code page's on Windows, not UTF-8,
+// so a name like "英雄联盟" goes through char8_t to reach the folder, and to reach a program's
+// command line or a message it is compared with.
+inline std::filesystem::path HostFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string Utf8Of(const std::filesystem::path& host) {
+  const std::u8string text = host.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace talvane
