@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/state_folder.h"
 #include "platform/testing/log.h"
 #include "tests/support/log_folder.h"
 #include "text/encoding.h"
@@ -127,6 +128,12 @@ TEST_F(LogTest, WithoutAStateFolderNothingIsWrittenAndNothingFails) {
   ScopedEnv home("HOME", "");
   LogLine("goes nowhere");
   EXPECT_FALSE(fs::exists("relative"));
+  EXPECT_TRUE(StateFolder().empty()) << "no folder is named for the program's other state either";
+}
+
+TEST_F(LogTest, TheStateFolderIsTheLogsFolder) {
+  LogLine("here");
+  EXPECT_EQ(StateFolder().Host(), log_.logFile().parent_path());
 }
 
 TEST(LoggedUrl, KeepsTheAddressAndDropsWhatMayBeSecret) {

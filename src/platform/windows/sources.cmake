@@ -11,6 +11,7 @@ add_library(talvane_platform_windows STATIC
   platform/portable/file_lock.cpp
   platform/windows/log_file.cpp
   platform/portable/log_file.cpp
+  platform/portable/state_folder.cpp
   platform/simpleini/ini_simpleini.cpp
   platform/windows/program_dir.cpp
   platform/portable/program_dir.cpp
