@@ -2,9 +2,9 @@
 // holding the system's web browser control, in the plainest way the control can be held (a client
 // site that is also its in-place site, nothing else), navigating to the given page.
 //   bare_webbrowser_window.exe URL
-#include <windows.h>
-#include <ole2.h>
 #include <exdisp.h>
+#include <ole2.h>
+#include <windows.h>
 
 namespace {
 
@@ -39,8 +39,8 @@ class Site final : public IOleClientSite, public IOleInPlaceSite {
   STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
   STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
   STDMETHODIMP OnUIActivate() override { return S_OK; }
-  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
-                                LPRECT clip, LPOLEINPLACEFRAMEINFO info) override {
+  STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
+                                LPOLEINPLACEFRAMEINFO info) override {
     *frame = nullptr;
     *document = nullptr;
     *position = kPanel;
