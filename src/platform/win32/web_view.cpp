@@ -24,6 +24,8 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TalvaneWebView";
 // wParam: 1 loaded, 0 failed.
 constexpr UINT kPageEndedMessage = WM_APP + 0x57;
+// The control has nothing to show pages with.
+constexpr UINT kNoPagesMessage = WM_APP + 0x58;
 
 // One reference to a COM object, released with the holder.
 template <class T>
@@ -297,7 +299,12 @@ class Site final : public IOleClientSite,
         // The control goes on to show its own error page; its DocumentComplete is not this page's.
         if (isTopFrame(5)) {
           const HRESULT status = StatusOf(parameters->rgvarg[1]);
-          if (CannotShowPages(status)) SayNoPagesOnce("cannot show pages (" + Hex(status) + ")");
+          // Wine's control tells an error status first (a 404) and then that it had no viewer for
+          // the error's body: either may come after the end was told.
+          if (CannotShowPages(status)) {
+            SayNoPagesOnce("cannot show pages (" + Hex(status) + ")");
+            PostMessageW(window_, kNoPagesMessage, 0, 0);
+          }
           Tell(false);
         }
         break;
@@ -370,6 +377,12 @@ LRESULT CALLBACK WebView::Host::WindowProc(HWND window, UINT message, WPARAM wPa
     }
     case WM_SIZE:
       host->FitControl();
+      return 0;
+    case kNoPagesMessage:
+      // A control with nothing to show pages with would stay an empty white box over the view:
+      // hidden, it leaves the view's own background, as a view without the control has.
+      if (const HWND control = GetWindow(window, GW_CHILD)) ShowWindow(control, SW_HIDE);
+      InvalidateRect(window, nullptr, TRUE);
       return 0;
     case kPageEndedMessage:
       // The handler may destroy the view: nothing of it is touched after the call.

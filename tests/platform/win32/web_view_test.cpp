@@ -117,7 +117,7 @@ class WebViewTest : public ::testing::Test {
 };
 
 // A real HTTP server on 127.0.0.1 (Winsock, on a thread of its own) that answers every request
-// with one HTML page and counts the requests.
+// with one HTML page, as 404 Not Found for a path that begins /missing, and counts the requests.
 class PageServer {
  public:
   explicit PageServer(std::string html) : html_(std::move(html)) {
@@ -155,8 +155,11 @@ class PageServer {
         request.append(buffer, static_cast<size_t>(got));
       }
       if (request.rfind("GET ", 0) == 0) ++requests_;
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                 std::to_string(html_.size()) + "\r\nConnection: close\r\n\r\n" + html_;
+      const bool missing = request.rfind("GET /missing", 0) == 0;
+      const std::string answer =
+          std::string(missing ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+          "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(html_.size()) +
+          "\r\nConnection: close\r\n\r\n" + html_;
       send(client, answer.data(), static_cast<int>(answer.size()), 0);
       shutdown(client, SD_SEND);
       closesocket(client);
@@ -268,7 +271,7 @@ TEST_F(WebViewTest, TheControlFollowsTheViewsSize) {
   }
 }
 
-TEST_F(WebViewTest, APageOnALoopbackServerEndsOnceAndARefusedPortEndsFailed) {
+TEST_F(WebViewTest, APageEndsOnceAndAMissingPageOrARefusedPortEndsFailed) {
   const PageServer server("<html><head><title>news</title></head><body>today</body></html>");
   const ParentWindow parent;
 
@@ -282,14 +285,18 @@ TEST_F(WebViewTest, APageOnALoopbackServerEndsOnceAndARefusedPortEndsFailed) {
   PumpFor(std::chrono::milliseconds(500));
   ASSERT_EQ(page.told.size(), 1u) << "one navigation told more than one end";
   EXPECT_GE(server.requests(), 1) << "the control did not ask the server for the page";
+  const HWND control = GetWindow(pageView.hwnd(), GW_CHILD);
+  ASSERT_NE(control, nullptr);
   if (page.told[0]) {
+    EXPECT_TRUE(IsWindowVisible(control));
     std::cout << "[ note ] the control showed the loopback page: its end was told as loaded\n";
   } else {
     // Here the page came and nothing could show it: that is the one case of a fetched page ending
-    // failed, and the log says it.
+    // failed, the log says it, and the view shows its own background rather than the empty control.
     EXPECT_EQ(LinesWith(std::string(kNoPagesLine) + " cannot show pages"), 1) << processLog->Text();
+    EXPECT_FALSE(IsWindowVisible(control)) << "the control that cannot show pages still covers the view";
     std::cout << "[ note ] this system's control cannot show pages: checked instead that it fetched the page, "
-                 "told its end once, as failed, and that the log says why\n";
+                 "told its end once, as failed, that the log says why and that the view shows its background\n";
   }
 
   Ends refused;
@@ -299,6 +306,19 @@ TEST_F(WebViewTest, APageOnALoopbackServerEndsOnceAndARefusedPortEndsFailed) {
       << "the refused page's end was never told";
   PumpFor(std::chrono::milliseconds(500));
   EXPECT_EQ(refused.told, std::vector<bool>{false});
+  // A page that could not be had leaves the control's own error page in the view.
+  EXPECT_TRUE(IsWindowVisible(GetWindow(refusedView.hwnd(), GW_CHILD)));
+
+  // A page that is not there ends failed once, whatever the control goes on to show.
+  Ends missing;
+  WebView missingView(parent.get(), 3, kPanel, kBackground, missing.Sink());
+  missingView.Navigate(Wide(server.url("/missing")));
+  ASSERT_TRUE(PumpUntil([&] { return !missing.told.empty(); }, std::chrono::seconds(30)));
+  PumpFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(missing.told, std::vector<bool>{false});
+  if (!page.told[0]) {
+    EXPECT_FALSE(IsWindowVisible(GetWindow(missingView.hwnd(), GW_CHILD)));
+  }
 
   // A second page in the same view ends on its own.
   pageView.Navigate(Wide(server.url("/news")));
