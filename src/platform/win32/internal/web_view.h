@@ -2,9 +2,12 @@
 // The web view on Win32: the system's web browser control (IWebBrowser2) hosted in a child window
 // of its own, the program being the control's OLE container (client site, in-place site, a
 // DWebBrowserEvents2 sink). It only navigates; its page's end (DocumentComplete, or
-// NavigateError) is told through `pageLoaded`. No WebView2 runtime is assumed. Where the control
-// cannot be made (Wine without its Gecko package), the view stays a blank child window of the
-// skin's background, says so once in the log, and Navigate does nothing.
+// NavigateError) is told through `pageLoaded`, once a navigation, from the thread's message loop
+// (so the handler may destroy the view). No WebView2 runtime is assumed. Where the control cannot
+// be made, the view stays a blank child window of the skin's background and Navigate does nothing;
+// where it is made but has nothing to show pages with (Wine without its Gecko package), it still
+// fetches each page and tells it failed, and the view shows the same background. Either is said
+// once in the log.
 //
 // Made, used and destroyed on the UI thread, which has called OleInitialize.
 
