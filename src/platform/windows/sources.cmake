@@ -19,6 +19,8 @@ add_library(talvane_platform_windows STATIC
   platform/windows/window_list.cpp
   platform/windows/shell.cpp
   platform/windows/signal_stop.cpp
+  platform/windows/termination_signals.cpp
+  platform/windows/own_program.cpp
   platform/windows/standard_streams.cpp
   # HTTP on WinHTTP, with the program's own cookie store
   platform/http/http_exchange_check.cpp
