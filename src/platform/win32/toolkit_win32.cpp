@@ -78,6 +78,10 @@ Win32Toolkit::~Win32Toolkit() {
   nodes_.clear();
   if (hidden_) ::DestroyWindow(hidden_);
   gToolkit = nullptr;
+  // A quit the loop did not take stays with the thread, and would end the next toolkit's at once.
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   if (oleStarted_) OleUninitialize();
 }
 

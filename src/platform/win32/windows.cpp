@@ -363,6 +363,13 @@ LRESULT Win32Toolkit::SkinWindowMessage(ControlId id, HWND hwnd, UINT message, W
       EndPaint(hwnd, &paint);
       return 0;
     }
+    case WM_PRINTCLIENT: {
+      // PrintWindow: the same picture as the screen's, into the caller's device.
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      if (Node* window = FindType(id, Type::Window)) PaintWindow(*window, reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
     case WM_ERASEBKGND:
       return 1;  // the paint covers everything
     case WM_CTLCOLOREDIT: {
