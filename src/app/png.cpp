@@ -15,7 +15,7 @@ void Put32(std::string& out, unsigned long v) {
 }
 
 void Chunk(std::string& out, const char* type, const std::string& data) {
-  Put32(out, data.size());
+  Put32(out, static_cast<unsigned long>(data.size()));  // a chunk holds far less than 4 GiB
   const std::string body = std::string(type, 4) + data;
   out += body;
   Put32(out, crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));

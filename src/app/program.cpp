@@ -1,9 +1,6 @@
 // The desktop program: builds AppState, creates MainWindow, runs the start-up and the event loop.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
 #include "app/app_state.h"
@@ -14,6 +11,7 @@
 #include "platform/desktop_toolkit.h"
 #include "platform/environment.h"
 #include "platform/http_get.h"
+#include "platform/own_program.h"
 #include "platform/processes.h"
 #include "platform/program_dir.h"
 #include "platform/shell.h"
@@ -22,19 +20,6 @@
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
-
-namespace {
-
-// The program's own executable file name, as the process list shows it.
-std::string OwnExecutableName() {
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::string first;
-  std::getline(cmdline, first, '\0');
-  const size_t cut = first.find_last_of("/\\");
-  return talvane::Utf8ToGbk(cut == std::string::npos ? first : first.substr(cut + 1));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace talvane;

@@ -1,25 +1,19 @@
 #pragma once
-// The signals by which the desktop session (logout, shutdown), a terminal (Ctrl+C, a closed
-// terminal) and `kill` ask the program to end: SIGTERM, SIGINT and SIGHUP. The window program
-// answers them with the shutdown a confirmed close runs, so they must not end it where they land:
-// they are blocked in every thread and read on the UI thread alone (Toolkit::OnTerminationRequest).
-// A signal the process was started ignoring (nohup, a script's background job) stays ignored.
-
-#include <signal.h>
+// The requests by which the desktop session (logout, shutdown), a terminal or console (Ctrl+C, a
+// closed terminal or console window) and, on Linux, `kill` ask the program to end. The window
+// program answers them with the shutdown a confirmed close runs, so they must not end it where
+// they land: they are held back from the start and read on the UI thread alone
+// (Toolkit::OnTerminationRequest).
+//
+// Linux: SIGTERM, SIGINT and SIGHUP, blocked in every thread (termination_signal_set.h has the set
+// and the mask a child is started with). Windows: the console's control events, taken by a
+// handler of the program's that keeps them pending for the toolkit instead of ending the process.
 
 namespace talvane {
 
-// SIGTERM, SIGINT and SIGHUP, without those the process was started ignoring.
-sigset_t TerminationSignals();
-
-// Blocks the termination signals in the calling thread; the threads it starts afterwards inherit
-// the block. Called first in main, before any thread exists, so that no thread is left where such
-// a signal could end the process; they wait, pending, for their reader.
+// Holds the termination requests back from now on. Called first in main, before any thread
+// exists, so that no thread is left where such a request could end the process (on Linux the
+// threads started afterwards inherit the block); they wait, pending, for their reader.
 void BlockTerminationSignals();
-
-// The calling thread's signal mask without the termination signals: the mask for a program started
-// from here (posix_spawnattr_setsigmask), which would otherwise inherit the block and outlive
-// every signal meant to end it.
-sigset_t ChildSignalMask();
 
 }  // namespace talvane

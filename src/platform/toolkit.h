@@ -27,6 +27,10 @@
 #include <string_view>
 #include <vector>
 
+// The Windows headers define CreateWindow as a macro for their own function; where they come first,
+// the toolkit's method keeps its name.
+#undef CreateWindow
+
 namespace talvane {
 
 using ControlId = int;  // a window, control, menu, timer or image list; 0 is none

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "huge_picture.h"
-#include "platform/termination_signals.h"
+#include "platform/termination_signal_set.h"
 #include "tests/support/log_folder.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"

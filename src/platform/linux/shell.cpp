@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host_path.h"
-#include "platform/termination_signals.h"
+#include "platform/termination_signal_set.h"
 #include "text/encoding.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/termination_signals.h"
+#include "platform/termination_signal_set.h"
 
 namespace talvane {
 

@@ -1,6 +1,6 @@
-#include "platform/termination_signals.h"
-
 #include <pthread.h>
+
+#include "platform/termination_signal_set.h"
 
 namespace talvane {
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/environment.h"
 #include "platform/host_path.h"
 #include "platform/linux/proc_file.h"
-#include "platform/termination_signals.h"
+#include "platform/termination_signal_set.h"
 #include "text/encoding.h"
 
 extern char** environ;

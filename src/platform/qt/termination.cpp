@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "internal/qt_toolkit.h"
-#include "platform/termination_signals.h"
+#include "platform/termination_signal_set.h"
 
 namespace talvane::qt {
 

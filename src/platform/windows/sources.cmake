@@ -21,6 +21,8 @@ add_library(talvane_platform_windows STATIC
   platform/windows/shell.cpp
   platform/windows/single_instance.cpp
   platform/windows/signal_stop.cpp
+  platform/windows/termination_signals.cpp
+  platform/windows/own_program.cpp
   platform/windows/standard_streams.cpp
   # HTTP on WinHTTP, with the program's own cookie store
   platform/http/http_exchange_check.cpp
@@ -52,14 +54,3 @@ endif()
 add_library(talvane_sqlite3mc STATIC ${TALVANE_SQLITE3MC_DIR}/sqlite3.c)
 target_include_directories(talvane_sqlite3mc SYSTEM PUBLIC ${TALVANE_SQLITE3MC_DIR})
 target_compile_definitions(talvane_sqlite3mc PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION)
-
-# platform/win32: the Win32 toolkit's pictures (WIC, drawn with AlphaBlend) and its icon list. Its
-# headers are in platform/win32/internal/, for the toolkit and its tests only.
-add_library(talvane_win32_icons STATIC
-  platform/win32/pictures.cpp
-  platform/win32/icon_list.cpp
-)
-target_compile_definitions(talvane_win32_icons PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
-target_link_libraries(talvane_win32_icons
-  PUBLIC talvane_platform windowscodecs ole32 gdi32 msimg32 user32
-  PRIVATE talvane_warnings)

@@ -1,0 +1,392 @@
+// The Win32 toolkit on real windows under Wine: ids and names, GBK texts, visibility and pages,
+// the layouts scaled by the pixel ratio, stacking, clicks and keys sent to the windows' handles,
+// modal runs, the hand-over queue, a call off the UI thread, timers and the session's end.
+// FIXME: the message boxes' Enter, Esc and Closed answers are not tested yet: a timer handler does
+// not see the task dialog come up under Wine.
+#include "platform/win32/toolkit_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/toolkit.h"
+#include "text/encoding.h"
+
+// The system's CreateWindow macro would stand in for the toolkit's method.
+#undef CreateWindow
+
+namespace talvane {
+namespace {
+
+std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
+
+class Win32ToolkitTest : public ::testing::Test {
+ protected:
+  void Make(int ratio = 1) {
+    kit = CreateWin32Toolkit(ratio);
+    window = kit->CreateWindow(WindowSpec{"TestWindow", Gbk("测试窗口"), "", 400, 300});
+  }
+  ControlId Add(ControlKind kind, const char* name, Rect rect, const std::string& text = {}, ControlId parent = 0,
+                int page = -1, int pageCount = 0) {
+    return kit->CreateControl(ControlSpec{name, kind, parent ? parent : window, page, rect, text, pageCount});
+  }
+  HWND Handle(ControlId id) { return static_cast<HWND>(Win32HandleOf(*kit, id)); }
+  // Runs `target` modally until `done` holds or three seconds have passed; `start` runs once the
+  // window is up, from the loop.
+  bool RunUntil(ControlId target, const std::function<bool()>& done, const std::function<void()>& start = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const ControlId timer = kit->CreateTimer();
+    bool started = false;
+    kit->SetHandler(timer, [&](const Event&) {
+      if (!started) {
+        started = true;
+        if (start) start();
+        return;
+      }
+      if (done() || std::chrono::steady_clock::now() > deadline) kit->CloseModal(target);
+    });
+    kit->SetTimerPeriod(timer, 10);
+    kit->RunModal(target);
+    kit->SetTimerPeriod(timer, 0);
+    return done();
+  }
+  // A click of the left button at a point of the window's client area (screen pixels).
+  void Click(ControlId onWindow, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageW(Handle(onWindow), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(Handle(onWindow), WM_LBUTTONUP, 0, at);
+  }
+  void ClickControl(ControlId control) {
+    const Rect r = Win32ClientRect(*kit, control);
+    Click(window, r.x + r.width / 2, r.y + r.height / 2);
+  }
+  void Key(HWND to, WPARAM key) { PostMessageW(to, WM_KEYDOWN, key, 1); }
+  std::vector<Event> Record(ControlId id) {
+    kit->SetHandler(id, [this](const Event& e) { events.push_back(e); });
+    return {};
+  }
+  int Count(ControlId source, EventKind kind) {
+    int n = 0;
+    for (const Event& e : events) n += e.source == source && e.kind == kind;
+    return n;
+  }
+  COLORREF PixelAt(int x, int y) {
+    RECT client{};
+    GetClientRect(Handle(window), &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(Handle(window), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF pixel = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+  }
+
+  std::unique_ptr<Toolkit> kit;
+  ControlId window = kNoControl;
+  std::vector<Event> events;
+};
+
+TEST(Win32PixelRatio, IsTheSystemDpiOver96RoundedUp) {
+  const struct {
+    unsigned dpi;
+    int ratio;
+  } cases[] = {{0, 1}, {96, 1}, {97, 2}, {120, 2}, {144, 2}, {192, 2}, {193, 3}, {288, 3}};
+  for (const auto& c : cases) EXPECT_EQ(PixelRatioForDpi(c.dpi), c.ratio) << c.dpi;
+}
+
+TEST_F(Win32ToolkitTest, ControlsAreFoundByNameInTheirOwnWindowAndKeepTheirGbkTexts) {
+  Make();
+  const ControlId other = kit->CreateWindow(WindowSpec{"Other", "", "", 100, 100});
+  struct Case {
+    ControlKind kind;
+    const char* name;
+    const char* text;
+  } cases[] = {{ControlKind::Label, "英雄名字标签", "暗裔剑魔"},
+               {ControlKind::Button, "应用皮肤按钮", "应用皮肤"},
+               {ControlKind::EditBox, "搜索英雄编辑框", "搜索英雄"},
+               {ControlKind::CheckBox, "复选框", "记住密码"},
+               {ControlKind::Frame, "外形框", "周免英雄"}};
+  std::vector<ControlId> ids;
+  for (const Case& c : cases) ids.push_back(Add(c.kind, c.name, {10, 10, 120, 30}, Gbk(c.text)));
+  const ControlId twin =
+      kit->CreateControl(ControlSpec{"应用皮肤按钮", ControlKind::Button, other, -1, {0, 0, 10, 10}});
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_NE(ids[i], kNoControl);
+    EXPECT_EQ(kit->FindControl(window, cases[i].name), ids[i]);
+    EXPECT_EQ(kit->Text(ids[i]), Gbk(cases[i].text));
+    kit->SetText(ids[i], Gbk("新的文字：魔蛇之拥"));
+    EXPECT_EQ(kit->Text(ids[i]), Gbk("新的文字：魔蛇之拥"));
+  }
+  EXPECT_EQ(kit->FindControl(other, "应用皮肤按钮"), twin);
+  EXPECT_EQ(kit->FindControl(window, "没有这个控件"), kNoControl);
+  // The edit box is the system's: it holds the text as Unicode.
+  wchar_t shown[64] = {};
+  GetWindowTextW(Handle(ids[2]), shown, 64);
+  EXPECT_EQ(std::wstring(shown), L"新的文字：魔蛇之拥");
+  kit->DestroyWindow(other);
+  EXPECT_FALSE(kit->WindowExists(other));
+  EXPECT_EQ(kit->FindControl(other, "应用皮肤按钮"), kNoControl);
+}
+
+TEST_F(Win32ToolkitTest, ChildWindowsShowOnlyWhereTheirControlAndPageShow) {
+  Make();
+  const ControlId tabs = Add(ControlKind::TabControl, "选择夹", {0, 0, 400, 300}, {}, 0, -1, 3);
+  const ControlId onOne = Add(ControlKind::EditBox, "一", {170, 10, 100, 24}, {}, tabs, 1);
+  const ControlId onTwo = Add(ControlKind::EditBox, "二", {170, 10, 100, 24}, {}, tabs, 2);
+  kit->SetCurrentPage(tabs, 1);
+  kit->ShowWindow(window, true);
+  EXPECT_TRUE(IsWindowVisible(Handle(onOne)));
+  EXPECT_FALSE(IsWindowVisible(Handle(onTwo)));
+  kit->SetCurrentPage(tabs, 2);
+  EXPECT_FALSE(IsWindowVisible(Handle(onOne)));
+  EXPECT_TRUE(IsWindowVisible(Handle(onTwo)));
+  kit->SetVisible(onTwo, false);
+  EXPECT_FALSE(kit->IsVisible(onTwo));
+  EXPECT_FALSE(IsWindowVisible(Handle(onTwo)));
+  kit->SetVisible(tabs, false);
+  kit->SetVisible(onTwo, true);
+  EXPECT_TRUE(kit->IsVisible(onTwo));
+  EXPECT_FALSE(IsWindowVisible(Handle(onTwo))) << "its tab control is hidden";
+  kit->SetVisible(tabs, true);
+  EXPECT_TRUE(IsWindowVisible(Handle(onTwo)));
+  EXPECT_EQ(kit->CurrentPage(tabs), 2);
+  EXPECT_TRUE(events.empty()) << "SetCurrentPage raises no PageChanged";
+}
+
+TEST_F(Win32ToolkitTest, EveryLayoutRectIsTimesThePixelRatio) {
+  Make(2);
+  EXPECT_EQ(kit->PixelRatio(), 2);
+  RECT client{};
+  GetClientRect(Handle(window), &client);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  const ControlId frame = Add(ControlKind::Frame, "框", {20, 30, 200, 100});
+  const ControlId button = Add(ControlKind::Button, "按钮", {10, 10, 50, 20}, "OK", frame);
+  const ControlId edit = Add(ControlKind::EditBox, "编辑框", {100, 40, 80, 30}, {}, frame);
+  EXPECT_EQ(kit->ControlRect(button), (Rect{10, 10, 50, 20}));
+  EXPECT_EQ(Win32ClientRect(*kit, button), (Rect{60, 80, 100, 40}));
+  RECT editRect{};
+  GetWindowRect(Handle(edit), &editRect);
+  MapWindowPoints(nullptr, Handle(window), reinterpret_cast<POINT*>(&editRect), 2);
+  // Inside the frame's place (240, 140) .. (400, 200), less the box's drawn frame and padding.
+  EXPECT_GE(editRect.left, 240);
+  EXPECT_LE(editRect.right, 400);
+  EXPECT_GT(editRect.right - editRect.left, 100);
+  kit->MoveWindow(window, 50, 60);
+  EXPECT_EQ(kit->WindowRect(window), (Rect{50, 60, 400, 300}));
+  Record(button);
+  // A click at the layout's own coordinates falls beside the button; at twice them, on it.
+  EXPECT_FALSE(RunUntil(
+      window, [&] { return Count(button, EventKind::Clicked) > 0; }, [&] { Click(window, 35, 45); }));
+  EXPECT_TRUE(RunUntil(
+      window, [&] { return Count(button, EventKind::Clicked) > 0; }, [&] { Click(window, 110, 100); }));
+}
+
+TEST_F(Win32ToolkitTest, ALaterControlLiesAboveAnEarlierOneForTheMouseAndThePicture) {
+  Make();
+  const ControlId below = Add(ControlKind::Label, "下", {10, 10, 100, 100});
+  const ControlId above = Add(ControlKind::Label, "上", {50, 50, 100, 100});
+  kit->SetColor(below, Rgba{255, 0, 0});
+  Record(below);
+  Record(above);
+  EXPECT_EQ(PixelAt(70, 70), RGB(255, 0, 0)) << "a transparent label shows what lies below it";
+  kit->SetColor(above, Rgba{0, 0, 255});
+  EXPECT_EQ(PixelAt(70, 70), RGB(0, 0, 255));
+  EXPECT_EQ(PixelAt(20, 20), RGB(255, 0, 0));
+  kit->SetTransparent(above, true);
+  EXPECT_EQ(PixelAt(70, 70), RGB(255, 0, 0));
+  EXPECT_TRUE(RunUntil(
+      window, [&] { return !events.empty(); }, [&] { Click(window, 70, 70); }));
+  EXPECT_EQ(Count(above, EventKind::Clicked), 1);
+  EXPECT_EQ(Count(below, EventKind::Clicked), 0);
+  kit->SetVisible(above, false);
+  events.clear();
+  EXPECT_TRUE(RunUntil(
+      window, [&] { return !events.empty(); }, [&] { Click(window, 70, 70); }));
+  EXPECT_EQ(Count(below, EventKind::Clicked), 1);
+}
+
+TEST_F(Win32ToolkitTest, ClicksReachTheirControlsWithTheirState) {
+  Make();
+  const ControlId toggle = Add(ControlKind::ToggleButton, "开关", {10, 10, 60, 30});
+  const ControlId first = Add(ControlKind::RadioButton, "甲", {10, 50, 80, 20});
+  const ControlId second = Add(ControlKind::RadioButton, "乙", {10, 80, 80, 20});
+  const ControlId picture = Add(ControlKind::PictureBox, "图片框", {200, 10, 60, 60});
+  for (ControlId id : {toggle, first, second, picture}) Record(id);
+  kit->SetChecked(first, true);
+  EXPECT_TRUE(RunUntil(
+      window, [&] { return events.size() >= 4; },
+      [&] {
+        ClickControl(toggle);
+        ClickControl(second);
+        ClickControl(picture);
+      }));
+  EXPECT_TRUE(kit->IsPressed(toggle));
+  EXPECT_TRUE(kit->IsChecked(second));
+  EXPECT_FALSE(kit->IsChecked(first)) << "radio buttons of one container are exclusive";
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].source, toggle);
+  EXPECT_EQ(events[1].source, second);
+  EXPECT_EQ(events[2].source, picture);
+  EXPECT_EQ(events[2].kind, EventKind::MousePressed);
+  EXPECT_EQ(events[3].kind, EventKind::Clicked);
+  // A press that is released elsewhere clicks nothing.
+  events.clear();
+  EXPECT_FALSE(RunUntil(
+      window, [&] { return Count(picture, EventKind::Clicked) > 0; },
+      [&] {
+        const Rect r = Win32ClientRect(*kit, picture);
+        PostMessageW(Handle(window), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.x + 5, r.y + 5));
+        PostMessageW(Handle(window), WM_LBUTTONUP, 0, MAKELPARAM(5, 290));
+      }));
+  EXPECT_EQ(Count(picture, EventKind::MousePressed), 1);
+}
+
+TEST_F(Win32ToolkitTest, EnterClicksTheDefaultButtonEscCancelsAndTheEditBoxReportsItsKeys) {
+  Make();
+  const ControlId ok = Add(ControlKind::Button, "确定按钮", {10, 10, 60, 30});
+  const ControlId edit = Add(ControlKind::EditBox, "编辑框", {10, 50, 150, 30});
+  for (ControlId id : {window, ok, edit}) Record(id);
+  kit->SetDefaultButton(window, ok);
+  EXPECT_TRUE(RunUntil(
+      window, [&] { return events.size() >= 2; },
+      [&] {
+        Key(Handle(window), VK_RETURN);
+        Key(Handle(window), VK_ESCAPE);
+      }));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].source, ok);
+  EXPECT_EQ(events[0].kind, EventKind::Clicked);
+  EXPECT_EQ(events[1].source, window);
+  EXPECT_EQ(events[1].kind, EventKind::CancelPressed);
+  events.clear();
+  EXPECT_TRUE(RunUntil(
+      window, [&] { return events.size() >= 5; },
+      [&] {
+        Key(Handle(edit), 'A');
+        Key(Handle(edit), VK_RETURN);
+        Key(Handle(edit), VK_ESCAPE);
+      }));
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].kind, EventKind::KeyPressed);
+  EXPECT_EQ(events[0].value, 'A');
+  EXPECT_EQ(events[1].kind, EventKind::KeyPressed);
+  EXPECT_EQ(events[1].value, 13);
+  EXPECT_EQ(events[2].source, ok) << "the edit box leaves Enter to its window";
+  EXPECT_EQ(events[3].value, 27);
+  EXPECT_EQ(events[4].kind, EventKind::CancelPressed);
+}
+
+TEST_F(Win32ToolkitTest, AModalRunDisablesTheOtherWindowsAndEndsOnCloseModalAndOnQuit) {
+  Make();
+  const ControlId dialog = kit->CreateWindow(WindowSpec{"Dialog", "", "", 200, 100, window, false});
+  kit->ShowWindow(window, true);
+  bool ownerWasDisabled = false;
+  const ControlId timer = kit->CreateTimer();
+  int ticks = 0;
+  kit->SetHandler(timer, [&](const Event&) {
+    if (++ticks == 1) ownerWasDisabled = !IsWindowEnabled(Handle(window));
+    if (ticks == 2) kit->CloseModal(dialog);
+    if (ticks == 4) kit->Quit();
+  });
+  kit->SetTimerPeriod(timer, 10);
+  kit->RunModal(dialog);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_TRUE(ownerWasDisabled);
+  EXPECT_TRUE(IsWindowEnabled(Handle(window)));
+  EXPECT_FALSE(IsWindowVisible(Handle(dialog)));
+  kit->RunModal(dialog);  // ends when the timer quits
+  EXPECT_EQ(ticks, 4);
+  EXPECT_TRUE(kit->WindowExists(dialog));
+  EXPECT_EQ(kit->Run(), 0) << "a Quit before Run makes it return at once";
+}
+
+TEST_F(Win32ToolkitTest, HandOversRunInOrderOnTheUiThreadAndAreDroppedAfterQuit) {
+  Make();
+  const DWORD ui = GetCurrentThreadId();
+  std::vector<int> seen;
+  bool offThread = false;
+  std::thread worker([&] {
+    for (int i = 0; i < 200; ++i)
+      kit->RunOnUiThread([&, i] {
+        seen.push_back(i);
+        offThread |= GetCurrentThreadId() != ui;
+        if (i == 199) kit->Quit();
+      });
+  });
+  EXPECT_EQ(kit->Run(), 0);
+  worker.join();
+  ASSERT_EQ(seen.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_FALSE(offThread);
+  std::atomic<bool> ran{false};
+  std::thread late([&] { kit->RunOnUiThread([&] { ran = true; }); });
+  late.join();
+  MSG msg;
+  for (int i = 0; i < 20; ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  EXPECT_FALSE(ran) << "work handed over after Quit is dropped";
+}
+
+TEST_F(Win32ToolkitTest, TimersTickUntilStopped) {
+  Make();
+  const ControlId timer = kit->CreateTimer();
+  int ticks = 0;
+  kit->SetHandler(timer, [&](const Event& e) {
+    EXPECT_EQ(e.kind, EventKind::TimerTick);
+    if (++ticks == 3) kit->SetTimerPeriod(timer, 0);
+  });
+  kit->SetTimerPeriod(timer, 15);
+  RunUntil(window, [] { return false; });  // the full three seconds
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(Win32ToolkitTest, TheSessionsEndCallsTheTerminationHandlerOnTheUiThread) {
+  Make();
+  const DWORD ui = GetCurrentThreadId();
+  int calls = 0;
+  bool onUi = false;
+  kit->OnTerminationRequest([&] {
+    ++calls;
+    onUi = GetCurrentThreadId() == ui;
+  });
+  HWND hidden = FindWindowExW(nullptr, nullptr, L"TalvaneToolkit", nullptr);
+  ASSERT_NE(hidden, nullptr);
+  std::thread system([hidden] {
+    EXPECT_TRUE(SendMessageW(hidden, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    SendMessageW(hidden, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  });
+  RunUntil(window, [&] { return calls > 0; });
+  system.join();
+  EXPECT_EQ(calls, 1) << "one session's end asks once";
+  EXPECT_TRUE(onUi);
+}
+
+using Win32ToolkitDeathTest = Win32ToolkitTest;
+
+TEST_F(Win32ToolkitDeathTest, ACallOffTheUiThreadIsLoggedAndEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        Make();
+        std::thread worker([this] { kit->SetText(window, "x"); });
+        worker.join();
+      },
+      ::testing::ExitedWithCode(3), "toolkit: SetText was called off the UI thread");
+}
+
+}  // namespace
+}  // namespace talvane
