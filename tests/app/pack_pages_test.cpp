@@ -1,149 +1,11 @@
 // The pack pages, the import button and the download window on the fake toolkit, with real files
 // in a temporary program folder and game folder, a real hero table, and real downloads from a
 // loopback server.
-#include "app/pack_pages.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <thread>
-
-#include "app/app_state.h"
-#include "app/download_window.h"
-#include "app/installed_page.h"
-#include "app/main_window.h"
-#include "app/navigation.h"
-#include "app/shade_strip.h"
-#include "app/skin_colours.h"
-#include "app/skin_panel.h"
-#include "app/startup.h"
-#include "game/mount_list.h"
-#include "heroes/applied_skins.h"
-#include "heroes/hero_fields.h"
-#include "platform/files.h"
-#include "tests/support/fake_message_boxes.h"
-#include "tests/support/fake_toolkit.h"
-#include "tests/support/held_answer.h"
-#include "tests/support/hero_table_fixture.h"
-#include "tests/support/loopback_server.h"
-#include "tests/support/net_fault_site.h"
-#include "tests/support/odd_files.h"
-#include "tests/support/pack_bytes.h"
-#include "tests/support/png_pixels.h"
-#include "tests/support/temp_folder.h"
-#include "text/encoding.h"
-#include "text/gbk_literal.h"
-#include "text/marker_text.h"
+#include "tests/app/pack_pages_fixture.h"
 
 namespace talvane {
+namespace pack_pages {
 namespace {
-using testing::ZipBytes;
-namespace fs = std::filesystem;
-using testing::RosterLine;
-
-constexpr int kZzpf = 0, kDitu = 1, kJiem = 2, kQita = 3, kYanp = 4;
-
-// A catalogue section in GBK: count, then records "<n-" body "-n>" separated by CR LF.
-std::string Section(std::string_view tag, std::string_view count, const std::vector<std::string>& bodies) {
-  std::string text = JoinText("[", tag, "-!-", count, "-!\r\n");
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    const std::string n = std::to_string(i + 1);
-    text += JoinText("<", n, "-", bodies[i], "-", n, ">\r\n");
-  }
-  return Utf8ToGbk(text + JoinText("-", tag, "]"));
-}
-
-struct PackPages : ::testing::Test {
-  FakeToolkit ui;
-  AppState app;
-  TempFolder program, game, elsewhere;
-  testing::LoopbackServer server;
-  std::map<std::string, std::string> previews;  // what the preview GET answers
-  std::map<std::string, int> asked;
-  std::vector<std::string> opened;
-  std::mutex askedMutex;
-
-  void SetUp() override {
-    fs::create_directories(game.host / "Game" / "Logz");
-    std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\n";
-    fs::create_directories(program.host / "he");
-    std::ofstream(program.host / "he" / "s.zip", std::ios::binary) << ZipBytes(60000);
-    const std::string db = HeroDatabasePath(program.program);
-    ASSERT_TRUE(BuildHeroDatabase({RosterLine("Annie | 黑暗之女—安妮 | 黑暗之女-哥特-小红帽 | mage"),
-                                   RosterLine("Garen | 德玛西亚之力—盖伦 | 德玛西亚之力 | fighter")},
-                                  db, testing::TestHeroDbPassword().Reveal()));
-    testing::FakeMessageBoxes boxes;
-    ASSERT_TRUE(app.heroes.Open(db, testing::TestHeroDbPassword(), boxes));
-
-    app.ProgramDir = program.program;
-    app.GameRoot.Set(game.program);
-    app.config.SiteBase = "http://site/";
-    app.config.CustomSkinSwitch = "y";
-    app.services.ui = &ui;
-    app.services.httpGet = [this](const std::string& url) {
-      std::lock_guard lock(askedMutex);
-      ++asked[url];
-      return previews.count(url) ? previews[url] : std::string();
-    };
-    app.services.openInBrowser = [this](std::string_view address) {
-      opened.emplace_back(address);
-      return true;
-    };
-    BuildMainWindow(app);
-  }
-  void TearDown() override { app.workers.JoinAll(std::chrono::seconds(30)); }
-
-  FakeToolkit::Widget& List(int kind) { return ui.widget(app.main.packLists[static_cast<size_t>(kind)]); }
-  FakeToolkit::Widget& Label(int kind) { return ui.widget(app.main.packLabels[static_cast<size_t>(kind)]); }
-  std::string MountList() { return ReadFileBytes(MountListPath(game.program)); }
-  std::string PackFile(const std::string& name) { return JoinText(game.program, "\\Game\\Logz\\", name); }
-  int Asked() {
-    std::lock_guard lock(askedMutex);
-    int total = 0;
-    for (const auto& [url, n] : asked) total += n;
-    return total;
-  }
-  std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const auto& m : ui.messages()) texts.push_back(m.text);
-    return texts;
-  }
-  void Load(int kind) { LoadPackList(app, kind, {}); }
-  std::pair<double, double> Fields(int record) {
-    HeroCursor cursor = app.heroes.Lock();
-    cursor.GoTo(record);
-    return {cursor.ReadNumber(kAppliedSkin), cursor.ReadNumber(kAppliedIndex)};
-  }
-  // Waits, as the UI thread's loop does, until the window's job has ended and its end has been shown.
-  bool AwaitFinished(const DownloadWindowState& window) {
-    return ui.RunPostedCallsUntil([&] { return window.finished.load(); }, std::chrono::seconds(30));
-  }
-  // Joins the workers, then lets the UI thread take up what they handed over.
-  void JoinWorkers() {
-    EXPECT_TRUE(app.workers.JoinAll(std::chrono::seconds(30)).empty());
-    ui.RunPostedCalls();
-  }
-  // Runs the download window for a click on item n of the kind, answering its question Yes, and
-  // hands the open window to `check` once its job has ended; then closes it.
-  void InstallAndWait(int kind, int n, const std::function<void(DownloadWindowState&)>& check = {}) {
-    ui.QueueAnswer(MessageAnswer::Yes);
-    ui.onModal = [&](ControlId) {
-      const std::shared_ptr<DownloadWindowState> window = app.downloadWindow;
-      ASSERT_TRUE(window);
-      ASSERT_TRUE(AwaitFinished(*window));
-      if (check) check(*window);
-      ui.Fire(window->closeButton, EventKind::Clicked);
-      EXPECT_FALSE(ui.widget(window->window).visible) << "a finished window closes";
-    };
-    InstallPackClicked(app, kind, n);
-    ui.onModal = nullptr;
-  }
-};
 
 TEST_F(PackPages, EachKindLaysOutItsListAndPlacesItOnItsPageOnce) {
   struct Case {
@@ -680,6 +542,18 @@ TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\my.zip\r\n");
 }
 
+TEST_F(PackPages, AZipOfAChineseNameIsImportedUnderItsName) {
+  // The chooser answers in the system's own form, which the name's check reads as the system does.
+  const fs::path chosen = elsewhere.host / HostFromUtf8("夏日地图.zip");
+  std::ofstream(chosen) << "summer";
+  ui.QueueFile(chosen);
+  ImportButtonClicked(app);
+  JoinWorkers();
+  EXPECT_EQ(ui.messages().back().text, GBK("导入安装成功，请进入游戏体验！"));
+  EXPECT_EQ(ReadFileBytes(PackFile(GBK("夏日地图.zip"))), "summer");
+  EXPECT_EQ(MountList(), JoinText(GBK("Game\\a.zip\r\nLogz\\夏日地图.zip"), "\r\n"));
+}
+
 TEST_F(PackPages, AnImportedMapsLineIsTakenOverByTheNextMapInstall) {
   std::ofstream(elsewhere.host / "ditu9.zip") << "pack";
   ui.QueueFile(elsewhere.host / "ditu9.zip");
@@ -693,39 +567,6 @@ TEST_F(PackPages, AnImportedMapsLineIsTakenOverByTheNextMapInstall) {
   InstallAndWait(kDitu, 1);
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu1.zip\r\n");
 }
-
-// Real downloads from the loopback server through the window's worker.
-struct PackDownloads : PackPages {
-  testing::HeldAnswer held;
-  void SetUp() override {
-    PackPages::SetUp();
-    server.routes().Get("/good.zip", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(ZipBytes(52224), "application/zip");
-    });
-    server.routes().Get("/small.zip", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(ZipBytes(52223), "application/zip");
-    });
-    server.routes().Get("/slow.zip", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(50000000, "application/zip", [this](size_t, size_t, httplib::DataSink& sink) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return !held.released() && sink.write(std::string(4096, 'z').data(), 4096);
-      });
-    });
-    server.routes().Get("/held.zip", [this](const httplib::Request&, httplib::Response& res) {
-      held.Hold();
-      res.set_content(ZipBytes(60000), "application/zip");
-    });
-    server.Start();
-  }
-  void Catalogue(std::string_view tag, const std::vector<std::string>& paths) {
-    std::vector<std::string> bodies;
-    // Custom hero skins are all Annie's.
-    for (const std::string& p : paths)
-      bodies.push_back(JoinText(tag == "zzpf" ? "Annie[]" : "", "n----====", server.url(p)));
-    app.config.CatalogueText = Section(tag, std::to_string(paths.size()), bodies);
-    Load(static_cast<int>(ResourceKindByTag(tag) - kResourceKinds.data()));
-  }
-};
 
 TEST_F(PackDownloads, ADownloadShowsItsProgressThenInstallsAndMounts) {
   Catalogue("ditu", {"/good.zip", "/good.zip"});
@@ -762,16 +603,29 @@ TEST_F(PackDownloads, FailuresNameTheirCauseAndLeaveNoFile) {
 TEST_F(PackDownloads, AnInstallWhoseListWriteFailsIsToldAsAFailure) {
   Catalogue("ditu", {"/good.zip"});
   const fs::path list = game.host / "Game" / "ClientZips.txt";
-  fs::remove(list);
-  ASSERT_EQ(::mkfifo(list.c_str(), 0644), 0);
-  std::string status;
-  InstallAndWait(kDitu, 1, [&](DownloadWindowState& window) { status = ui.widget(window.status).text; });
-  EXPECT_EQ(status, GBK("安装失败"));
-  EXPECT_TRUE(ui.messages().back().text.starts_with(GBK("资源已下载，但无法写入游戏的资源列表：")))
-      << GbkToUtf8(ui.messages().back().text);
-  EXPECT_NE(ui.messages().back().text.find("ClientZips.txt"), std::string::npos)
-      << GbkToUtf8(ui.messages().back().text);
-  EXPECT_EQ(testing::EntryType(list), fs::file_type::fifo) << "the list is left as it was";
+  // What stands in the list's place: a FIFO where the system has them, a folder on every system.
+  for (const testing::OddFile& odd : testing::OddFiles()) {
+    if (odd.what != "a FIFO" && odd.what != "a folder") continue;
+    SCOPED_TRACE(odd.what);
+    fs::remove_all(list);
+    odd.make(list);
+    const fs::file_type made = testing::EntryType(list);
+    std::string status;
+    InstallAndWait(kDitu, 1, [&](DownloadWindowState& window) { status = ui.widget(window.status).text; });
+    EXPECT_EQ(status, GBK("安装失败"));
+    EXPECT_TRUE(ui.messages().back().text.starts_with(GBK("资源已下载，但无法写入游戏的资源列表：")))
+        << GbkToUtf8(ui.messages().back().text);
+    EXPECT_NE(ui.messages().back().text.find("ClientZips.txt"), std::string::npos)
+        << GbkToUtf8(ui.messages().back().text);
+    EXPECT_EQ(testing::EntryType(list), made) << "the list is left as it was";
+    // The pack is on disk now: a second click mounts it without a download, and fails the same way.
+    ASSERT_TRUE(FileExists(PackFile("ditu1.zip")));
+    InstallAndWait(kDitu, 1, [&](DownloadWindowState& window) { status = ui.widget(window.status).text; });
+    EXPECT_EQ(status, GBK("安装失败"));
+    EXPECT_TRUE(ui.messages().back().text.starts_with(GBK("资源已下载，但无法写入游戏的资源列表：")))
+        << GbkToUtf8(ui.messages().back().text);
+    ASSERT_TRUE(DeleteFile(PackFile("ditu1.zip")));
+  }
 }
 
 // A failed download is not the end: 重试 runs the same job again, and this time it installs.
@@ -913,64 +767,6 @@ TEST_F(PackDownloads, AnyInstallPutsTheLatestCustomSkinsHeroBack) {
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\he2.zip\r\nLogz\\yan1.zip\r\n");
 }
 
-// Each fault of the network ends the window's job within the short waits, tells the player its
-// message, and leaves the package folder and the list as they were; the answers that are sound
-// despite their form (encoded, chunked, redirected, over HTTPS) install.
-TEST_F(PackDownloads, NetworkFaultsAreToldInTimeAndLeaveNothing) {
-  TempFolder certificates;
-  testing::NetFaultSite site(certificates.host);
-  ASSERT_TRUE(site.ready());
-  const testing::ScopedFaultTransport transport(site.trustedCertificate());
-  const std::vector<testing::NetFault> faults = site.Faults();
-  std::vector<std::string> bodies;
-  for (const testing::NetFault& fault : faults) bodies.push_back("n----====" + fault.url);
-  app.config.CatalogueText = Section("ditu", std::to_string(bodies.size()), bodies);
-  Load(kDitu);
-  const fs::path logz = game.host / "Game" / "Logz";
-  const auto entries = [&] { return FolderEntries(logz); };
-  const std::string list = MountList();
-  const std::vector<std::string> before = entries();
-
-  for (size_t i = 0; i < faults.size(); ++i) {
-    const testing::NetFault& fault = faults[i];
-    SCOPED_TRACE(fault.what);
-    const std::string name = "ditu" + std::to_string(i + 1) + ".zip";
-    const size_t shown = ui.messages().size();
-    std::string status;
-    const auto start = std::chrono::steady_clock::now();
-    InstallAndWait(kDitu, static_cast<int>(i + 1),
-                   [&](DownloadWindowState& window) { status = ui.widget(window.status).text; });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    const auto messages = ui.messages();
-    if (fault.end == testing::FaultEnd::Installed) {
-      EXPECT_EQ(messages.size(), shown + 1) << "the question and no failure message";
-      EXPECT_EQ(status, GBK("安装完成，请进入游戏体验！"));
-      EXPECT_EQ(ReadFileBytes(PackFile(name)), testing::NetFaultSite::Pack());
-      EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\" + name + "\r\n");
-      std::vector<std::string> expected = before;
-      expected.push_back(name);
-      std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(entries(), expected);
-    } else {
-      EXPECT_EQ(messages.size(), shown + 2) << "the question and the failure message";
-      // The cause is known for every row: the message names it instead of asking for a restart.
-      EXPECT_TRUE(messages.back().text.starts_with(GBK("资源下载失败：\r\n\r\n")) &&
-                  messages.back().text.size() > GBK("资源下载失败：\r\n\r\n").size())
-          << GbkToUtf8(messages.back().text);
-      EXPECT_EQ(messages.back().title, GBK("信息："));
-      EXPECT_EQ(status, GBK("下载失败，可点击“重试”再次下载"));
-      EXPECT_EQ(MountList(), list);
-      EXPECT_EQ(entries(), before) << "no pack and no temporary file";
-    }
-    // Whatever the row came to, the next one starts from the folder as it was.
-    if (FileExists(PackFile(name))) {
-      ASSERT_TRUE(DeleteFile(PackFile(name)));
-    }
-    ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), list));
-  }
-  EXPECT_EQ(site.plainAsks(), 0) << "the redirect from HTTPS to plain HTTP is not followed";
-  EXPECT_EQ(site.strangerAnswers(), 0) << "no request passes the refused certificate";
-}
-
 }  // namespace
+}  // namespace pack_pages
 }  // namespace talvane

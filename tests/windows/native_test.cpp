@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "text/encoding.h"
+#include "text/gbk_literal.h"
 
 namespace talvane {
 namespace {
@@ -102,6 +103,13 @@ TEST(WindowsFiles, ReadsAFileWholeAMissingOneAsEmptyAndRefusesAFolder) {
   ASSERT_FALSE(folder.ok());
   EXPECT_NE(folder.reason().find("is a folder"), std::string::npos) << folder.reason();
   EXPECT_FALSE(CheckReadableFile(box / "missing.txt").ok());
+
+  // A reason is UTF-8, as every reason and log line is, whatever the system's code page: a Chinese
+  // name in it reads as itself.
+  ASSERT_TRUE(CreateDirectory(box / GBK("英雄联盟")).ok());
+  const Result<std::string> chinese = ReadFileWhole(box / GBK("英雄联盟"));
+  ASSERT_FALSE(chinese.ok());
+  EXPECT_NE(chinese.reason().find("\\英雄联盟: it is a folder"), std::string::npos) << chinese.reason();
 }
 
 TEST(WindowsFiles, NamesItsTemporariesAsOnLinuxAndRemovesOnlyThoseOfEndedProcesses) {
