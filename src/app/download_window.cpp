@@ -211,11 +211,11 @@ void OpenDownloadWindow(AppState& app) {
   ui.SetVisible(s.manual, page);
   s.finished = false;
   if (job.alreadyPresent) {
+    // Nothing to download: the pack is mounted at once, and its end told as a download's is, a list
+    // that could not be written as a failure.
     const InstallResult result = RunInstall(job, app.heroes, app.ProgramDir, {});
-    s.heroReset = result.finished.heroReset;
     ui.SetProgress(s.bar, 100);
-    ui.SetText(s.status, InstalledText());
-    s.finished = true;
+    ShowInstallEnd(app, s, result);
   } else {
     // The address is resolved on the worker too, so that the window stays responsive while a file
     // host's page loads. A failed download may be tried again from the window.

@@ -268,7 +268,7 @@ void ImportButtonClicked(AppState& app) {
   }
   const FileFilter packs{GBK("资源包"), {"*.zip"}};
   const std::filesystem::path source = ui.ChooseFile(GBK("选择已经下载好的地图或音效文件"), packs, app.main.window);
-  if (!IsImportablePath(Utf8ToGbk(source.string()))) {
+  if (!IsImportablePath(Path::FromHost(source).Text())) {
     ui.ShowMessage(GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"), GBK("提示"), MessageBoxKind::Ok,
                    app.main.window);
     return;
