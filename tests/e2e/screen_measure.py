@@ -4,8 +4,8 @@
   screen_measure.py contrast SHOT X Y W H
       The contrast between the commonest colour of the box (the ground) and the colour in it that
       stands out most from the ground (the text), as the web's accessibility guidelines measure it.
-  screen_measure.py ground SHOT X Y W H
-      The commonest colour of the box, as "R G B".
+  screen_measure.py ground SHOT X Y W H [X Y W H]...
+      The commonest colour of each box, as "R G B", a line each (the picture is read once).
   screen_measure.py caption SHOT X Y W H [BORDER]
       For a button's box: where its caption's pixels lie, as "left right" margins in pixels from the
       box's inner edge (BORDER pixels of border each side: 1 unless given; 2 on a screen of twice
@@ -115,14 +115,18 @@ def main():
         x, y = (int(v) for v in sys.argv[3:5])
         print(*pixel(rows, x, y))
         return
+    if what == "ground":
+        boxes = [int(v) for v in sys.argv[3:]]
+        for at in range(0, len(boxes) - 3, 4):
+            pixels = box(rows, *boxes[at:at + 4])
+            print("%d %d %d" % Counter(c for _, _, c in pixels).most_common(1)[0][0])
+        return
     x, y, w, h = (int(v) for v in sys.argv[3:7])
     pixels = box(rows, x, y, w, h)
     ground = Counter(c for _, _, c in pixels).most_common(1)[0][0]
     if what == "contrast":
         text = max((c for _, _, c in pixels), key=lambda c: contrast(c, ground))
         print("%.2f" % contrast(text, ground))
-    elif what == "ground":
-        print("%d %d %d" % ground)
     elif what == "caption":
         border = int(sys.argv[7]) if len(sys.argv) > 7 else 1
         inner = [(px, py, c) for px, py, c in pixels

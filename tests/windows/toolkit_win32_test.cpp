@@ -218,6 +218,35 @@ TEST_F(Win32ToolkitTest, ALaterControlLiesAboveAnEarlierOneForTheMouseAndThePict
   EXPECT_EQ(Count(below, EventKind::Clicked), 1);
 }
 
+// A child window (an icon list) gives up, by its region, the part that a drawn control made after
+// it covers, so the control is seen and takes the mouse there; a transparent label without text
+// covers nothing.
+TEST_F(Win32ToolkitTest, ADrawnControlMadeLaterCoversAnEarlierChildWindow) {
+  Make();
+  const ControlId list = Add(ControlKind::IconList, "列表", {10, 10, 200, 200});
+  const ControlId shield = Add(ControlKind::Label, "屏蔽", {10, 10, 200, 200});
+  const ControlId panel = Add(ControlKind::Frame, "面板", {110, 20, 200, 100});
+  kit->ShowWindow(window, true);
+  const auto listTakes = [&](int x, int y) {  // a point of the window's client area
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const bool cut = GetWindowRgn(Handle(list), region) != ERROR;
+    const bool inside = !cut || PtInRegion(region, x - 10, y - 10);
+    DeleteObject(region);
+    return inside;
+  };
+  EXPECT_TRUE(listTakes(50, 50)) << "the empty shield cuts nothing";
+  EXPECT_FALSE(listTakes(150, 50)) << "the frame lies over the list";
+  EXPECT_TRUE(listTakes(150, 150)) << "below the frame";
+  kit->SetRect(panel, Rect{60, 20, 200, 100});
+  EXPECT_FALSE(listTakes(100, 50)) << "the cut follows the frame";
+  kit->SetVisible(panel, false);
+  EXPECT_TRUE(listTakes(150, 50)) << "a hidden frame covers nothing";
+  kit->SetVisible(shield, false);
+  kit->SetText(shield, "x");
+  kit->SetVisible(shield, true);
+  EXPECT_FALSE(listTakes(50, 50)) << "a label with a text draws over the list";
+}
+
 TEST_F(Win32ToolkitTest, ClicksReachTheirControlsWithTheirState) {
   Make();
   const ControlId toggle = Add(ControlKind::ToggleButton, "开关", {10, 10, 60, 30});

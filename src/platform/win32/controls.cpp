@@ -166,7 +166,8 @@ ControlId Win32Toolkit::CreateControl(const ControlSpec& layout) {
     default:
       break;
   }
-  SyncChildWindow(*made);
+  // A control made later lies above the child windows made before it (CutCoveredChildWindows).
+  SyncChildWindows(made->window);
   Invalidate(*made);
   return id;
 }

@@ -105,7 +105,47 @@ void Win32Toolkit::SyncChildWindows(ControlId window) {
     if (container->type == Type::Control) order.push_back(container);
   }
   for (Node* node : order) SyncChildWindow(*node);
+  CutCoveredChildWindows(order);
   if (Node* w = FindType(window, Type::Window); w && w->hwnd) InvalidateRect(w->hwnd, nullptr, FALSE);
+}
+
+// What the window draws lies beneath every child window, whatever the order the controls were made
+// in; so a child window gives up, by its region, each part that a drawn control made after it
+// covers: there the drawn control is seen and takes the mouse, as the layouts stack them (the skin
+// panel over the hero grid). A transparent label without text draws nothing, and cuts nothing.
+void Win32Toolkit::CutCoveredChildWindows(const std::vector<Node*>& order) {
+  const auto childOf = [](const Node& node) -> HWND {
+    return node.list ? node.list->hwnd() : node.web ? node.web->hwnd() : node.hwnd;
+  };
+  const auto drawsOver = [](const Node& node) {
+    if (node.kind == ControlKind::IconList || node.kind == ControlKind::WebView) return false;  // windows too
+    return !(node.kind == ControlKind::Label && node.transparent && node.text.empty() && node.picture.empty());
+  };
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Node& below = *order[i];
+    HWND child = childOf(below);
+    if (!child || !(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;  // its window may be hidden yet
+    RECT at{};
+    GetWindowRect(child, &at);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&at), 2);
+    HRGN region = CreateRectRgn(0, 0, at.right - at.left, at.bottom - at.top);
+    bool cut = false;
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      const Node& above = *order[j];
+      if (!drawsOver(above) || !Shows(above)) continue;
+      const RECT over = ScreenRectInWindow(above);
+      RECT common{};
+      if (!IntersectRect(&common, &over, &at)) continue;
+      OffsetRect(&common, -at.left, -at.top);
+      HRGN hole = CreateRectRgnIndirect(&common);
+      CombineRgn(region, region, hole, RGN_DIFF);
+      DeleteObject(hole);
+      cut = true;
+    }
+    // The system owns a region it is given; a child window not covered has none.
+    if (!cut) DeleteObject(region);
+    SetWindowRgn(child, cut ? region : nullptr, TRUE);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

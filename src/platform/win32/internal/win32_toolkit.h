@@ -193,6 +193,7 @@ class Win32Toolkit final : public Toolkit {
   // are, shown only where the controls show.
   void SyncChildWindows(ControlId window);
   void SyncChildWindow(Node& node);
+  void CutCoveredChildWindows(const std::vector<Node*>& order);
 
   // windows.cpp
   void RegisterClasses();
