@@ -1,7 +1,7 @@
 // The Win32 toolkit on real windows under Wine: ids and names, GBK texts, visibility and pages,
 // the layouts scaled by the pixel ratio, stacking, clicks and keys sent to the windows' handles,
-// modal runs, the hand-over queue, a call off the UI thread, timers, the message boxes and the
-// session's end.
+// modal runs, the hand-over queue, a call off the UI thread, timers, the message boxes, pictures
+// decoded on another thread and the session's end.
 #include "platform/win32/toolkit_win32.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "picture_bytes.h"
 #include "platform/toolkit.h"
 #include "text/encoding.h"
 
@@ -542,6 +543,46 @@ TEST_F(Win32ToolkitTest, TimersTickWhileAMessageBoxIsOpen) {
   kit->SetTimerPeriod(timer, 0);
   EXPECT_TRUE(player.Found());
   EXPECT_GE(ticks, 5);
+}
+
+TEST_F(Win32ToolkitTest, APicturePreparedOnAnotherThreadIsAddedAtItsKeptSizeAndShows) {
+  Make();
+  const std::string big = testing::Png(1000, 600, testing::OneColour({0x3A, 0x6E, 0xA5, 255}));
+  PreparedPicture preview, broken;
+  std::thread worker([&] {
+    preview = kit->PreparePicture(big, {200, 112});
+    broken = kit->PreparePicture("not a picture", {200, 112});
+  });
+  worker.join();
+  EXPECT_TRUE(preview.bytes.empty()) << "the worker decoded it: nothing is left for the UI thread to decode";
+  const ControlId images = kit->CreateImageList();
+  const int shown = kit->AddPreparedImage(images, preview);
+  const int again = kit->AddPreparedImage(images, preview);
+  const int none = kit->AddPreparedImage(images, broken);
+  EXPECT_EQ(Win32PictureSize(*kit, images, shown), (Size{200, 112}));
+  EXPECT_EQ(Win32PictureSize(*kit, images, again), (Size{200, 112})) << "a prepared picture may be added twice";
+  EXPECT_EQ(none, shown + 2) << "bytes that give no picture take an index, which shows nothing";
+  EXPECT_EQ(Win32PictureSize(*kit, images, none), Size{});
+  EXPECT_EQ(kit->AddPreparedImage(kNoControl, preview), -1);
+  // One prepared by another toolkit, or by none, is decoded here from its bytes.
+  PreparedPicture plain;
+  plain.shown = {40, 20};
+  plain.bytes = testing::Png(80, 40, testing::OneColour({255, 0, 0, 255}));
+  EXPECT_EQ(Win32PictureSize(*kit, images, kit->AddPreparedImage(images, plain)), (Size{40, 20}));
+
+  // What its cell shows, painted by the list.
+  const ControlId list = Add(ControlKind::IconList, "图标框", {0, 0, 300, 200});
+  kit->SetItemSize(list, 200, 112);
+  kit->DefinePictureCell(list, {0, 0, 200, 112}, true);
+  kit->SetCellPicture(list, kit->AppendItem(list), 1, images, again);
+  kit->ShowWindow(window, true);
+  kit->Redraw(list);
+  RECT client{};
+  GetClientRect(Handle(list), &client);
+  testing::Canvas canvas(client.right, client.bottom);
+  SendMessageW(Handle(list), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  const testing::Bgra at = canvas.At(100, 56);
+  EXPECT_TRUE(testing::Near(at, {0xA5, 0x6E, 0x3A, 255})) << testing::Text(at);
 }
 
 using Win32ToolkitDeathTest = Win32ToolkitTest;
