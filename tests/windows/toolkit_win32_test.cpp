@@ -1,7 +1,7 @@
 // The Win32 toolkit on real windows under Wine: ids and names, GBK texts, visibility and pages,
 // the layouts scaled by the pixel ratio, stacking, clicks and keys sent to the windows' handles,
 // modal runs, the hand-over queue, a call off the UI thread, timers, the message boxes, pictures
-// decoded on another thread and the session's end.
+// decoded on another thread, the console's control events and the session's end.
 #include "platform/win32/toolkit_win32.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "picture_bytes.h"
+#include "platform/termination_signals.h"
 #include "platform/toolkit.h"
 #include "text/encoding.h"
 
@@ -583,6 +585,91 @@ TEST_F(Win32ToolkitTest, APicturePreparedOnAnotherThreadIsAddedAtItsKeptSizeAndS
   SendMessageW(Handle(list), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
   const testing::Bgra at = canvas.At(100, 56);
   EXPECT_TRUE(testing::Near(at, {0xA5, 0x6E, 0x3A, 255})) << testing::Text(at);
+}
+
+// The console's control events, in a copy of this test program started on a console of its own
+// (Wine makes one for a program started with CREATE_NEW_CONSOLE, as Windows does), which raises the
+// Ctrl+C itself through GenerateConsoleCtrlEvent; its standard output is a file this test reads.
+// Ctrl+C is the one event Wine 8 delivers so: it sends no Ctrl+Break to the console's processes,
+// and ends a program with its console's window without the close event, so the close's wait for
+// the shutdown (termination_requests.h) is left to Windows.
+struct ConsoleRun {
+  DWORD exitCode = 0;
+  std::string output;
+};
+
+ConsoleRun RunOnAConsoleOfItsOwn() {
+  ConsoleRun run;
+  wchar_t self[MAX_PATH] = {}, folder[MAX_PATH] = {}, outputPath[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  GetTempPathW(MAX_PATH, folder);
+  GetTempFileNameW(folder, L"tlv", 0, outputPath);
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE output =
+      CreateFileW(outputPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS, 0, nullptr);
+  std::wstring command =
+      std::wstring(L"\"") + self +
+      L"\" --gtest_also_run_disabled_tests --gtest_filter=Win32ConsoleEvent.DISABLED_OnItsOwnConsole";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
+                                      nullptr, &startup, &process);
+  CloseHandle(output);
+  if (started) {
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  } else {
+    run.exitCode = 98;
+  }
+  HANDLE written =
+      CreateFileW(outputPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  char chunk[4096];
+  DWORD got = 0;
+  while (written != INVALID_HANDLE_VALUE && ReadFile(written, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    run.output.append(chunk, got);
+  if (written != INVALID_HANDLE_VALUE) CloseHandle(written);
+  DeleteFileW(outputPath);
+  return run;
+}
+
+TEST(Win32ConsoleEvent, CtrlCReachesTheTerminationHandlerOnTheUiThreadOnce) {
+  const ConsoleRun run = RunOnAConsoleOfItsOwn();
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find("request 1 on the UI thread"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("request 2"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+// The program on its own console (started by the tests above, left out of a plain run).
+TEST(Win32ConsoleEvent, DISABLED_OnItsOwnConsole) {
+  ASSERT_NE(GetConsoleWindow(), nullptr) << "started without a console";
+  BlockTerminationSignals();
+  std::unique_ptr<Toolkit> kit = CreateWin32Toolkit(1);
+  const ControlId window = kit->CreateWindow(WindowSpec{"TestWindow", "", "", 100, 100});
+  const DWORD ui = GetCurrentThreadId();
+  int calls = 0;
+  kit->OnTerminationRequest([&] {
+    ++calls;
+    std::printf("request %d %s\n", calls, GetCurrentThreadId() == ui ? "on the UI thread" : "off the UI thread");
+    std::fflush(stdout);
+  });
+  // The event is raised once the loop runs, and the loop runs on a while after it, for a second one.
+  const ControlId timer = kit->CreateTimer();
+  int ticks = 0;
+  kit->SetHandler(timer, [&](const Event&) {
+    if (++ticks == 1) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    if ((calls > 0 && ticks >= 30) || ticks == 500) kit->Quit();
+  });
+  kit->SetTimerPeriod(timer, 10);
+  kit->Run();
+  kit->DestroyWindow(window);
+  EXPECT_EQ(calls, 1);
 }
 
 using Win32ToolkitDeathTest = Win32ToolkitTest;
