@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -620,7 +621,7 @@ ConsoleRun RunOnAConsoleOfItsOwn() {
                                       nullptr, &startup, &process);
   CloseHandle(output);
   if (started) {
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
@@ -659,12 +660,15 @@ TEST(Win32ConsoleEvent, DISABLED_OnItsOwnConsole) {
     std::printf("request %d %s\n", calls, GetCurrentThreadId() == ui ? "on the UI thread" : "off the UI thread");
     std::fflush(stdout);
   });
-  // The event is raised once the loop runs, and the loop runs on a while after it, for a second one.
+  // The event is raised once the loop runs, and the loop runs on a while after its call, for a
+  // second one; a busy machine may take seconds to bring it.
   const ControlId timer = kit->CreateTimer();
   int ticks = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   kit->SetHandler(timer, [&](const Event&) {
     if (++ticks == 1) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    if ((calls > 0 && ticks >= 30) || ticks == 500) kit->Quit();
+    if (calls == 0) ticks = std::min(ticks, 2);
+    if ((calls > 0 && ticks >= 30) || std::chrono::steady_clock::now() > deadline) kit->Quit();
   });
   kit->SetTimerPeriod(timer, 10);
   kit->Run();
