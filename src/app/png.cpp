@@ -41,8 +41,10 @@ std::string EncodePng(int width, int height, const std::string& rgba) {
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
+  // The program's drawings are decoded at once, in the start-up's path: the fastest packing serves
+  // them better than the smallest.
   compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 9);
+            static_cast<uLong>(raw.size()), Z_BEST_SPEED);
   packed.resize(packedSize);
 
   std::string header;

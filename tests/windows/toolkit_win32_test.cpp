@@ -1,20 +1,23 @@
 // The Win32 toolkit on real windows under Wine: ids and names, GBK texts, visibility and pages,
 // the layouts scaled by the pixel ratio, stacking, clicks and keys sent to the windows' handles,
-// modal runs, the hand-over queue, a call off the UI thread, timers and the session's end.
-// FIXME: the message boxes' Enter, Esc and Closed answers are not tested yet: a timer handler does
-// not see the task dialog come up under Wine.
+// modal runs, the hand-over queue, a call off the UI thread, timers, the message boxes, pictures
+// decoded on another thread, the console's control events and the session's end.
 #include "platform/win32/toolkit_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "picture_bytes.h"
+#include "platform/termination_signals.h"
 #include "platform/toolkit.h"
 #include "text/encoding.h"
 
@@ -25,6 +28,89 @@ namespace talvane {
 namespace {
 
 std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
+
+// The system's message box runs a modal loop of its own, so what the player does to it comes from
+// another thread: it waits for a box of this process with that title to show, and acts on it with
+// the window that has the keyboard focus (the box itself when none has). A box that never shows
+// with the title, or stays after the act, is closed all the same, so the fault fails the test
+// rather than hang it.
+class BoxPlayer {
+ public:
+  BoxPlayer(std::wstring title, std::function<void(HWND box, HWND focus)> act)
+      : thread_([this, title = std::move(title), act = std::move(act)] {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+          HWND box = nullptr;
+          while (!(box = FindBox(title.c_str())) && std::chrono::steady_clock::now() < deadline) Sleep(10);
+          if (!box) {
+            if (HWND other = FindBox(nullptr)) PostMessageW(other, WM_CLOSE, 0, 0);
+            return;
+          }
+          found_ = true;
+          EnumChildWindows(
+              box,
+              [](HWND child, LPARAM self) {
+                wchar_t kind[32] = {}, text[64] = {};
+                GetClassNameW(child, kind, 32);
+                if (lstrcmpiW(kind, L"Button") == 0 && IsWindowVisible(child)) {
+                  GetWindowTextW(child, text, 64);
+                  reinterpret_cast<BoxPlayer*>(self)->buttons_.push_back(text);
+                }
+                return TRUE;
+              },
+              reinterpret_cast<LPARAM>(this));
+          GUITHREADINFO info{};
+          info.cbSize = sizeof info;
+          GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info);
+          act(box, info.hwndFocus ? info.hwndFocus : box);
+          // A box the act left open fails the test by its answer rather than hang it.
+          for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(10);
+          if (IsWindow(box)) PostMessageW(box, WM_CLOSE, 0, 0);
+        }) {}
+  ~BoxPlayer() { Join(); }
+  BoxPlayer(const BoxPlayer&) = delete;
+  BoxPlayer& operator=(const BoxPlayer&) = delete;
+
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Found() const { return found_; }
+  // The captions of its buttons, in their order.
+  const std::vector<std::wstring>& Buttons() const { return buttons_; }
+
+  // A shown dialog-class window of this process titled `title` (any title for nullptr).
+  static HWND FindBox(const wchar_t* title) {
+    struct Search {
+      const wchar_t* title;
+      HWND found = nullptr;
+    } search{title};
+    EnumWindows(
+        [](HWND h, LPARAM at) {
+          auto& s = *reinterpret_cast<Search*>(at);
+          DWORD process = 0;
+          GetWindowThreadProcessId(h, &process);
+          wchar_t kind[32] = {}, text[64] = {};
+          GetClassNameW(h, kind, 32);
+          GetWindowTextW(h, text, 64);
+          if (process != GetCurrentProcessId() || !IsWindowVisible(h) || lstrcmpW(kind, L"#32770") != 0) return TRUE;
+          if (s.title && lstrcmpW(text, s.title) != 0) return TRUE;
+          s.found = h;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+ private:
+  std::atomic<bool> found_{false};
+  std::vector<std::wstring> buttons_;
+  std::thread thread_;
+};
+
+// A key as the keyboard gives it: down and up, to the window with the focus.
+void PressKey(HWND focus, WPARAM key) {
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+}
 
 class Win32ToolkitTest : public ::testing::Test {
  protected:
@@ -403,6 +489,220 @@ TEST_F(Win32ToolkitTest, TheSessionsEndCallsTheTerminationHandlerOnTheUiThread) 
   system.join();
   EXPECT_EQ(calls, 1) << "one session's end asks once";
   EXPECT_TRUE(onUi);
+}
+
+TEST_F(Win32ToolkitTest, AMessageBoxAnswersEnterWithItsFirstButtonAndEscWithItsLast) {
+  Make();
+  kit->ShowWindow(window, true);
+  enum class Press { Enter, Esc, ClickLast };
+  struct Case {
+    MessageBoxKind kind;
+    Press press;
+    MessageAnswer answer;
+    std::vector<std::wstring> buttons;
+  } cases[] = {
+      {MessageBoxKind::Ok, Press::Enter, MessageAnswer::Ok, {L"确定"}},
+      {MessageBoxKind::Ok, Press::Esc, MessageAnswer::Ok, {L"确定"}},
+      {MessageBoxKind::YesNo, Press::Enter, MessageAnswer::Yes, {L"是", L"否"}},
+      {MessageBoxKind::YesNo, Press::Esc, MessageAnswer::No, {L"是", L"否"}},
+      {MessageBoxKind::YesNo, Press::ClickLast, MessageAnswer::No, {L"是", L"否"}},
+      {MessageBoxKind::YesNoQuestion, Press::Enter, MessageAnswer::Yes, {L"是", L"否"}},
+      {MessageBoxKind::YesNoQuestion, Press::Esc, MessageAnswer::No, {L"是", L"否"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(c.kind) << ", press "
+                                      << static_cast<int>(c.press));
+    BoxPlayer player(L"询问", [&c](HWND box, HWND focus) {
+      if (c.press == Press::Enter) PressKey(focus, VK_RETURN);
+      if (c.press == Press::Esc) PressKey(focus, VK_ESCAPE);
+      if (c.press == Press::ClickLast) {
+        HWND last = nullptr;
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+          wchar_t kind[32] = {};
+          GetClassNameW(child, kind, 32);
+          if (lstrcmpiW(kind, L"Button") == 0 && IsWindowVisible(child)) last = child;
+        }
+        if (last) PostMessageW(last, BM_CLICK, 0, 0);
+      }
+    });
+    const MessageAnswer answer = kit->ShowMessage(Gbk("是否立即安装此皮肤？"), Gbk("询问"), c.kind, window);
+    player.Join();
+    ASSERT_TRUE(player.Found()) << "no box titled 询问 came up";
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(player.Buttons(), c.buttons);
+  }
+}
+
+TEST_F(Win32ToolkitTest, AMessageBoxWithoutATitleReadsInformationAndOneWithoutAnOwnerShowsAlone) {
+  Make();
+  BoxPlayer player(L"信息：", [](HWND, HWND focus) { PressKey(focus, VK_RETURN); });
+  EXPECT_EQ(kit->ShowMessage(Gbk("已清除所有皮肤"), "", MessageBoxKind::Ok, kNoControl), MessageAnswer::Ok);
+  player.Join();
+  EXPECT_TRUE(player.Found()) << "no box titled 信息： came up";
+}
+
+TEST_F(Win32ToolkitTest, AMessageBoxWhoseOwnerIsDestroyedMeanwhileIsClosed) {
+  Make();
+  kit->ShowWindow(window, true);
+  Record(window);
+  // The owner goes on the UI thread, from inside the box's own loop, as a handler's work would.
+  BoxPlayer player(L"提示", [this](HWND, HWND) { kit->RunOnUiThread([this] { kit->DestroyWindow(window); }); });
+  const MessageAnswer answer = kit->ShowMessage(Gbk("下载完成"), Gbk("提示"), MessageBoxKind::YesNo, window);
+  player.Join();
+  ASSERT_TRUE(player.Found());
+  EXPECT_EQ(answer, MessageAnswer::Closed);
+  EXPECT_FALSE(kit->WindowExists(window));
+  EXPECT_EQ(Count(window, EventKind::Destroying), 1);
+  EXPECT_EQ(BoxPlayer::FindBox(nullptr), nullptr) << "the box went with its owner";
+}
+
+TEST_F(Win32ToolkitTest, TimersTickWhileAMessageBoxIsOpen) {
+  Make();
+  kit->ShowWindow(window, true);
+  // The game watcher's timer keeps ticking while a box waits for the player.
+  const ControlId timer = kit->CreateTimer();
+  std::atomic<int> ticks{0};
+  kit->SetHandler(timer, [&](const Event&) { ++ticks; });
+  kit->SetTimerPeriod(timer, 10);
+  BoxPlayer player(L"提示", [&](HWND, HWND focus) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (ticks < 5 && std::chrono::steady_clock::now() < deadline) Sleep(10);
+    PressKey(focus, VK_RETURN);
+  });
+  ticks = 0;
+  EXPECT_EQ(kit->ShowMessage(Gbk("提示"), Gbk("提示"), MessageBoxKind::Ok, window), MessageAnswer::Ok);
+  player.Join();
+  kit->SetTimerPeriod(timer, 0);
+  EXPECT_TRUE(player.Found());
+  EXPECT_GE(ticks, 5);
+}
+
+TEST_F(Win32ToolkitTest, APicturePreparedOnAnotherThreadIsAddedAtItsKeptSizeAndShows) {
+  Make();
+  const std::string big = testing::Png(1000, 600, testing::OneColour({0x3A, 0x6E, 0xA5, 255}));
+  PreparedPicture preview, broken;
+  std::thread worker([&] {
+    preview = kit->PreparePicture(big, {200, 112});
+    broken = kit->PreparePicture("not a picture", {200, 112});
+  });
+  worker.join();
+  EXPECT_TRUE(preview.bytes.empty()) << "the worker decoded it: nothing is left for the UI thread to decode";
+  const ControlId images = kit->CreateImageList();
+  const int shown = kit->AddPreparedImage(images, preview);
+  const int again = kit->AddPreparedImage(images, preview);
+  const int none = kit->AddPreparedImage(images, broken);
+  EXPECT_EQ(Win32PictureSize(*kit, images, shown), (Size{200, 112}));
+  EXPECT_EQ(Win32PictureSize(*kit, images, again), (Size{200, 112})) << "a prepared picture may be added twice";
+  EXPECT_EQ(none, shown + 2) << "bytes that give no picture take an index, which shows nothing";
+  EXPECT_EQ(Win32PictureSize(*kit, images, none), Size{});
+  EXPECT_EQ(kit->AddPreparedImage(kNoControl, preview), -1);
+  // One prepared by another toolkit, or by none, is decoded here from its bytes.
+  PreparedPicture plain;
+  plain.shown = {40, 20};
+  plain.bytes = testing::Png(80, 40, testing::OneColour({255, 0, 0, 255}));
+  EXPECT_EQ(Win32PictureSize(*kit, images, kit->AddPreparedImage(images, plain)), (Size{40, 20}));
+
+  // What its cell shows, painted by the list.
+  const ControlId list = Add(ControlKind::IconList, "图标框", {0, 0, 300, 200});
+  kit->SetItemSize(list, 200, 112);
+  kit->DefinePictureCell(list, {0, 0, 200, 112}, true);
+  kit->SetCellPicture(list, kit->AppendItem(list), 1, images, again);
+  kit->ShowWindow(window, true);
+  kit->Redraw(list);
+  RECT client{};
+  GetClientRect(Handle(list), &client);
+  testing::Canvas canvas(client.right, client.bottom);
+  SendMessageW(Handle(list), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  const testing::Bgra at = canvas.At(100, 56);
+  EXPECT_TRUE(testing::Near(at, {0xA5, 0x6E, 0x3A, 255})) << testing::Text(at);
+}
+
+// The console's control events, in a copy of this test program started on a console of its own
+// (Wine makes one for a program started with CREATE_NEW_CONSOLE, as Windows does), which raises the
+// Ctrl+C itself through GenerateConsoleCtrlEvent; its standard output is a file this test reads.
+// Ctrl+C is the one event Wine 8 delivers so: it sends no Ctrl+Break to the console's processes,
+// and ends a program with its console's window without the close event, so the close's wait for
+// the shutdown (termination_requests.h) is left to Windows.
+struct ConsoleRun {
+  DWORD exitCode = 0;
+  std::string output;
+};
+
+ConsoleRun RunOnAConsoleOfItsOwn() {
+  ConsoleRun run;
+  wchar_t self[MAX_PATH] = {}, folder[MAX_PATH] = {}, outputPath[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  GetTempPathW(MAX_PATH, folder);
+  GetTempFileNameW(folder, L"tlv", 0, outputPath);
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE output =
+      CreateFileW(outputPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS, 0, nullptr);
+  std::wstring command =
+      std::wstring(L"\"") + self +
+      L"\" --gtest_also_run_disabled_tests --gtest_filter=Win32ConsoleEvent.DISABLED_OnItsOwnConsole";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
+                                      nullptr, &startup, &process);
+  CloseHandle(output);
+  if (started) {
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  } else {
+    run.exitCode = 98;
+  }
+  HANDLE written =
+      CreateFileW(outputPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  char chunk[4096];
+  DWORD got = 0;
+  while (written != INVALID_HANDLE_VALUE && ReadFile(written, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    run.output.append(chunk, got);
+  if (written != INVALID_HANDLE_VALUE) CloseHandle(written);
+  DeleteFileW(outputPath);
+  return run;
+}
+
+TEST(Win32ConsoleEvent, CtrlCReachesTheTerminationHandlerOnTheUiThreadOnce) {
+  const ConsoleRun run = RunOnAConsoleOfItsOwn();
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find("request 1 on the UI thread"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("request 2"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+// The program on its own console (started by the tests above, left out of a plain run).
+TEST(Win32ConsoleEvent, DISABLED_OnItsOwnConsole) {
+  ASSERT_NE(GetConsoleWindow(), nullptr) << "started without a console";
+  BlockTerminationSignals();
+  std::unique_ptr<Toolkit> kit = CreateWin32Toolkit(1);
+  const ControlId window = kit->CreateWindow(WindowSpec{"TestWindow", "", "", 100, 100});
+  const DWORD ui = GetCurrentThreadId();
+  int calls = 0;
+  kit->OnTerminationRequest([&] {
+    ++calls;
+    std::printf("request %d %s\n", calls, GetCurrentThreadId() == ui ? "on the UI thread" : "off the UI thread");
+    std::fflush(stdout);
+  });
+  // The event is raised once the loop runs, and the loop runs on a while after its call, for a
+  // second one; a busy machine may take seconds to bring it.
+  const ControlId timer = kit->CreateTimer();
+  int ticks = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  kit->SetHandler(timer, [&](const Event&) {
+    if (++ticks == 1) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    if (calls == 0) ticks = std::min(ticks, 2);
+    if ((calls > 0 && ticks >= 30) || std::chrono::steady_clock::now() > deadline) kit->Quit();
+  });
+  kit->SetTimerPeriod(timer, 10);
+  kit->Run();
+  kit->DestroyWindow(window);
+  EXPECT_EQ(calls, 1);
 }
 
 using Win32ToolkitDeathTest = Win32ToolkitTest;

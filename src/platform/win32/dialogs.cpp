@@ -90,9 +90,11 @@ MessageAnswer Win32Toolkit::ShowMessage(std::string_view text, std::string_view 
   const bool yesNo = kind != MessageBoxKind::Ok;
   int pressed = 0;
   if (const TaskDialogCall taskDialog = FindTaskDialog()) {
-    // Captions only: 确定, or 是 and 否; Enter answers the first, Esc the last.
-    const TASKDIALOG_BUTTON okButton[] = {{IDOK, L"\x786e\x5b9a"}};
-    const TASKDIALOG_BUTTON yesNoButtons[] = {{IDYES, L"\x662f"}, {IDNO, L"\x5426"}};
+    // Captions only: 确定, or 是 and 否. Enter answers the first, the default; Esc and the close
+    // box the last, which is the box's cancel button itself: Wine's task dialog ends on Esc only
+    // where one of its buttons is IDCANCEL, whatever TDF_ALLOW_DIALOG_CANCELLATION says.
+    const TASKDIALOG_BUTTON okButton[] = {{IDCANCEL, L"\x786e\x5b9a"}};
+    const TASKDIALOG_BUTTON yesNoButtons[] = {{IDYES, L"\x662f"}, {IDCANCEL, L"\x5426"}};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = ownerHwnd;
@@ -102,7 +104,7 @@ MessageAnswer Win32Toolkit::ShowMessage(std::string_view text, std::string_view 
     config.pszContent = body.c_str();
     config.pButtons = yesNo ? yesNoButtons : okButton;
     config.cButtons = yesNo ? 2 : 1;
-    config.nDefaultButton = yesNo ? IDYES : IDOK;
+    config.nDefaultButton = yesNo ? IDYES : IDCANCEL;
     if (kind == MessageBoxKind::YesNoQuestion) {
       config.dwFlags |= TDF_USE_HICON_MAIN;
       config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
@@ -123,7 +125,7 @@ MessageAnswer Win32Toolkit::ShowMessage(std::string_view text, std::string_view 
     case IDNO:
       return MessageAnswer::No;
     case IDCANCEL:
-      return yesNo ? MessageAnswer::No : MessageAnswer::Ok;  // Esc answers the last button
+      return yesNo ? MessageAnswer::No : MessageAnswer::Ok;  // the last button, Esc or the close box
     default:
       return MessageAnswer::Closed;
   }

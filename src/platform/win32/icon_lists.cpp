@@ -42,6 +42,27 @@ std::vector<int> Win32Toolkit::AddImages(ControlId imageList, const std::vector<
   return indices;
 }
 
+// The one call besides RunOnUiThread that any thread makes: DecodePicture needs no UI thread, and
+// ratio_ is fixed before another thread can see the toolkit.
+PreparedPicture Win32Toolkit::PreparePicture(std::string imageBytes, Size shown) {
+  PreparedPicture prepared;
+  prepared.shown = shown;
+  prepared.decoded = std::make_shared<const Picture>(DecodePicture(imageBytes, shown, ratio_));
+  prepared.maker = this;
+  return prepared;
+}
+
+// The prepared picture stays its preparer's (it may be added again), so the list takes a copy of
+// its pixels, which costs the UI thread a copy, not a decoding.
+int Win32Toolkit::AddPreparedImage(ControlId imageList, const PreparedPicture& picture) {
+  CheckUi("AddPreparedImage");
+  if (picture.maker != this || !picture.decoded) return AddImage(imageList, picture.bytes, picture.shown);
+  Node* node = FindType(imageList, Type::ImageList);
+  if (!node) return -1;
+  node->images->images.push_back(CopyPicture(*std::static_pointer_cast<const Picture>(picture.decoded)));
+  return static_cast<int>(node->images->images.size()) - 1;
+}
+
 IconList* Win32Toolkit::ListFor(ControlId list) {
   Node* node = FindControlKind(list, ControlKind::IconList);
   return node ? node->list.get() : nullptr;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -311,6 +312,30 @@ Picture DecodePicture(std::string_view bytes, Size place, int ratio, std::string
     perLayoutPixel = std::clamp(std::max(across, down), 1, ratio);
   }
   return Picture(bitmap, static_cast<int>(keptWidth), static_cast<int>(keptHeight), perLayoutPixel);
+}
+
+Picture CopyPicture(const Picture& picture) {
+  if (picture.empty()) return {};
+  void* bits = nullptr;
+  HBITMAP copy = MakeDib(picture.width(), picture.height(), &bits);
+  if (!copy) return {};
+  DIBSECTION section{};
+  const bool ours = GetObjectW(picture.bitmap(), sizeof section, &section) == sizeof section && section.dsBm.bmBits &&
+                    section.dsBmih.biBitCount == 32;
+  if (ours) {
+    GdiFlush();  // the picture's pixels are read directly
+    std::memcpy(bits, section.dsBm.bmBits, static_cast<size_t>(picture.width()) * picture.height() * 4);
+  } else {
+    // A bitmap made elsewhere is copied as the system draws it.
+    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = SelectObject(from, picture.bitmap()), oldTo = SelectObject(to, copy);
+    BitBlt(to, 0, 0, picture.width(), picture.height(), from, 0, 0, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+  }
+  return Picture(copy, picture.width(), picture.height(), picture.pixelsPerLayoutPixel());
 }
 
 std::vector<Picture> DecodePictures(const std::vector<std::string>& pictures, Size place, int ratio) {

@@ -12,9 +12,10 @@
 //
 // The thread that calls CreateWin32Toolkit becomes the UI thread, and only it calls the toolkit
 // (toolkit.h). Work another thread hands over with RunOnUiThread waits in one locked queue, and
-// one posted message wakes the UI thread for it. A call of any other method from another thread is
-// logged ("toolkit: <call> was called off the UI thread", in the log and on standard error) and
-// ends the process before it touches a window.
+// one posted message wakes the UI thread for it; PreparePicture decodes on the thread that calls
+// it, and the image list it is added to takes a copy of its pixels. A call of any other method
+// from another thread is logged ("toolkit: <call> was called off the UI thread", in the log and on
+// standard error) and ends the process before it touches a window.
 
 #include <memory>
 

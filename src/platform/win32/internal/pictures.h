@@ -51,6 +51,10 @@ class Picture {
 // (platform/log.h) with `what` (the control's name, or the empty text).
 Picture DecodePicture(std::string_view bytes, Size place, int ratio, std::string_view what = {});
 
+// A picture of its own with the same pixels, size and pixels-per-layout-pixel: a picture decoded
+// ahead is kept by whoever prepared it, and each image list it is added to holds a copy.
+Picture CopyPicture(const Picture& picture);
+
 // Each picture decoded as DecodePicture does, in the same order; the calling thread and one more
 // share the work picture by picture.
 std::vector<Picture> DecodePictures(const std::vector<std::string>& pictures, Size place, int ratio);

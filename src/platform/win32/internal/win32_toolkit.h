@@ -89,6 +89,9 @@ class Win32Toolkit final : public Toolkit {
   void ClearImages(ControlId imageList) override;
   int AddImage(ControlId imageList, std::string_view imageBytes, Size shown) override;
   std::vector<int> AddImages(ControlId imageList, const std::vector<std::string>& imageBytes, Size shown) override;
+  // Any thread: decodes with the ratio fixed when the toolkit was made.
+  PreparedPicture PreparePicture(std::string imageBytes, Size shown) override;
+  int AddPreparedImage(ControlId imageList, const PreparedPicture& picture) override;
 
   void SetItemSize(ControlId list, int width, int height) override;
   void SetItemGap(ControlId list, int gap) override;
