@@ -2,7 +2,9 @@
 
 #include "game/mount_list.h"
 #include "net/download.h"
+#include "net/sha256.h"
 #include "packs/installed_packs.h"
+#include "packs/pack_records.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "text/encoding.h"
@@ -88,11 +90,21 @@ Status ImportPackFile(const Path& source, const Path& gameRoot) {
   }
   if (Status folder = EnsureModFolder(gameRoot); !folder) return folder;
   const Path target = ModFolderPath(gameRoot) / name;
-  if (Status copied = CopyFileReplacing(source, target, DownloadDiskReserve()); !copied) {
+  DownloadedFile copy;
+  Sha256 sum;
+  const auto seen = [&](std::string_view piece) {
+    sum.Add(piece);
+    copy.size += static_cast<std::int64_t>(piece.size());
+  };
+  if (Status copied = CopyFileReplacing(source, target, DownloadDiskReserve(), seen); !copied) {
     LogLine(JoinText("packs: cannot import ", shownSource, ": ", copied.reason()));
     return copied;
   }
   LogLine(JoinText("packs: imported ", shownSource, " as ", target.Shown()));
+  copy.sha256 = sum.HexDigest();
+  if (Status recorded = RecordPack(gameRoot, name, copy); !recorded) {
+    LogLine(JoinText("packs: cannot record ", target.Shown(), ": ", recorded.reason()));
+  }
   const std::string line = JoinText("Logz\\", name);
   return AddModLine(name, line, gameRoot);
 }
