@@ -7,7 +7,6 @@
 #include "heroes/applied_skins.h"
 #include "heroes/hero_fields.h"
 #include "heroes/skin_choice.h"
-#include "net/sha256.h"
 #include "packs/pack_files.h"
 #include "packs/pack_records.h"
 #include "platform/files.h"
@@ -87,18 +86,12 @@ void EnsureCustomBase(const Path& gameRoot, const Path& programDir) {
   if (FileExists(first)) return;
   const Path base = programDir / "he\\s.zip";
   if (!FileExists(base)) return;
-  DownloadedFile copy;
-  Sha256 sum;
-  const auto seen = [&](std::string_view piece) {
-    sum.Add(piece);
-    copy.size += static_cast<std::int64_t>(piece.size());
-  };
-  if (Status copied = CopyFileReplacing(base, first, 0, seen); !copied) {
-    LogLine(JoinText("packs: cannot copy ", base.Shown(), ": ", copied.reason()));
+  const Result<DownloadedFile> copy = CopyPackFile(base, first);
+  if (!copy) {
+    LogLine(JoinText("packs: cannot copy ", base.Shown(), ": ", copy.reason()));
     return;
   }
-  copy.sha256 = sum.HexDigest();
-  if (Status recorded = RecordPack(gameRoot, "he1.zip", copy); !recorded) {
+  if (Status recorded = RecordPack(gameRoot, "he1.zip", *copy); !recorded) {
     LogLine(JoinText("packs: cannot record ", first.Shown(), ": ", recorded.reason()));
   }
 }

@@ -199,6 +199,22 @@ Status CheckEntry(ArchiveFile& file, const Entry& entry, std::uint64_t dataLimit
   std::vector<unsigned char> out(kPiece);
   bool ended = !deflated;
   std::string fault;
+  // One call of the inflater into the output piece; the fault, if the stream shows one.
+  const auto inflateStep = [&]() -> std::string {
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    const std::size_t made = out.size() - stream.avail_out;
+    crc = crc32(crc, out.data(), static_cast<uInt>(made));
+    produced += made;
+    if (status == Z_STREAM_END) ended = true;
+    if (produced > entry.size) {
+      return "it inflates to more than the " + std::to_string(entry.size) + " bytes the directory records";
+    }
+    if (status == Z_OK || status == Z_STREAM_END || (status == Z_BUF_ERROR && made > 0)) return {};
+    if (status == Z_BUF_ERROR) return "its deflated bytes end before the end of their stream";
+    return "its deflated bytes are damaged";
+  };
   for (std::uint64_t done = 0; done < entry.packedSize && fault.empty();) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, entry.packedSize - done));
     if (!file.Read(dataStart + done, count, piece)) {
@@ -213,37 +229,10 @@ Status CheckEntry(ArchiveFile& file, const Entry& entry, std::uint64_t dataLimit
     }
     stream.next_in = reinterpret_cast<Bytef*>(piece.data());
     stream.avail_in = static_cast<uInt>(piece.size());
-    while (stream.avail_in > 0 && !ended) {
-      stream.next_out = out.data();
-      stream.avail_out = static_cast<uInt>(out.size());
-      const int status = inflate(&stream, Z_NO_FLUSH);
-      const std::size_t made = out.size() - stream.avail_out;
-      crc = crc32(crc, out.data(), static_cast<uInt>(made));
-      produced += made;
-      if (status == Z_STREAM_END) ended = true;
-      if (status != Z_OK && status != Z_STREAM_END && !(status == Z_BUF_ERROR && made > 0)) {
-        fault = "its deflated bytes are damaged";
-        break;
-      }
-      if (produced > entry.size) {
-        fault = "it inflates to more than the " + std::to_string(entry.size) + " bytes the directory records";
-        break;
-      }
-    }
+    while (stream.avail_in > 0 && !ended && fault.empty()) fault = inflateStep();
   }
   // Whatever the last piece left in the inflater's window.
-  while (deflated && fault.empty() && !ended) {
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int status = inflate(&stream, Z_NO_FLUSH);
-    const std::size_t made = out.size() - stream.avail_out;
-    crc = crc32(crc, out.data(), static_cast<uInt>(made));
-    produced += made;
-    if (status == Z_STREAM_END)
-      ended = true;
-    else if (made == 0)
-      fault = "its deflated bytes end before the end of their stream";
-  }
+  while (deflated && fault.empty() && !ended) fault = inflateStep();
   if (deflated) inflateEnd(&stream);
   if (!fault.empty()) return EntryFault(entry, fault);
   if (produced != entry.size) {
