@@ -112,7 +112,10 @@ void ShowInstallEnd(AppState& app, DownloadWindowState& window, const InstallRes
         ui.ShowMessage(InstallFailureText(result), "", MessageBoxKind::Ok, window.window);
         break;
       }
-      ui.SetText(window.status, InstalledText());
+      // A publisher's file that changed under the same record is told on the status line; the
+      // install itself went well.
+      ui.SetText(window.status, result.publisherFileChanged ? JoinText(InstalledText(), PublisherFileChangedNotice())
+                                                            : InstalledText());
       if (!result.finished.heroWritten) {
         ui.ShowMessage(JoinText(GBK("资源已安装，但英雄的皮肤未能恢复为默认：\r\n\r\n"),
                                 Utf8ToGbk(result.finished.heroWritten.reason())),

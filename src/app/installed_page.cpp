@@ -1,9 +1,11 @@
 #include "app/installed_page.h"
 
+#include "app/hand_over.h"
 #include "app/main_window.h"
 #include "app/pack_pages.h"
 #include "app/png.h"
 #include "app/skin_colours.h"
+#include "packs/pack_verify.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
@@ -24,6 +26,32 @@ std::string ShownName(const AppState& app, const InstalledPack& row) {
   const size_t kind = static_cast<size_t>(row.kind - kResourceKinds.data());
   const std::string name = CatalogueRecordName(FindCatalogueRecord(app.CatalogueSection[kind].Get(), row.n), *row.kind);
   return name.empty() ? row.fileName : JoinText(row.fileName, "  ", name);
+}
+
+// The slot of the check of the page's rows: a newer reading of the page replaces an older check.
+constexpr std::string_view kVerifySlot = "installed-verify";
+
+// The check's result, on the UI thread: a broken pack's state reads 已损坏. Rows read again since
+// the check began are left alone; their own check follows.
+void ShowVerdicts(AppState& app, const std::vector<InstalledPack>& checked, const std::vector<PackVerdict>& verdicts) {
+  if (app.InstalledRows != checked) return;
+  Toolkit& ui = app.ui();
+  bool changed = false;
+  for (size_t i = 0; i < verdicts.size(); ++i) {
+    if (verdicts[i].state != PackState::Broken) continue;
+    ui.SetCellText(app.main.installedList, static_cast<int>(i) + 1, kStateCell, GBK("已损坏"));
+    changed = true;
+  }
+  if (changed) ui.Redraw(app.main.installedList);
+}
+
+// Reads every pack of the rows whole, so it runs on a worker; what it finds goes to the UI thread.
+void VerifyInstalledRows(AppState& app, const Path& gameRoot, const std::vector<InstalledPack>& rows,
+                         const std::stop_token& stop) {
+  std::vector<PackVerdict> verdicts = VerifyPacks(gameRoot, rows, stop);
+  if (stop.stop_requested()) return;
+  HandOverFromSlot(app, kVerifySlot, stop,
+                   [&app, rows, verdicts = std::move(verdicts)] { ShowVerdicts(app, rows, verdicts); });
 }
 
 std::string StateText(const InstalledPack& row) {
@@ -80,6 +108,10 @@ void FillInstalledPage(AppState& app) {
     ui.SetCellText(list, item, kButtonTextCell, GBK("删除"));
   }
   ui.Redraw(list);
+  if (rows->empty()) return;
+  app.workers.StartInSlot(kVerifySlot, [&app, gameRoot = app.GameRoot.Get(), rows = *rows](std::stop_token stop) {
+    VerifyInstalledRows(app, gameRoot, rows, stop);
+  });
 }
 
 void InstalledRowClicked(AppState& app, int row) {

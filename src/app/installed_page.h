@@ -11,7 +11,9 @@ namespace talvane {
 
 inline constexpr int kInstalledPage = 9;
 
-// Reads the rows again and shows them, or why they cannot be read. (UI thread.)
+// Reads the rows again and shows them, or why they cannot be read, then has a worker check their
+// packs (packs/pack_verify.h): a pack that is no whole zip archive then reads 已损坏 in place of
+// its state. (UI thread.)
 void FillInstalledPage(AppState& app);
 
 // A click on row n (from 1): the question naming the pack, then the removal; a failure is told

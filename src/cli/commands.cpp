@@ -54,8 +54,9 @@ constexpr std::array kCommands{
             "a script must give it (without a terminal to ask on, exit 2)."},
     Command{Player, "packs",
             "list KIND [--config SOURCE] [--json] | install KIND N [--config SOURCE] | remove KIND N | remove FILE | "
-            "import FILE | installed [--json] [--program-dir DIR] [--game-root DIR]",
-            "a kind's pack list (fetching missing previews); install, remove or import a pack; what is installed",
+            "import FILE | installed [--json] | verify [--json] [--program-dir DIR] [--game-root DIR]",
+            "a kind's pack list (fetching missing previews); install, remove or import a pack; what is installed; "
+            "whether the packs are whole",
             Packs,
             "KIND is skins (zzpf, custom hero skins), maps (ditu), ui (jiem, interface skins), other (qita)\nor wards "
             "(yanp, ward skins); N is the record number. The catalogue is the configuration page's:\n--config SOURCE, "
@@ -65,7 +66,9 @@ constexpr std::array kCommands{
             "deletes the file, exit 1 when it is not installed; import copies\nFILE (its name must hold \".zip\") "
             "into Logz and names it in ClientZips.txt. remove FILE removes a pack by its file name, an\nimported one "
             "too. installed lists every pack line of ClientZips.txt and the parked lines: the\nkind (or imported), "
-            "the file, listed or parked, and whether the file is missing."},
+            "the file, listed or parked, whether the file is missing, and whether it is broken. verify checks\nevery "
+            "listed or parked pack: OK, BROKEN (no whole zip: why), CHANGED (not the size or SHA-256\nrecorded when it "
+            "was installed), MISSING or NOT RECORDED; exit 1 when one is broken, changed\nor missing."},
     Command{Player, "game-root", "[--program-dir DIR]", "where the game folder is found, and from what", GameRoot,
             "Prints the game folder the program would use and how it was found; exits 1 when none is found."},
     Command{Player, "watch", "[--once] [--pack-switch VALUE | --config SOURCE] [--program-dir DIR] --game-root DIR",

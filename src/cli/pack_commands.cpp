@@ -17,6 +17,7 @@
 #include "packs/pack_files.h"
 #include "packs/pack_install.h"
 #include "packs/pack_list.h"
+#include "packs/pack_verify.h"
 #include "platform/files.h"
 #include "platform/http_get.h"
 #include "platform/path.h"
@@ -170,7 +171,11 @@ int Install(const Options& options) {
     return 1;
   }
   if (result.finished.heroReset) PrintText(JoinText(job.heroKey, ": back to its default skin\n"));
-  PrintText(JoinText(GBK("安装完成，请进入游戏体验！"), "\n"));
+  if (result.publisherFileChanged) {
+    PrintText(JoinText(GBK("安装完成，请进入游戏体验！"), " (", kPublisherFileChanged, ")\n"));
+  } else {
+    PrintText(JoinText(GBK("安装完成，请进入游戏体验！"), "\n"));
+  }
   return 0;
 }
 
@@ -223,28 +228,69 @@ int Installed(const Options& options) {
   if (options.positional().size() != 1) return UsageError("packs installed", "takes no KIND or N");
   const std::optional<std::string> gameRoot = ExistingGameRootOf("packs installed", options, ProgramDirOf(options));
   if (!gameRoot) return 1;
-  const Result<std::vector<InstalledPack>> rows = ReadInstalledPacks(*gameRoot);
-  if (!rows) {
-    std::fprintf(stderr, "talvane-cli packs installed: %s\n", rows.reason().c_str());
+  const Result<std::vector<PackVerdict>> verdicts = VerifyInstalledPacks(*gameRoot);
+  if (!verdicts) {
+    std::fprintf(stderr, "talvane-cli packs installed: %s\n", verdicts.reason().c_str());
     return 1;
   }
   if (options.Has("--json")) {
     json packs = json::array();
-    for (const InstalledPack& row : *rows) {
-      packs.push_back({{"kind", KindWordOf(row)},
-                       {"n", row.n},
-                       {"file", Utf8(row.fileName)},
-                       {"parked", row.parked},
-                       {"filePresent", row.filePresent}});
+    for (const PackVerdict& verdict : *verdicts) {
+      const InstalledPack& row = verdict.pack;
+      json pack = {{"kind", KindWordOf(row)},        {"n", row.n},
+                   {"file", Utf8(row.fileName)},     {"parked", row.parked},
+                   {"filePresent", row.filePresent}, {"broken", verdict.state == PackState::Broken}};
+      if (verdict.state == PackState::Broken) pack["problem"] = verdict.why;
+      packs.push_back(std::move(pack));
     }
-    PrintJson({{"count", rows->size()}, {"packs", packs}});
+    PrintJson({{"count", verdicts->size()}, {"packs", packs}});
     return 0;
   }
-  for (const InstalledPack& row : *rows) {
-    std::printf("%s\t%s\t%s%s\n", KindWordOf(row).c_str(), Utf8(row.fileName).c_str(), row.parked ? "parked" : "listed",
-                row.filePresent ? "" : ", file missing");
+  for (const PackVerdict& verdict : *verdicts) {
+    const InstalledPack& row = verdict.pack;
+    const std::string broken = verdict.state == PackState::Broken ? ", broken (" + verdict.why + ")" : "";
+    std::printf("%s\t%s\t%s%s%s\n", KindWordOf(row).c_str(), Utf8(row.fileName).c_str(),
+                row.parked ? "parked" : "listed", row.filePresent ? "" : ", file missing", broken.c_str());
   }
   return 0;
+}
+
+int Verify(const Options& options) {
+  if (options.positional().size() != 1) return UsageError("packs verify", "takes no KIND or N");
+  const std::optional<std::string> gameRoot = ExistingGameRootOf("packs verify", options, ProgramDirOf(options));
+  if (!gameRoot) return 1;
+  const Result<std::vector<PackVerdict>> verdicts = VerifyInstalledPacks(*gameRoot);
+  if (!verdicts) {
+    std::fprintf(stderr, "talvane-cli packs verify: %s\n", verdicts.reason().c_str());
+    return 1;
+  }
+  // Only a pack that is not as it was put there fails the check: one without a record may well be
+  // whole, and is shown for what it is.
+  bool failed = false;
+  for (const PackVerdict& verdict : *verdicts) {
+    failed = failed || verdict.state == PackState::Broken || verdict.state == PackState::Changed ||
+             verdict.state == PackState::Missing;
+  }
+  if (options.Has("--json")) {
+    json packs = json::array();
+    for (const PackVerdict& verdict : *verdicts) {
+      json pack = {{"kind", KindWordOf(verdict.pack)},
+                   {"n", verdict.pack.n},
+                   {"file", Utf8(verdict.pack.fileName)},
+                   {"parked", verdict.pack.parked},
+                   {"state", std::string(PackStateWord(verdict.state))}};
+      if (!verdict.why.empty()) pack["why"] = verdict.why;
+      packs.push_back(std::move(pack));
+    }
+    PrintJson({{"count", verdicts->size()}, {"ok", !failed}, {"packs", packs}});
+    return failed ? 1 : 0;
+  }
+  for (const PackVerdict& verdict : *verdicts) {
+    const std::string why = verdict.why.empty() ? "" : " (" + verdict.why + ")";
+    std::printf("%s\t%s%s\n", Utf8(verdict.pack.fileName).c_str(), std::string(PackStateWord(verdict.state)).c_str(),
+                why.c_str());
+  }
+  return failed ? 1 : 0;
 }
 
 int Import(const Options& options) {
@@ -284,7 +330,8 @@ int Packs(const Args& args) {
   if (what == "remove") return Remove(options);
   if (what == "import") return Import(options);
   if (what == "installed") return Installed(options);
-  return UsageError("packs", "give list, install, remove, import or installed");
+  if (what == "verify") return Verify(options);
+  return UsageError("packs", "give list, install, remove, import, installed or verify");
 }
 
 int CatalogueCheck(const Args& args) {

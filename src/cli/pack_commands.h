@@ -29,7 +29,14 @@ namespace talvane::cli {
 //   shows them: one line per pack (the kind's word, or "imported"; the file name; "listed" or
 //   "parked", and ", file missing" when the file is gone), or
 //   {"count":N,"packs":[{"kind":…,"n":3,"file":…,"parked":false,"filePresent":true}]} (n is 0 for
-//   an imported zip). Exit 1 when a list cannot be read.
+//   an imported zip). A pack whose file is no whole zip archive reads ", broken (why)" after its
+//   state, or "broken":true with its "problem". Exit 1 when a list cannot be read.
+// packs verify [--json] [--program-dir DIR] [--game-root DIR]
+//   Checks every program line's pack, listed or parked (see packs/pack_verify.h): one line per pack,
+//   its file name and OK, BROKEN (why), CHANGED (why), MISSING or NOT RECORDED, or
+//   {"count":N,"ok":true,"packs":[{"kind":…,"n":3,"file":…,"parked":false,"state":"OK"}]} with a
+//   "why" where there is one. Exit 0 when no pack is broken, changed or missing, 1 otherwise and
+//   when a list cannot be read.
 // packs import FILE [--program-dir DIR] [--game-root DIR]
 //   Copies a zip into the game's package folder and names it in MountList, as the import button
 //   does. A path without ".zip" is refused (exit 1), and so is a failed copy.

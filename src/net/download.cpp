@@ -9,6 +9,7 @@
 #include "net/cookie_jar.h"
 #include "net/download_page.h"
 #include "net/http_request.h"
+#include "net/sha256.h"
 #include "net/url.h"
 #include "platform/files.h"
 #include "platform/http_transport.h"
@@ -97,8 +98,8 @@ Result<std::string> ResolveDownloadLink(std::string_view packUrl) {
   return cut.link;
 }
 
-Status DownloadToFile(std::string_view link, const Path& targetPath, const DownloadProgress& progress,
-                      std::stop_token stop) {
+Result<DownloadedFile> DownloadToFile(std::string_view link, const Path& targetPath, const DownloadProgress& progress,
+                                      std::stop_token stop) {
   if (link.empty()) return Logged(link, targetPath, "no address given");
   HttpExchange exchange;
   exchange.url = std::string(link);
@@ -124,6 +125,7 @@ Status DownloadToFile(std::string_view link, const Path& targetPath, const Downl
   // delivery the travelled bytes are spread over its chunks in proportion; for a plain body that is
   // exactly the chunk sizes.
   std::int64_t travelled = 0;
+  Sha256 sum;
   const HttpOutcome outcome =
       CurrentHttpTransport().Perform(exchange, [&](std::string_view chunk, const HttpBodyCount& count) {
         const std::int64_t total = count.contentLength > 0 ? count.contentLength : 0;
@@ -135,6 +137,7 @@ Status DownloadToFile(std::string_view link, const Path& targetPath, const Downl
         }
         // What arrived goes to the file in one write; progress is still told chunk by chunk.
         if (!file.Write(chunk)) return false;
+        sum.Add(chunk);
         const std::int64_t before = travelled;
         const std::int64_t step = std::max<std::int64_t>(count.received - before, 0);
         std::int64_t done = 0;
@@ -155,7 +158,7 @@ Status DownloadToFile(std::string_view link, const Path& targetPath, const Downl
   if (!outcome.complete && stop.stop_requested()) return Logged(link, targetPath, "stopped");
   if (!outcome.complete) return Logged(link, targetPath, IncompleteReason(outcome, travelled));
   if (Status committed = file.Commit(); !committed) return Logged(link, targetPath, committed.reason());
-  return {};
+  return DownloadedFile{file.written(), sum.HexDigest()};
 }
 
 std::int64_t DownloadDiskReserve() { return gDiskReserve.load(); }

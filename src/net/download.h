@@ -32,15 +32,24 @@ Result<std::string> ResolveDownloadLink(std::string_view packUrl);
 // Called after every chunk written: (Content-Length, 0 when the answer gives none; bytes so far).
 using DownloadProgress = std::function<void(std::int64_t total, std::int64_t received)>;
 
+// What a whole download put in its file: the size and the SHA-256 (64 lower-case hexadecimal
+// digits) of the bytes written, summed as they were written.
+struct DownloadedFile {
+  std::int64_t size = 0;
+  std::string sha256;
+  bool operator==(const DownloadedFile&) const = default;
+};
+
 // Streams the link's body into `targetPath`, decoding a gzip or deflate content encoding, with the
-// cookies of the store. Succeeds when the whole body was written. Fails, and logs why, when the
+// cookies of the store. Succeeds, with the size and digest of what the file holds, when the whole
+// body was written. Fails, and logs why, when the
 // server could not be reached, answered with an error status, the transfer broke off, stalled or
 // stayed below the floor rate (see HttpWaits), the body decoded to far more than was sent, the
 // disk came down to its reserve, or the target could not be written, and as "stopped" within about
 // a second of a stop requested on `stop`. A failed download leaves no partial file, neither at the
 // target nor beside it; a file that was there before stays as it was.
-Status DownloadToFile(std::string_view link, const Path& targetPath, const DownloadProgress& progress,
-                      std::stop_token stop = {});
+Result<DownloadedFile> DownloadToFile(std::string_view link, const Path& targetPath, const DownloadProgress& progress,
+                                      std::stop_token stop = {});
 
 // The free space a download leaves on the disk it writes to, 100 MiB unless changed: it stops and
 // fails rather than take the last of it, which the game, Wine and the system need to work.

@@ -5,6 +5,7 @@
 
 #include "game/mount_list.h"
 #include "packs/pack_files.h"
+#include "packs/pack_records.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "text/encoding.h"
@@ -103,6 +104,9 @@ Result<InstalledRemoval> RemoveInstalledPack(const Path& gameRoot, std::string_v
     }
   }
   LogLine(JoinText("packs: removed ", path.Shown(), present ? "" : " (only its line: the file was gone)"));
+  if (Status forgotten = ForgetPack(gameRoot, fileName); !forgotten) {
+    LogLine(JoinText("packs: cannot forget the record of ", path.Shown(), ": ", forgotten.reason()));
+  }
   return InstalledRemoval::Removed;
 }
 

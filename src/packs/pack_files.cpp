@@ -2,7 +2,9 @@
 
 #include "game/mount_list.h"
 #include "net/download.h"
+#include "net/sha256.h"
 #include "packs/installed_packs.h"
+#include "packs/pack_records.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "text/encoding.h"
@@ -58,6 +60,18 @@ Result<PackRemoval> RemovePackAndLine(const Path& gameRoot, const ResourceKind& 
   return *removed == InstalledRemoval::Removed ? PackRemoval::Removed : PackRemoval::Absent;
 }
 
+Result<DownloadedFile> CopyPackFile(const Path& source, const Path& target, std::int64_t keepFree) {
+  DownloadedFile copy;
+  Sha256 sum;
+  const auto seen = [&](std::string_view piece) {
+    sum.Add(piece);
+    copy.size += static_cast<std::int64_t>(piece.size());
+  };
+  if (Status copied = CopyFileReplacing(source, target, keepFree, seen); !copied) return copied.failure();
+  copy.sha256 = sum.HexDigest();
+  return copy;
+}
+
 bool IsImportablePath(std::string_view source) { return FindText(source, ".zip") != -1; }
 
 std::string ImportedFileName(const Path& source) {
@@ -88,11 +102,15 @@ Status ImportPackFile(const Path& source, const Path& gameRoot) {
   }
   if (Status folder = EnsureModFolder(gameRoot); !folder) return folder;
   const Path target = ModFolderPath(gameRoot) / name;
-  if (Status copied = CopyFileReplacing(source, target, DownloadDiskReserve()); !copied) {
-    LogLine(JoinText("packs: cannot import ", shownSource, ": ", copied.reason()));
-    return copied;
+  const Result<DownloadedFile> copy = CopyPackFile(source, target, DownloadDiskReserve());
+  if (!copy) {
+    LogLine(JoinText("packs: cannot import ", shownSource, ": ", copy.reason()));
+    return copy;
   }
   LogLine(JoinText("packs: imported ", shownSource, " as ", target.Shown()));
+  if (Status recorded = RecordPack(gameRoot, name, *copy); !recorded) {
+    LogLine(JoinText("packs: cannot record ", target.Shown(), ": ", recorded.reason()));
+  }
   const std::string line = JoinText("Logz\\", name);
   return AddModLine(name, line, gameRoot);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "net/download.h"
 #include "platform/path.h"
 #include "remote/catalogue.h"
 
@@ -49,6 +50,10 @@ enum class PackRemoval { Removed, Absent };
 // stays, still named), or when the file cannot be deleted after its line went: a file that no
 // list names is only litter, which the next removal deletes.
 Result<PackRemoval> RemovePackAndLine(const Path& gameRoot, const ResourceKind& kind, int n);
+
+// Copies a pack file over `target` as CopyFileReplacing does (keeping `keepFree` bytes free),
+// summing the bytes as they are copied: the size and SHA-256 of what the target holds.
+Result<DownloadedFile> CopyPackFile(const Path& source, const Path& target, std::int64_t keepFree = 0);
 
 // Whether the import takes this path: it holds ".zip" somewhere, letter case counting.
 bool IsImportablePath(std::string_view source);

@@ -8,6 +8,7 @@
 #include "heroes/hero_fields.h"
 #include "heroes/skin_choice.h"
 #include "packs/pack_files.h"
+#include "packs/pack_records.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "text/encoding.h"
@@ -34,7 +35,26 @@ InstallResult Failed(InstallOutcome outcome, std::string reason, std::string lin
   return result;
 }
 
+// Records the downloaded pack; true when the publisher's file for its record changed since the
+// record was last downloaded from the same address.
+bool RecordDownload(const DownloadJob& job, const DownloadedFile& file) {
+  const Result<std::optional<std::string>> before = RecordPack(job.gameRootAtClick, job.fileName, file, job.packUrl);
+  if (!before) {
+    LogLine(JoinText("packs: cannot record ", job.targetPath.Shown(), ": ", before.reason()));
+    return false;
+  }
+  if (!before->has_value()) return false;
+  LogLine(JoinText("packs: ", job.targetPath.Shown(), " from ", GbkToUtf8(LoggedUrl(job.packUrl)), ": ",
+                   kPublisherFileChanged, " (SHA-256 ", **before, " then, ", file.sha256, " now)"));
+  return true;
+}
+
 }  // namespace
+
+const std::string_view kPublisherFileChanged =
+    "the publisher's file for this record has changed since it was last installed";
+
+const std::string& PublisherFileChangedNotice() { return GBK("（发布者的此资源文件自上次安装后已更改）"); }
 
 const std::string& InstallQuestion(const ResourceKind& kind) {
   if (kind.sectionTag == "jiem") return GBK("是否立即安装这个资源？");
@@ -66,8 +86,13 @@ void EnsureCustomBase(const Path& gameRoot, const Path& programDir) {
   if (FileExists(first)) return;
   const Path base = programDir / "he\\s.zip";
   if (!FileExists(base)) return;
-  if (Status copied = CopyFileReplacing(base, first); !copied) {
-    LogLine(JoinText("packs: cannot copy ", base.Shown(), ": ", copied.reason()));
+  const Result<DownloadedFile> copy = CopyPackFile(base, first);
+  if (!copy) {
+    LogLine(JoinText("packs: cannot copy ", base.Shown(), ": ", copy.reason()));
+    return;
+  }
+  if (Status recorded = RecordPack(gameRoot, "he1.zip", *copy); !recorded) {
+    LogLine(JoinText("packs: cannot record ", first.Shown(), ": ", recorded.reason()));
   }
 }
 
@@ -115,7 +140,7 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     if (Status folder = EnsureModFolder(job.gameRootAtClick); !folder) {
       return Failed(InstallOutcome::DownloadFailed, folder.reason(), *link);
     }
-    const Status downloaded = DownloadToFile(*link, job.targetPath, steps.progress, steps.stop);
+    const Result<DownloadedFile> downloaded = DownloadToFile(*link, job.targetPath, steps.progress, steps.stop);
     // A file that was downloaded but not tested must not stay: the next click would find it present
     // and mount it untested.
     const auto stopped = [&] {
@@ -140,6 +165,7 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     result.outcome = InstallOutcome::Installed;
     result.downloadLink = *link;
     result.finished = FinishInstall(job, heroes, programDir);
+    result.publisherFileChanged = RecordDownload(job, *downloaded);
     return result;
   }
   InstallResult result;

@@ -75,10 +75,19 @@ struct InstallResult {
   std::string downloadLink;  // the address downloaded; empty when none was tried
   FinishedInstall finished;  // when installed
   std::string reason;        // why it failed, for the log and the terminal
+  // Once installed from a download: the publisher's file for this record changed since it was
+  // last installed (another SHA-256 from the same pack URL). Told, never a failure.
+  bool publisherFileChanged = false;
 };
 
+// What an install's result line adds when the publisher's file changed (UTF-8, and GBK for the window).
+extern const std::string_view kPublisherFileChanged;
+const std::string& PublisherFileChangedNotice();
+
 // Installs the job: a present file at once; otherwise the pack URL is resolved, downloaded to the
-// target, tested, and then installed. The messages for each outcome are the caller's.
+// target, tested, and then installed, and its size and SHA-256, summed as it streamed, are
+// recorded (packs/pack_records.h; a record that cannot be written is logged, never a failure). The
+// messages for each outcome are the caller's.
 InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_view programDir,
                          const InstallSteps& steps);
 

@@ -9,6 +9,7 @@
 // renamed over the target, so a crash at any moment leaves either the old file or the new one.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,11 +58,20 @@ std::string ReadFileStart(const Path& path, std::size_t bytes);
 // place (a link to a device, say) hands on nothing, and the new file has the program's own mode.
 Status WriteFileWhole(const Path& path, std::string_view bytes);
 
+// Each piece of a file's bytes as it is read or copied, in order, for a caller that sums them up
+// on the way.
+using BytesSeen = std::function<void(std::string_view bytes)>;
+
 // Copies a file over `target` (replacing it), atomically. The source must be a regular file: a
 // FIFO or a device (/dev/zero) is refused before anything is written. The copy also stops, and
 // fails, rather than leave less than `keepFree` bytes free on the target's disk. A source the
 // system named itself (a file the player picked, a command's argument) comes as Path::FromHost.
-Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t keepFree = 0);
+// `seen`, when given, receives every piece written to the target, in order.
+Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t keepFree = 0, const BytesSeen& seen = {});
+
+// Reads a regular file from start to end in pieces of at most 64 KiB, handing each to `seen`;
+// fails with the reason when it is missing, not a regular file, or cannot be read to its end.
+Status ReadFileInPieces(const Path& path, const BytesSeen& seen);
 
 // Deletes one file (not a folder).
 Status DeleteFile(const Path& path);

@@ -2,6 +2,7 @@
 // in a temporary program folder and game folder, a real hero table, and real downloads from a
 // loopback server.
 #include "tests/app/pack_pages_fixture.h"
+#include "tests/support/zip_archive.h"
 
 namespace talvane {
 namespace pack_pages {
@@ -321,6 +322,28 @@ TEST_F(PackPages, TheInstalledPageListsEveryProgramLineAndRemovesEach) {
   PageChanged(app, kInstalledPage);
   EXPECT_TRUE(rows().empty());
   EXPECT_EQ(ui.widget(app.main.installedHeading).text, GBK("还没有安装任何资源"));
+}
+
+// The page's check reads every pack whole on a worker; a broken one is marked when its result
+// reaches the UI thread, and the rows are there at once before it.
+TEST_F(PackPages, TheInstalledPageMarksABrokenPackWhenItsCheckComesBack) {
+  const testing::ZipArchive pack = testing::SamplePack();
+  std::ofstream(game.host / "Game" / "Logz" / "ditu1.zip", std::ios::binary) << pack.bytes;
+  std::ofstream(game.host / "Game" / "Logz" / "my.zip", std::ios::binary)
+      << pack.bytes.substr(0, pack.dataOffsets[1] + 10);
+  std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary)
+      << "Game\\a.zip\r\nLogz\\ditu1.zip\r\nLogz\\my.zip\r\nLogz\\qita4.zip\r\n";
+  const auto states = [&] {
+    std::vector<std::string> shown;
+    for (const FakeToolkit::Item& item : ui.widget(app.main.installedList).items)
+      shown.push_back(GbkToUtf8(item.texts.at(4)));
+    return shown;
+  };
+  PageChanged(app, kInstalledPage);
+  EXPECT_EQ(states(), (std::vector<std::string>{"使用中", "使用中", "文件缺失"}));
+  EXPECT_TRUE(ui.RunPostedCallsUntil([&] { return states()[1] == "已损坏"; }, std::chrono::seconds(30)));
+  EXPECT_EQ(states(), (std::vector<std::string>{"使用中", "已损坏", "文件缺失"}));
+  EXPECT_EQ(ui.offUiThreadCalls(), 0);
 }
 
 TEST_F(PackPages, TheListIsBoundedByTheRecordsPresent) {

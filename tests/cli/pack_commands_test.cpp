@@ -3,6 +3,7 @@
 // site.
 #include "tests/cli/pack_commands_fixture.h"
 #include "tests/support/system_words.h"
+#include "tests/support/zip_archive.h"
 
 namespace talvane {
 namespace pack_commands {
@@ -181,8 +182,11 @@ TEST_F(PackCommands, RemoveTakesAParkedLineOutOfTheStash) {
 // `packs installed` lists what the window's 已安装 page shows; `packs remove FILE` takes any of
 // its rows away, an imported zip's too.
 TEST_F(PackCommands, InstalledListsEveryProgramLineAndRemoveTakesOneByName) {
-  for (const char* name : {"he1.zip", "ditu2.zip", "yan1.zip"}) ASSERT_TRUE(WriteFileWhole(Pack(name), "zip"));
-  ASSERT_TRUE(WriteFileWhole(Pack(Utf8ToGbk("我的.zip")), "zip"));
+  // Whole zips, but for the parked one, which is marked broken.
+  const std::string pack = testing::SamplePack().bytes;
+  for (const char* name : {"he1.zip", "ditu2.zip"}) ASSERT_TRUE(WriteFileWhole(Pack(name), pack));
+  ASSERT_TRUE(WriteFileWhole(Pack("yan1.zip"), "zip"));
+  ASSERT_TRUE(WriteFileWhole(Pack(Utf8ToGbk("我的.zip")), pack));
   ASSERT_TRUE(WriteFileWhole(MountListPath(game.program),
                              Utf8ToGbk("Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\我的.zip\r\n"
                                        "Logz\\jiemain3.zip\r\n")));
@@ -195,13 +199,19 @@ TEST_F(PackCommands, InstalledListsEveryProgramLineAndRemoveTakesOneByName) {
             "maps\tditu2.zip\tlisted\n"
             "imported\t我的.zip\tlisted\n"
             "ui\tjiemain3.zip\tlisted, file missing\n"
-            "wards\tyan1.zip\tparked\n");
+            "wards\tyan1.zip\tparked, broken (the file is too short to be a zip archive)\n");
   const ProgramResult asJson = Cli({"packs", "installed", "--json"});
   ASSERT_EQ(asJson.exitCode, 0) << asJson.err;
   const json rows = json::parse(asJson.out);
   EXPECT_EQ(rows["count"], 5);
-  EXPECT_EQ(rows["packs"][1],
-            (json{{"kind", "maps"}, {"n", 2}, {"file", "ditu2.zip"}, {"parked", false}, {"filePresent", true}}));
+  EXPECT_EQ(rows["packs"][1], (json{{"kind", "maps"},
+                                    {"n", 2},
+                                    {"file", "ditu2.zip"},
+                                    {"parked", false},
+                                    {"filePresent", true},
+                                    {"broken", false}}));
+  EXPECT_EQ(rows["packs"][4]["broken"], true);
+  EXPECT_EQ(rows["packs"][4]["problem"], "the file is too short to be a zip archive");
   EXPECT_EQ(rows["packs"][2]["kind"], "imported");
   EXPECT_EQ(rows["packs"][2]["n"], 0);
   EXPECT_EQ(rows["packs"][4]["parked"], true);

@@ -230,7 +230,7 @@ Status WriteFileWhole(const Path& path, std::string_view bytes) {
   return FinishTemp(fd, temp, target, true);
 }
 
-Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t keepFree) {
+Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t keepFree, const BytesSeen& seen) {
   if (source.empty() || target.empty()) return NoPath();
   const fs::path& from = source.Host();
   struct stat st {};
@@ -259,6 +259,7 @@ Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t ke
       }
     }
     status = out.Write(std::string_view(buffer, static_cast<size_t>(n)));
+    if (status && seen) seen(std::string_view(buffer, static_cast<size_t>(n)));
   }
   ::close(in);
   if (!status) return status;

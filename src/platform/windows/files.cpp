@@ -245,7 +245,7 @@ Status WriteFileWhole(const Path& path, std::string_view bytes) {
   return FinishTemp(file, temp, target, true);
 }
 
-Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t keepFree) {
+Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t keepFree, const BytesSeen& seen) {
   if (source.empty() || target.empty()) return NoPath();
   const fs::path& from = source.Host();
   std::int64_t size = 0;
@@ -275,6 +275,7 @@ Status CopyFileReplacing(const Path& source, const Path& target, std::int64_t ke
       }
     }
     status = out.Write(std::string_view(buffer, got));
+    if (status && seen) seen(std::string_view(buffer, got));
   }
   CloseHandle(in);
   if (!status) return status;

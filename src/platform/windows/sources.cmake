@@ -12,6 +12,7 @@ add_library(talvane_platform_windows STATIC
   platform/windows/log_file.cpp
   platform/portable/log_file.cpp
   platform/portable/state_folder.cpp
+  platform/portable/zip_check_zlib.cpp
   platform/simpleini/ini_simpleini.cpp
   platform/windows/program_dir.cpp
   platform/portable/program_dir.cpp
