@@ -4,6 +4,21 @@
 # Its Depends are computed by dpkg-shlibdeps from the libraries the two programs link. What the
 # programs need without linking it is named below by hand.
 
+include(GNUInstallDirs)
+# What Debian asks of every package beside the programs: the copyright statement and the changelog
+# (compressed, without a time stamp of its own, as Debian's tools make it), dated by the release.
+execute_process(COMMAND date -u -R -d ${TALVANE_RELEASE_DATE} OUTPUT_VARIABLE TALVANE_RELEASE_DAY
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog.in ${CMAKE_BINARY_DIR}/generated/changelog @ONLY)
+find_program(TALVANE_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/changelog.gz
+  COMMAND ${TALVANE_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/generated/changelog > ${CMAKE_BINARY_DIR}/generated/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/generated/changelog
+  COMMENT "Compressing the package's changelog")
+add_custom_target(talvane_package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/generated/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright ${CMAKE_BINARY_DIR}/generated/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

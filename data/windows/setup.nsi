@@ -155,7 +155,13 @@ Section "Talvane"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PRODUCT}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"${WINDOW_PROGRAM}"'
+  # Apps & features shows the programs' icon, the first one the window program (else talvane-cli.exe)
+  # carries.
+!ifdef SHIPS_WINDOW_PROGRAM
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "${WINDOW_PROGRAM},0"
+!else
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\bin\talvane-cli.exe,0"
+!endif
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"${UNINSTALLER}"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"${UNINSTALLER}" /S'

@@ -96,6 +96,7 @@ bool StartupSequence(AppState& app) {
 
   const GameRootFound found = app.services.findGameRoot(app.ProgramDir);
   if (!found.problem.empty()) LogLine("game: " + found.problem);
+  for (const std::string& file : found.passedOverFiles) LogLine("game: " + file);
   for (const PassedOver& passed : found.passedOver) LogLine("game: " + PassedOverReason(passed, GbkToUtf8));
   if (!found.folder.empty()) app.GameRoot.Set(found.folder);
   // The settings window says why a folder that was found is not used.

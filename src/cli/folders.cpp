@@ -45,6 +45,9 @@ std::optional<std::string> FoundGameRoot(std::string_view command, const Options
 }  // namespace
 
 void TellPassedOver(std::string_view command, const GameRootFound& found) {
+  for (const std::string& file : found.passedOverFiles) {
+    std::fprintf(stderr, "talvane-cli %.*s: %s\n", static_cast<int>(command.size()), command.data(), file.c_str());
+  }
   for (const PassedOver& passed : found.passedOver) {
     std::fprintf(stderr, "talvane-cli %.*s: %s\n", static_cast<int>(command.size()), command.data(),
                  PassedOverReason(passed, [](const std::string& path) { return ShownPath(path); }).c_str());

@@ -18,8 +18,9 @@ std::string ProgramDirOf(const Options& options);
 // command ends here, with exit code 1 and the reason on standard error: it has changed nothing yet.
 std::string OwnProgramDirOrExit();
 
-// One line on standard error for each folder the search passed over, saying why: a folder that is
-// not there, another user's launcher.
+// One line on standard error for each Lutris game file the search passed over and each folder it
+// passed over, saying why: a file that is not YAML, a folder that is not there, another user's
+// launcher.
 void TellPassedOver(std::string_view command, const GameRootFound& found);
 
 // Whether `gameRoot` is an existing folder. When it is not, standard error says so, naming the

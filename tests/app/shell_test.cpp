@@ -76,7 +76,7 @@ struct Program {
     app.services.listProcesses = [this] { return processes; };
     app.services.currentUser = "1000";
     app.services.findGameRoot = [this](std::string_view) {
-      return gameFound ? GameRootFound{game.program, GameRootSource::SavedSetting, {}, {}} : foundInstead;
+      return gameFound ? GameRootFound{game.program, GameRootSource::SavedSetting, {}, {}, {}, {}} : foundInstead;
     };
     app.services.openInBrowser = [this](std::string_view a) {
       browserOpened.emplace_back(a);
@@ -514,18 +514,40 @@ TEST(Startup, AFolderPassedOverIsToldInTheSettingsWindow) {
   };
   const Case cases[] = {
       {"a saved folder that is gone",
-       {"", GameRootSource::None, {}, {{GameRootSource::SavedSetting, "D:\\gone", PassedOverWhy::Missing, 0}}},
+       {"",
+        GameRootSource::None,
+        {},
+        {{GameRootSource::SavedSetting, "D:\\gone", PassedOverWhy::Missing, 0, {}}},
+        {},
+        {}},
        GBK("找到的游戏目录不存在：D:\\gone")},
       {"another user's launcher",
-       {"", GameRootSource::None, {}, {{GameRootSource::Launcher, "", PassedOverWhy::OtherUsersLauncher, 42}}},
+       {"",
+        GameRootSource::None,
+        {},
+        {{GameRootSource::Launcher, "", PassedOverWhy::OtherUsersLauncher, 42, {}}},
+        {},
+        {}},
        GBK("游戏进程属于其他用户，已忽略：Client.exe")},
       {"both",
        {"",
         GameRootSource::None,
         {},
-        {{GameRootSource::Launcher, "", PassedOverWhy::OtherUsersLauncher, 42},
-         {GameRootSource::ClientLauncher, "E:\\x", PassedOverWhy::Missing, 43}}},
+        {{GameRootSource::Launcher, "", PassedOverWhy::OtherUsersLauncher, 42, {}},
+         {GameRootSource::ClientLauncher, "E:\\x", PassedOverWhy::Missing, 43, {}}},
+        {},
+        {}},
        GBK("游戏进程属于其他用户，已忽略：Client.exe\r\n找到的游戏目录不存在：E:\\x")},
+      {"a Lutris game's folder and prefix that are gone, and a broken game file",
+       {"",
+        GameRootSource::None,
+        {},
+        {{GameRootSource::Lutris, "E:\\lol", PassedOverWhy::Missing, 0, GBK("英雄联盟")},
+         {GameRootSource::Lutris, "/home/p/Games/gone", PassedOverWhy::PrefixMissing, 0, "gone"}},
+        {"the Lutris game file /home/p/.config/lutris/games/x-1.yml is passed over: it is not YAML"},
+        {}},
+       GBK("找到的游戏目录不存在：E:\\lol（Lutris (英雄联盟)）\r\nWine前缀不存在：/home/p/Games/gone（Lutris "
+           "(gone)）")},
       {"nothing met at all", {}, ""},
   };
   for (const Case& c : cases) {
@@ -549,6 +571,9 @@ TEST(Startup, AFolderPassedOverIsToldInTheSettingsWindow) {
     EXPECT_EQ(p.app.GameRoot.Get(), "");
     for (const PassedOver& passed : c.found.passedOver) {
       EXPECT_TRUE(log.HasLineWith({"game: ", PassedOverReason(passed, nullptr)})) << log.Text();
+    }
+    for (const std::string& file : c.found.passedOverFiles) {
+      EXPECT_TRUE(log.HasLineWith({"game: ", file})) << log.Text();
     }
   }
 }

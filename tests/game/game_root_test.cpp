@@ -170,8 +170,10 @@ TEST(FindGameRoot, LaunchersOfTheSameUserOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const GameRootSearch search{[&c] { return c.processes; }, "1000",
-                                [&paths](int pid) { return paths.count(pid) ? paths.at(pid) : std::string(); }};
+    const GameRootSearch search{[&c] { return c.processes; },
+                                "1000",
+                                [&paths](int pid) { return paths.count(pid) ? paths.at(pid) : std::string(); },
+                                {}};
     const GameRootFound found = FindGameRootAmong(m.programDir.program, search);
     EXPECT_EQ(found.folder, c.folder);
     EXPECT_EQ(found.source, c.source);
@@ -185,7 +187,9 @@ TEST(FindGameRoot, LaunchersOfTheSameUserOnly) {
       FindGameRootAmong(m.programDir.program, {[&] {
                                                  return std::vector<ProcessRecord>{theirs11, oursMissing12};
                                                },
-                                               "1000", [&paths](int pid) { return paths.at(pid); }});
+                                               "1000",
+                                               [&paths](int pid) { return paths.at(pid); },
+                                               {}});
   EXPECT_EQ(GameRootNote(found), GBK("游戏进程属于其他用户，已忽略：Client.exe\r\n找到的游戏目录不存在：") + missing);
   EXPECT_EQ(PassedOverReason(found.passedOver[0], nullptr),
             "Client.exe (process 11) runs as another user; its game folder is none of this user's and is passed over");

@@ -9,6 +9,8 @@
 #   package_test.sh cli WORK SOURCE_DIR         talvane-cli --help and heroes from the unpacked root
 #   package_test.sh window WORK                 the window program seeds an empty XDG data folder
 #   package_test.sh readme-mount WORK README    the README's two mount commands on a sandbox game folder
+#   package_test.sh metadata WORK SOURCE_DIR    the desktop entry and the AppStream file, validated
+#   package_test.sh lintian WORK                the package under lintian: no errors, only the known warnings
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # Waits up to $1 tenths of a second for the command after it to succeed.
@@ -81,16 +83,18 @@ contents)
   listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's#/$##')
   expected=(./usr/bin/talvane ./usr/bin/talvane-cli ./usr/share/talvane/talvane.ini ./usr/share/talvane/cc.edb
             ./usr/share/talvane/he/s.zip ./usr/share/talvane/t/Ahri_Square_0.jpg ./usr/share/talvane/x
-            ./usr/share/talvane/d ./usr/share/applications/talvane.desktop
+            ./usr/share/talvane/d ./usr/share/applications/invalid.talvane.Talvane.desktop
+            ./usr/share/metainfo/invalid.talvane.Talvane.metainfo.xml
+            ./usr/share/doc/talvane/copyright ./usr/share/doc/talvane/changelog.gz
             ./usr/share/icons/hicolor/scalable/apps/talvane.svg)
   # The window helper, built where mingw-w64 is.
   command -v x86_64-w64-mingw32-gcc >/dev/null && expected+=(./usr/libexec/talvane/talvane-windows.exe)
   for path in "${expected[@]}"; do
     grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
   done
-  # Nothing but the two programs, the window helper, the program folder, the desktop entry and the
-  # icon (and the folders above them).
-  unexpected=$(grep -v -x -E '\.|\./usr|\./usr/bin(/talvane|/talvane-cli)?|\./usr/libexec(/talvane(/talvane-windows\.exe)?)?|\./usr/share|\./usr/share/talvane(/talvane\.ini|/cc\.edb|/he|/he/s\.zip|/t|/t/[A-Za-z0-9]+_Square_0\.jpg|/x|/d)?|\./usr/share/applications(/talvane\.desktop)?|\./usr/share/icons(/hicolor(/scalable(/apps(/talvane\.svg)?)?)?)?' <<<"$listing" || true)
+  # Nothing but the two programs, the window helper, the program folder, the desktop entry, its
+  # metadata, the icon, the copyright and the changelog (and the folders above them).
+  unexpected=$(grep -v -x -E '\.|\./usr|\./usr/bin(/talvane|/talvane-cli)?|\./usr/libexec(/talvane(/talvane-windows\.exe)?)?|\./usr/share|\./usr/share/talvane(/talvane\.ini|/cc\.edb|/he|/he/s\.zip|/t|/t/[A-Za-z0-9]+_Square_0\.jpg|/x|/d)?|\./usr/share/applications(/invalid\.talvane\.Talvane\.desktop)?|\./usr/share/metainfo(/invalid\.talvane\.Talvane\.metainfo\.xml)?|\./usr/share/doc(/talvane(/copyright|/changelog\.gz)?)?|\./usr/share/icons(/hicolor(/scalable(/apps(/talvane\.svg)?)?)?)?' <<<"$listing" || true)
   [ -z "$unexpected" ] || fail "the package holds more: $unexpected"
   [ -z "$(ls -A "$work/root/usr/share/talvane/x")" ] && [ -z "$(ls -A "$work/root/usr/share/talvane/d")" ] ||
     fail "the picture folders x and d are not empty"
@@ -199,6 +203,43 @@ readme-mount)
   "$work/readme-home/restore" || fail "the second restore failed"
   cmp -s "$list" "$work/readme-home/both.txt" || fail "a second restore changed the list: $(cat -A "$list")"
   echo "readme-mount: passed"
+  ;;
+
+metadata)
+  work=$1 source=$2
+  share="$work/root/usr/share"
+  entry="$share/applications/invalid.talvane.Talvane.desktop"
+  metainfo="$share/metainfo/invalid.talvane.Talvane.metainfo.xml"
+  desktop-file-validate "$entry" || fail "desktop-file-validate refused the desktop entry"
+  # Hints are advice; anything else it says is a fault to mend.
+  said=$(desktop-file-validate "$entry" | grep -v ': hint: ' || true)
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refused the metadata"
+  # The metadata names the entry it describes, and the package's version as its release.
+  grep -qF '<launchable type="desktop-id">invalid.talvane.Talvane.desktop</launchable>' "$metainfo" ||
+    fail "the metadata names another desktop entry"
+  deb=$(package_in "$work")
+  grep -qF "<release version=\"$(dpkg-deb -f "$deb" Version)\" date=\"" "$metainfo" ||
+    fail "the metadata's release is not the package's version: $(grep '<release' "$metainfo")"
+  # The entry starts the program the package installs, with the icon it installs.
+  [ -x "$work/root/usr/bin/$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")" ] || fail "Exec names no installed program"
+  [ -f "$share/icons/hicolor/scalable/apps/$(sed -n 's/^Icon=//p' "$entry").svg" ] || fail "Icon names no installed icon"
+  echo "metadata: passed"
+  ;;
+
+lintian)
+  work=$1
+  deb=$(package_in "$work")
+  # The one warning the package keeps: no-manual-page, the programs' manuals being
+  # talvane-cli --help and the README.
+  known='no-manual-page'
+  report=$(lintian --tag-display-limit 0 --fail-on none "$deb" 2>&1) || fail "lintian did not run: $report"
+  echo "$report"
+  errors=$(grep '^E: ' <<<"$report" || true)
+  [ -z "$errors" ] || fail "lintian errors: $errors"
+  unknown=$(grep '^W: ' <<<"$report" | grep -v -E ": ($known)( |$)" || true)
+  [ -z "$unknown" ] || fail "lintian warnings not known to be kept: $unknown"
+  echo "lintian: passed"
   ;;
 
 *) fail "unknown mode $mode" ;;

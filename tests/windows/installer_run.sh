@@ -91,6 +91,26 @@ for value in "DisplayName REG_SZ Talvane" "DisplayVersion REG_SZ $version" \
   "InstallLocation REG_SZ $local_win\\Programs\\Talvane"; do
   grep -qF "$value" <<<"$(sed 's/^ *//; s/  */ /g' <<<"$entry")" || fail "the uninstall entry lacks $value: $entry"
 done
+# What Apps & features shows beside the name: the publisher, the size of what was installed (in
+# KiB, as the files add up, give or take the rounding of each), and the icon of a program that
+# carries one.
+entry_value() { sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry"; }
+[ "$(entry_value Publisher)" = Talvane ] || fail "the uninstall entry's Publisher: $(entry_value Publisher)"
+size_kib=$(( $(entry_value EstimatedSize) ))
+files_kib=$(( $(find "$install_dir" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }') / 1024 ))
+[ "$size_kib" -ge $((files_kib - 64)) ] && [ "$size_kib" -le $((files_kib + 64)) ] ||
+  fail "EstimatedSize is $size_kib KiB, the installed files $files_kib KiB"
+icon_program=bin/talvane-cli.exe
+[ -f "$install_dir/bin/talvane.exe" ] && icon_program=bin/talvane.exe
+[ "$(entry_value DisplayIcon)" = "$local_win\\Programs\\Talvane\\${icon_program/\//\\},0" ] ||
+  fail "DisplayIcon is $(entry_value DisplayIcon), not the first icon of $icon_program"
+# Each installed program holds the icon, drawn at the sizes Windows shows.
+for program in "$install_dir"/bin/*.exe; do
+  wrestool -x --type=14 "$program" >"$work/icon.ico" 2>/dev/null && [ -s "$work/icon.ico" ] ||
+    fail "$(basename "$program") holds no icon"
+  sizes=$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+  [ "$sizes" = "16 24 32 48 64 256 " ] || fail "$(basename "$program")'s icon has the sizes $sizes"
+done
 
 # The installed talvane-cli.exe finds no settings beside itself and works in the data folder,
 # seeded from share\talvane\ on its first start: the hero table it reads, and the game folder that

@@ -159,45 +159,75 @@ std::string RegistryFileValue(std::string_view text, std::string_view keyPath, s
   return {};
 }
 
-std::vector<fs::path> WinePrefixesToSearch() {
-  std::vector<fs::path> out;
-  auto add = [&](const fs::path& p) {
+std::vector<fs::path> WinePrefixesToSearch(PrefixTurn turn) {
+  std::vector<fs::path> own;
+  auto add = [](std::vector<fs::path>& out, const std::vector<fs::path>& before, const fs::path& p) {
+    for (const auto& known : before)
+      if (known == p) return;
     for (const auto& known : out)
       if (known == p) return;
     out.push_back(p);
   };
-  add(WinePrefix());
+  add(own, {}, WinePrefix());
   const std::string home = EnvironmentValue("HOME");
   const fs::path h = !home.empty() ? home : "/root";
-  add(h / ".wine");
+  add(own, {}, h / ".wine");
+  if (turn == PrefixTurn::PlayersOwn) return own;
+  std::vector<fs::path> managed;
   std::error_code ec;
   for (const fs::path& parent :
        {h / "Games", h / ".local/share/bottles/bottles", h / ".var/app/com.usebottles.bottles/data/bottles/bottles"}) {
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
-      if (fs::exists(it->path() / "system.reg", ec)) add(it->path());
+      if (fs::exists(it->path() / "system.reg", ec)) add(managed, own, it->path());
     }
   }
+  return managed;
+}
+
+std::vector<fs::path> WinePrefixesToSearch() {
+  std::vector<fs::path> out = WinePrefixesToSearch(PrefixTurn::PlayersOwn);
+  for (fs::path& p : WinePrefixesToSearch(PrefixTurn::GameManagers)) out.push_back(std::move(p));
   return out;
 }
 
-std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, std::string_view valueName) {
+std::optional<RegistryText> ReadPrefixRegistryText(const fs::path& prefix, std::string_view keyPath,
+                                                   std::string_view valueName) {
+  const std::string reg = ReadWholeFile(prefix / "system.reg");
+  if (reg.empty()) return std::nullopt;
   // system.reg names keys below HKEY_LOCAL_MACHINE; the 32-bit view puts SOFTWARE's keys under
   // Wow6432Node.
   std::string wow;
   if (keyPath.size() > 9 && SameNameIgnoringCase(keyPath.substr(0, 9), "SOFTWARE\\")) {
     wow = "Software\\Wow6432Node\\" + std::string(keyPath.substr(9));
   }
-  for (const fs::path& prefix : WinePrefixesToSearch()) {
-    const std::string reg = ReadWholeFile(prefix / "system.reg");
-    if (reg.empty()) continue;
-    // The 32-bit view first: it is the one the game's own 32-bit installer and launcher see.
-    for (const std::string& key : {wow, std::string(keyPath)}) {
-      if (key.empty()) continue;
-      const std::string value = RegistryFileValue(reg, key, valueName);
-      if (!value.empty()) return RegistryText{Utf8ToGbk(value), prefix};
-    }
+  // The 32-bit view first: it is the one the game's own 32-bit installer and launcher see.
+  for (const std::string& key : {wow, std::string(keyPath)}) {
+    if (key.empty()) continue;
+    const std::string value = RegistryFileValue(reg, key, valueName);
+    if (!value.empty()) return RegistryText{Utf8ToGbk(value), prefix};
   }
   return std::nullopt;
+}
+
+namespace {
+
+std::optional<RegistryText> FirstHolding(const std::vector<fs::path>& prefixes, std::string_view keyPath,
+                                         std::string_view valueName) {
+  for (const fs::path& prefix : prefixes) {
+    if (auto found = ReadPrefixRegistryText(prefix, keyPath, valueName)) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, std::string_view valueName) {
+  return FirstHolding(WinePrefixesToSearch(), keyPath, valueName);
+}
+
+std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, std::string_view valueName,
+                                                    PrefixTurn turn) {
+  return FirstHolding(WinePrefixesToSearch(turn), keyPath, valueName);
 }
 
 }  // namespace talvane

@@ -45,7 +45,19 @@ std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, st
   return std::nullopt;
 }
 
+// The system's own registry is the player's; game managers keep no prefixes of their own here.
+std::optional<RegistryText> ReadMachineRegistryText(std::string_view keyPath, std::string_view valueName,
+                                                    PrefixTurn turn) {
+  if (turn != PrefixTurn::PlayersOwn) return std::nullopt;
+  return ReadMachineRegistryText(keyPath, valueName);
+}
+
+std::optional<RegistryText> ReadPrefixRegistryText(const std::filesystem::path&, std::string_view, std::string_view) {
+  return std::nullopt;
+}
+
 // No Wine prefixes on Windows: the system's own registry is the only one.
 std::vector<std::filesystem::path> WinePrefixesToSearch() { return {}; }
+std::vector<std::filesystem::path> WinePrefixesToSearch(PrefixTurn) { return {}; }
 
 }  // namespace talvane

@@ -18,6 +18,7 @@ add_library(talvane_platform_windows STATIC
   platform/portable/program_dir.cpp
   platform/windows/processes.cpp
   platform/windows/registry.cpp
+  platform/windows/lutris_games.cpp
   platform/windows/window_list.cpp
   platform/windows/shell.cpp
   platform/windows/single_instance.cpp
