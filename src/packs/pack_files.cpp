@@ -1,6 +1,7 @@
 #include "packs/pack_files.h"
 
 #include "game/mount_list.h"
+#include "journal/journal.h"
 #include "net/download.h"
 #include "packs/installed_packs.h"
 #include "platform/files.h"
@@ -87,8 +88,12 @@ Status ImportPackFile(const Path& source, const Path& gameRoot) {
                             ", which a line of the package list cannot hold")};
   }
   if (Status folder = EnsureModFolder(gameRoot); !folder) return folder;
+  const JournalAction action(JoinText("packs: import ", GbkToUtf8(name)));
   const Path target = ModFolderPath(gameRoot) / name;
-  if (Status copied = CopyFileReplacing(source, target, DownloadDiskReserve()); !copied) {
+  JournalPackComing(target, JoinText("Logz\\", GbkToUtf8(name), ": imported"));
+  const Status copied = CopyFileReplacing(source, target, DownloadDiskReserve());
+  JournalSettle(target);
+  if (!copied) {
     LogLine(JoinText("packs: cannot import ", shownSource, ": ", copied.reason()));
     return copied;
   }

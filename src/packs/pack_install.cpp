@@ -7,6 +7,7 @@
 #include "heroes/applied_skins.h"
 #include "heroes/hero_fields.h"
 #include "heroes/skin_choice.h"
+#include "journal/journal.h"
 #include "packs/pack_files.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -66,9 +67,12 @@ void EnsureCustomBase(const Path& gameRoot, const Path& programDir) {
   if (FileExists(first)) return;
   const Path base = programDir / "he\\s.zip";
   if (!FileExists(base)) return;
+  const JournalAction action("packs: the first custom hero skin");
+  JournalPackComing(first, "Logz\\he1.zip: copied from he\\s.zip");
   if (Status copied = CopyFileReplacing(base, first); !copied) {
     LogLine(JoinText("packs: cannot copy ", base.Shown(), ": ", copied.reason()));
   }
+  JournalSettle(first);
 }
 
 FinishedInstall FinishInstall(const DownloadJob& job, HeroTable& heroes, std::string_view programDir) {
@@ -106,6 +110,7 @@ Result<bool> ResetHeroAfterInstall(std::string_view heroKey, HeroTable& heroes, 
 
 InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_view programDir,
                          const InstallSteps& steps) {
+  const JournalAction action(JoinText("packs: install ", GbkToUtf8(job.fileName)));
   if (!job.alreadyPresent) {
     const Result<std::string> link = ResolveDownloadLink(job.packUrl);
     if (steps.stop.stop_requested()) return Failed(InstallOutcome::Stopped, "stopped");
@@ -115,12 +120,16 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     if (Status folder = EnsureModFolder(job.gameRootAtClick); !folder) {
       return Failed(InstallOutcome::DownloadFailed, folder.reason(), *link);
     }
+    // The journal hears of the pack before it arrives; it is settled by what the folder then holds.
+    JournalPackComing(job.targetPath, JoinText("Logz\\", GbkToUtf8(job.fileName), ": downloaded"));
     const Status downloaded = DownloadToFile(*link, job.targetPath, steps.progress, steps.stop);
+    JournalSettle(job.targetPath);
     // A file that was downloaded but not tested must not stay: the next click would find it present
     // and mount it untested.
     const auto stopped = [&] {
       if (downloaded) {
         if (Status removed = DeleteFile(job.targetPath); !removed) LogLine("packs: " + removed.reason());
+        JournalSettle(job.targetPath);
       }
       return Failed(InstallOutcome::Stopped, "stopped", *link);
     };
@@ -131,7 +140,9 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
       const std::string why =
           check == PackCheck::TooSmall ? "the file is 50 KiB or less" : "the file is no zip archive";
       LogLine(JoinText("packs: refused ", job.targetPath.Shown(), ": ", why));
-      if (Status removed = DeleteFile(job.targetPath); !removed) {
+      const Status removed = DeleteFile(job.targetPath);
+      JournalSettle(job.targetPath);
+      if (!removed) {
         return Failed(InstallOutcome::Rejected, JoinText(why, "; ", removed.reason()), *link);
       }
       return Failed(InstallOutcome::Rejected, why, *link);
