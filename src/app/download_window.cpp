@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/main_window.h"
+#include "journal/journal.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
@@ -96,6 +97,7 @@ void DownloadWorker(AppState& app, const std::shared_ptr<DownloadWindowState>& w
   steps.progress = [&progress](std::int64_t total, std::int64_t received) { progress.Update(total, received); };
   steps.stop = stop;
   steps.settle = settle;
+  const JournalAction action("window: 下载窗口 install");
   const InstallResult result = RunInstall(job, app.heroes, app.ProgramDir, steps);
   progress.Flush();
   app.ui().RunOnUiThread([&app, window, result] { ShowInstallEnd(app, *window, result); });
@@ -211,6 +213,7 @@ void OpenDownloadWindow(AppState& app) {
   ui.SetVisible(s.manual, page);
   s.finished = false;
   if (job.alreadyPresent) {
+    const JournalAction action("window: install a pack already there");
     const InstallResult result = RunInstall(job, app.heroes, app.ProgramDir, {});
     s.heroReset = result.finished.heroReset;
     ui.SetProgress(s.bar, 100);
