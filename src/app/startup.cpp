@@ -174,7 +174,10 @@ void PutBaseSkinInPlace(const AppState& app, const Path& gameRoot) {
   if (gameRoot.empty()) return;
   const Path he1 = ModFolderPath(gameRoot) / "he1.zip";
   if (FileExists(he1)) return;
+  const JournalAction action("window: start-up, the custom base pack");
+  JournalPackComing(he1, "Logz\\he1.zip: copied from he\\s.zip");
   const Status copied = CopyFileReplacing(Path(app.ProgramDir) / "he\\s.zip", he1);
+  JournalSettle(he1);
   LogLine(copied ? JoinText("startup: put the custom base pack at ", he1.Shown())
                  : JoinText("startup: ", copied.reason()));
 }

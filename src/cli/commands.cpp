@@ -68,7 +68,8 @@ constexpr std::array kCommands{
             "into Logz and names it in ClientZips.txt. remove FILE removes a pack by its file name, an\nimported one "
             "too. installed lists every pack line of ClientZips.txt and the parked lines: the\nkind (or imported), "
             "the file, listed or parked, and whether the file is missing."},
-    Command{Player, "history", "[--json]", "every change the program made, numbered, with when and by what", History,
+    Command{Player, "history", "[--json] [--program-dir DIR]",
+            "every change the program made, numbered, with when and by what", History,
             "Lists the journal of changes to the game folder (ClientZips.txt, Cross\\Teni.txt, the packs in\nLogz) and "
             "to the program's own files (pz.ini, the applied skins in cc.edb), oldest first: the\nchange's number, "
             "its time (UTC), the command or window action that made it and what it changed.\nThe journal keeps "

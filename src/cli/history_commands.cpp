@@ -1,9 +1,8 @@
 #include "cli/history_commands.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "cli/folders.h"
 #include "cli/options.h"
@@ -40,10 +39,21 @@ bool TryOpenProgramHeroTable(const std::string& programDir, HeroTable& table) {
 }  // namespace
 
 int History(const Args& args) {
-  const Options options(args, {});
+  const Options options(args, {"--program-dir"});
   if (!options.error().empty()) return UsageError("history", options.error());
-  if (auto unknown = options.Unknown({"--json"})) return UsageError("history", "unknown option " + *unknown);
+  if (auto unknown = options.Unknown({"--json", "--program-dir"})) {
+    return UsageError("history", "unknown option " + *unknown);
+  }
   if (!options.positional().empty()) return UsageError("history", "takes no arguments");
+  // A hero record's change that a stopped process left pending is settled by the record itself.
+  const std::string programDir = ProgramDirOf(options);
+  {
+    HeroTable table;
+    if (TryOpenProgramHeroTable(programDir, table)) {
+      ProgramJournal().SettleRecords(HeroTableRecordAccess(table));
+      table.Close(HeroDatabasePath(programDir));
+    }
+  }
   const Result<std::vector<JournalEntry>> entries = ProgramJournal().Entries();
   if (!entries) {
     std::fprintf(stderr, "talvane-cli history: %s\n", entries.reason().c_str());
@@ -81,9 +91,11 @@ int History(const Args& args) {
   }
   for (const JournalEntry& e : *entries) {
     std::string note;
-    if (const auto by = undoneBy.find(e.number); by != undoneBy.end()) note = " (undone by " + std::to_string(by->second) + ")";
+    if (const auto by = undoneBy.find(e.number); by != undoneBy.end())
+      note = " (undone by " + std::to_string(by->second) + ")";
     if (e.open) note += " (in progress)";
-    std::printf("%4d  %s  %s%s\n      %s\n", e.number, e.time.c_str(), e.action.c_str(), note.c_str(), e.What().c_str());
+    std::printf("%4d  %s  %s%s\n      %s\n", e.number, e.time.c_str(), e.action.c_str(), note.c_str(),
+                e.What().c_str());
   }
   return 0;
 }

@@ -68,7 +68,8 @@ bool MakeFolders(const Path& journal) {
 // Threads of this process take turns on the mutex, processes on the lock of the entries' folder.
 class JournalLock {
  public:
-  explicit JournalLock(const Path& journal) : guard_(Mutex()), file_(FileLock::FolderOf{EntriesFolder(journal) / "x"}) {}
+  explicit JournalLock(const Path& journal)
+      : guard_(Mutex()), file_(FileLock::FolderOf{EntriesFolder(journal) / "x"}) {}
   bool busy() const { return file_.busy(); }
 
  private:
@@ -459,7 +460,8 @@ void JournalRecordsComing(const std::vector<RecordChange>& records) {
   if (records.empty()) return;
   const ActionFor action("the hero table");
   if (!EnsureNumbered()) {
-    LogUnrecorded("the hero table", tl.journal.empty() ? "the system names no state folder" : "the journal cannot be written");
+    LogUnrecorded("the hero table",
+                  tl.journal.empty() ? "the system names no state folder" : "the journal cannot be written");
     return;
   }
   for (const RecordChange& change : records) {
@@ -549,7 +551,8 @@ Result<std::vector<JournalEntry>> Journal::Entries() const {
     if (!entry->open) {
       for (JournalItem& item : entry->items) {
         if (!item.pending || item.kind == TargetKind::Record) continue;
-        SettleItem(item, item.kind == TargetKind::Text ? ObserveText(Path(item.target)) : ObservePack(Path(item.target)));
+        SettleItem(item,
+                   item.kind == TargetKind::Text ? ObserveText(Path(item.target)) : ObservePack(Path(item.target)));
         settled = true;
       }
     }
@@ -565,6 +568,35 @@ Result<std::vector<JournalEntry>> Journal::Entries() const {
     entries.push_back(std::move(*entry));
   }
   return entries;
+}
+
+void Journal::SettleRecords(const RecordAccess& records) const {
+  if (!records.read || folder_.empty() || !IsDirectory(EntriesFolder(folder_))) return;
+  const JournalLock lock(folder_);
+  if (lock.busy()) return;
+  for (const int number : EntryNumbers(folder_)) {
+    std::optional<JournalEntry> entry = ReadEntry(folder_, number);
+    if (!entry || WriterMayRun(folder_, *entry)) continue;
+    bool settled = false;
+    for (JournalItem& item : entry->items) {
+      if (!item.pending || item.kind != TargetKind::Record) continue;
+      const std::optional<RecordTargetParts> parts = ParseRecordTarget(item.target);
+      const std::optional<std::string> now = parts ? records.read(*parts) : std::nullopt;
+      if (!now) continue;
+      TargetState observed;
+      observed.present = true;
+      observed.values = *now;
+      SettleItem(item, observed);
+      settled = true;
+    }
+    if (!settled) continue;
+    DropNoChanges(folder_, *entry);
+    if (entry->items.empty()) {
+      (void)DeleteFile(EntriesFolder(folder_) / EntryFileName(number));
+    } else {
+      (void)WriteEntry(folder_, *entry);
+    }
+  }
 }
 
 std::int64_t Journal::HeldBytes() const {
@@ -617,8 +649,7 @@ int Journal::KeepWithinBound() const {
   for (const std::string& name : FolderFileNames(PacksFolder(folder_))) {
     if (keptNames.count(name)) continue;
     const int owner = std::atoi(name.c_str());
-    if (owner > 0 && std::find(numbers.begin(), numbers.end(), owner) == numbers.end() &&
-        !IsOpenHere(folder_, owner)) {
+    if (owner > 0 && std::find(numbers.begin(), numbers.end(), owner) == numbers.end() && !IsOpenHere(folder_, owner)) {
       (void)DeleteFile(PacksFolder(folder_) / name);
     }
   }
@@ -655,12 +686,14 @@ std::string StateShown(const JournalItem& item, const TargetState& s) {
 
 Result<UndoOutcome> UndoEntry(const Journal& journal, int number, const RecordAccess& records,
                               std::string_view action) {
+  journal.SettleRecords(records);
   Result<std::vector<JournalEntry>> read = journal.Entries();
   if (!read) return read.failure();
   std::vector<JournalEntry>& entries = *read;
   if (number == 0) number = LastUndoableEntry(entries);
   if (number == 0) return Failure{"the journal holds no change to undo"};
-  const auto at = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.number == number; });
+  const auto at =
+      std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.number == number; });
   if (at == entries.end()) return Failure{JoinText("the journal holds no change ", std::to_string(number))};
 
   // The entries undone: this one, and every later one that changed a target of those already taken.
@@ -729,7 +762,8 @@ Result<UndoOutcome> UndoEntry(const Journal& journal, int number, const RecordAc
     if (item.kind == TargetKind::Record) {
       const std::optional<RecordTargetParts> parts = ParseRecordTarget(item.target);
       const std::optional<std::string> values = parts && records.read ? records.read(*parts) : std::nullopt;
-      if (!values) return Failure{JoinText(TargetShown(item), " cannot be read: the hero table is not open or lost it")};
+      if (!values)
+        return Failure{JoinText(TargetShown(item), " cannot be read: the hero table is not open or lost it")};
       now.present = true;
       now.values = *values;
     }
@@ -740,7 +774,8 @@ Result<UndoOutcome> UndoEntry(const Journal& journal, int number, const RecordAc
     } else if (!item.after.present) {
       why = JoinText("it is there again (", StateShown(item, now), ")");
     } else {
-      why = JoinText("it holds ", StateShown(item, now), ", not the ", StateShown(item, item.after), " the change left");
+      why =
+          JoinText("it holds ", StateShown(item, now), ", not the ", StateShown(item, item.after), " the change left");
     }
     return Failure{JoinText(TargetShown(item), " has changed since change ", std::to_string(plan.lastEntry), ": ", why,
                             "; nothing was undone")};

@@ -68,10 +68,10 @@ struct JournalItem {
 
 struct JournalEntry {
   int number = 0;
-  std::string time;    // UTC, "2026-12-15T19:45:39Z"
-  std::string action;  // the command or window action that made it (UTF-8)
-  int process = 0;     // the process that wrote it
-  bool open = false;   // its process was still writing it when it was read
+  std::string time;         // UTC, "2026-12-15T19:45:39Z"
+  std::string action;       // the command or window action that made it (UTF-8)
+  int process = 0;          // the process that wrote it
+  bool open = false;        // its process was still writing it when it was read
   std::vector<int> undoes;  // for an undo: the entries it put back
   std::vector<JournalItem> items;
 
@@ -156,6 +156,10 @@ class Journal {
   // Entries that cannot be read are skipped, and the log says so.
   Result<std::vector<JournalEntry>> Entries() const;
 
+  // Settles the hero-record changes that writers that are gone left pending, by what `records`
+  // reads of them now (the reader of Entries() cannot open the hero table itself).
+  void SettleRecords(const struct RecordAccess& records) const;
+
   // Drops the oldest entries (with the packs they keep) while more than the bound is kept. The
   // entries of running writers stay. The count dropped.
   int KeepWithinBound() const;
@@ -184,9 +188,9 @@ struct RecordAccess {
 
 // What an undo did, or why it was refused.
 struct UndoOutcome {
-  int undone = 0;             // the entry asked for
-  std::vector<int> withIt;    // the later entries undone first, newest first
-  std::string what;           // that entry's What()
+  int undone = 0;                  // the entry asked for
+  std::vector<int> withIt;         // the later entries undone first, newest first
+  std::string what;                // that entry's What()
   std::vector<std::string> notes;  // what could not be put back (a pack too large to keep)
 };
 
@@ -199,7 +203,6 @@ int LastUndoableEntry(const std::vector<JournalEntry>& entries);
 // target no longer holds what the journal's latest entry on it left ("ClientZips.txt has changed
 // since entry 12: …"), when an entry is still being written, when a change of it is unexplained,
 // or when a record cannot be reached. The undo is an entry of its own, labelled `action`.
-Result<UndoOutcome> UndoEntry(const Journal& journal, int number, const RecordAccess& records,
-                              std::string_view action);
+Result<UndoOutcome> UndoEntry(const Journal& journal, int number, const RecordAccess& records, std::string_view action);
 
 }  // namespace talvane

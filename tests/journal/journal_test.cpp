@@ -86,8 +86,9 @@ struct JournalWorld : ::testing::Test, testing::HeroTableFixture {
     HeroCursor cursor = table.Lock();
     for (int r = 1; r <= cursor.RecordCount(); ++r) {
       cursor.GoTo(r);
-      files["record " + std::to_string(r)] = RecordValues(static_cast<int>(std::lround(cursor.ReadNumber(kAppliedSkin))),
-                                                          static_cast<int>(std::lround(cursor.ReadNumber(kAppliedIndex))));
+      files["record " + std::to_string(r)] =
+          RecordValues(static_cast<int>(std::lround(cursor.ReadNumber(kAppliedSkin))),
+                       static_cast<int>(std::lround(cursor.ReadNumber(kAppliedIndex))));
     }
     return files;
   }
@@ -122,8 +123,7 @@ TEST_F(JournalWorld, EveryKindOfChangeIsUndoneByteForByteAndRedoneByUndoingTheUn
       {"the stash made (Teni.txt)",
        [](JournalWorld& w) { w.game.SetList(std::string(kGameList) + "Logz\\he2.zip\r\nLogz\\ditu2.zip\r\n"); },
        [](JournalWorld& w) { ASSERT_TRUE(WithdrawModLines(w.game.program)); }},
-      {"the stash restored",
-       [](JournalWorld& w) { w.game.SetStash(std::string("Logz\\he2.zip\r\n")); },
+      {"the stash restored", [](JournalWorld& w) { w.game.SetStash(std::string("Logz\\he2.zip\r\n")); },
        [](JournalWorld& w) { ASSERT_TRUE(RestoreModLines(w.game.program)); }},
       {"a pack added (import)", [](JournalWorld&) {},
        [](JournalWorld& w) {
@@ -138,7 +138,9 @@ TEST_F(JournalWorld, EveryKindOfChangeIsUndoneByteForByteAndRedoneByUndoingTheUn
        [](JournalWorld& w) { ASSERT_TRUE(RemoveInstalledPack(w.game.program, "ditu2.zip")); }},
       {"a skin applied (cc.edb, pz.ini, the custom skin's line)",
        [](JournalWorld& w) { w.game.SetList(std::string(kGameList) + "Logz\\he2.zip\r\n"); },
-       [](JournalWorld& w) { ASSERT_TRUE(ApplySkinChoice(w.table, w.folder.program, w.game.program, 2, "Annie", 3).recorded); }},
+       [](JournalWorld& w) {
+         ASSERT_TRUE(ApplySkinChoice(w.table, w.folder.program, w.game.program, 2, "Annie", 3).recorded);
+       }},
       {"pz.ini rewritten", [](JournalWorld& w) { WriteHost(w.Pz(), "[s]\r\nAhri=2\r\n"); },
        [](JournalWorld& w) { ASSERT_TRUE(WriteAppliedSkinValue(w.folder.program, "Annie", 4)); }},
       {"every skin cleared",
@@ -206,12 +208,13 @@ TEST_F(JournalWorld, AnOlderChangeTakesTheLaterChangesOfItsFilesWithIt) {
 TEST_F(JournalWorld, AChangeTheJournalCannotExplainIsRefusedNamingTheFile) {
   struct Case {
     const char* name;
-    std::function<void(JournalWorld&)> change;   // journalled
-    std::function<void(JournalWorld&)> tamper;   // not
+    std::function<void(JournalWorld&)> change;  // journalled
+    std::function<void(JournalWorld&)> tamper;  // not
     std::string file, why;
   };
   const std::vector<Case> cases = {
-      {"the list rewritten", [](JournalWorld& w) { ASSERT_TRUE(AddModLine("ditu3.zip", "Logz\\ditu", w.game.program)); },
+      {"the list rewritten",
+       [](JournalWorld& w) { ASSERT_TRUE(AddModLine("ditu3.zip", "Logz\\ditu", w.game.program)); },
        [](JournalWorld& w) { w.game.SetList(std::string(kGameList) + "Game\\c.zip\r\n"); }, "ClientZips.txt", "holds"},
       {"the list deleted", [](JournalWorld& w) { ASSERT_TRUE(AddModLine("ditu3.zip", "Logz\\ditu", w.game.program)); },
        [](JournalWorld& w) { w.game.SetList(std::nullopt); }, "ClientZips.txt", "it is gone"},
@@ -375,14 +378,12 @@ TEST_F(JournalWorld, TheKeptOwnListStandsInForTheStockPageAndShowsTheDifference)
   site.Start();
   StockListSource used = StockListSource::Page;
   ASSERT_TRUE(RestoreStockMountList(
-      game.program, [&] { return StockTextFromPage(DecodeRemotePage(site.url("/stock.html"), Get)); },
-      &used));
+      game.program, [&] { return StockTextFromPage(DecodeRemotePage(site.url("/stock.html"), Get)); }, &used));
   EXPECT_EQ(used, StockListSource::KeptCopy);
   EXPECT_EQ(*game.List(), kGameList);
   // A page that is there wins over the copy.
   ASSERT_TRUE(RestoreStockMountList(
-      game.program, [&] { return StockTextFromPage(DecodeRemotePage(site.url("/page.html"), Get)); },
-      &used));
+      game.program, [&] { return StockTextFromPage(DecodeRemotePage(site.url("/page.html"), Get)); }, &used));
   EXPECT_EQ(used, StockListSource::Page);
   EXPECT_EQ(*game.List(), "Game\\s.zip\r\n");
 }
