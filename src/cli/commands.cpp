@@ -133,7 +133,8 @@ constexpr std::array kCommands{
         "names the package Logz\\FILE: replaces the first line that holds MATCH (the text\n            that identifies "
         "a program line, such as Logz\\ditu for the maps), or appends a line\n  remove MATCH    removes the first line "
         "that holds MATCH\n  stock     DELETES the Logz folder with every pack in it and the stash, and writes the "
-        "stock\n            list from --stock-source (without it, only the program's lines are taken out)"},
+        "stock\n            list from --stock-source; without it (or when it cannot be had) the game's own list the\n  "
+        "          program kept the first time it changed DIR, else only the program's lines are taken out"},
     Command{Publisher, "herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source",
             HeroDbCommand, "Builds the encrypted hero table OUT from the roster SOURCE, with the settings' password."},
     Command{Publisher, "demo", "game-folder DIR [--reset] | settings --port N [--program-dir DIR] [--game-folder DIR]",

@@ -456,6 +456,10 @@ Status RestoreStockMountList(const Path& gameRoot, const std::function<std::stri
   // The page is fetched before the lock is taken: the network wait holds up no other operation.
   std::string stock = fetchStockText ? fetchStockText() : std::string();
   StockListSource source = stock.empty() ? StockListSource::None : StockListSource::Page;
+  // The copy as it was before this call: one that the call itself makes holds the list as it is now,
+  // which is no stock list.
+  const Result<std::optional<std::string>> own =
+      stock.empty() ? ReadGameOwnList(gameRoot) : Result<std::optional<std::string>>(std::nullopt);
   const Path listPath = MountListPath(gameRoot);
   MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
@@ -467,7 +471,6 @@ Status RestoreStockMountList(const Path& gameRoot, const std::function<std::stri
   if (FileExists(modFolder)) changes.DeleteModFolder(modFolder);
   // Without the page, the game's own list as the program kept it the first time it came here.
   if (stock.empty()) {
-    const Result<std::optional<std::string>> own = ReadGameOwnList(gameRoot);
     if (own && *own && !(*own)->empty()) {
       stock = **own;
       source = StockListSource::KeptCopy;
