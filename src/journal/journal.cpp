@@ -611,45 +611,39 @@ int Journal::KeepWithinBound() const {
   if (folder_.empty() || !IsDirectory(EntriesFolder(folder_))) return 0;
   const JournalLock lock(folder_);
   if (lock.busy()) return 0;
-  std::vector<int> numbers = EntryNumbers(folder_);
-  // Each entry's bytes: its file and the packs it keeps.
-  std::map<int, std::int64_t> held;
-  std::set<std::string> keptNames;
+  const std::vector<int> numbers = EntryNumbers(folder_);
+  // Counted by the files' sizes alone: an entry is read only when the journal holds too much.
   std::int64_t total = 0;
-  std::map<int, JournalEntry> read;
-  for (const int n : numbers) {
-    std::int64_t bytes = std::max<std::int64_t>(FileSize(EntriesFolder(folder_) / EntryFileName(n)), 0);
-    if (std::optional<JournalEntry> entry = ReadEntry(folder_, n)) {
-      for (const JournalItem& item : entry->items) {
-        for (const TargetState* s : {&item.before, &item.after}) {
-          if (s->keptCopy.empty()) continue;
-          keptNames.insert(s->keptCopy);
-          bytes += std::max<std::int64_t>(FileSize(PacksFolder(folder_) / s->keptCopy), 0);
-        }
-      }
-      read.emplace(n, std::move(*entry));
-    }
-    held[n] = bytes;
-    total += bytes;
+  for (const Path& folder : {EntriesFolder(folder_), PacksFolder(folder_)}) {
+    for (const std::string& name : FolderFileNames(folder)) total += std::max<std::int64_t>(FileSize(folder / name), 0);
   }
+  if (static_cast<int>(numbers.size()) <= limits_.entries && total <= limits_.bytes) return 0;
   int dropped = 0;
   size_t kept = numbers.size();
   for (const int n : numbers) {
     if (kept <= 1) break;  // the newest stays
     if (static_cast<int>(kept) <= limits_.entries && total <= limits_.bytes) break;
-    const auto found = read.find(n);
-    if (found != read.end() && WriterMayRun(folder_, found->second)) break;
-    if (found != read.end()) DropKeptCopies(folder_, found->second);
-    (void)DeleteFile(EntriesFolder(folder_) / EntryFileName(n));
-    total -= held[n];
+    const Path file = EntriesFolder(folder_) / EntryFileName(n);
+    const std::optional<JournalEntry> entry = ReadEntry(folder_, n);
+    if (entry && WriterMayRun(folder_, *entry)) break;
+    total -= std::max<std::int64_t>(FileSize(file), 0);
+    if (entry) {
+      for (const JournalItem& item : entry->items) {
+        for (const TargetState* s : {&item.before, &item.after}) {
+          if (!s->keptCopy.empty()) total -= std::max<std::int64_t>(FileSize(PacksFolder(folder_) / s->keptCopy), 0);
+        }
+      }
+      DropKeptCopies(folder_, *entry);
+    }
+    (void)DeleteFile(file);
     --kept;
     ++dropped;
   }
-  // A copy no entry names is a leftover of a writer stopped between keeping it and its entry.
+  // A copy whose entry is gone is a leftover of a writer stopped between keeping it and its entry.
+  const std::vector<int> left = EntryNumbers(folder_);
   for (const std::string& name : FolderFileNames(PacksFolder(folder_))) {
-    if (keptNames.count(name)) continue;
     const int owner = std::atoi(name.c_str());
-    if (owner > 0 && std::find(numbers.begin(), numbers.end(), owner) == numbers.end() && !IsOpenHere(folder_, owner)) {
+    if (owner > 0 && !std::binary_search(left.begin(), left.end(), owner) && !IsOpenHere(folder_, owner)) {
       (void)DeleteFile(PacksFolder(folder_) / name);
     }
   }
