@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/main_window.h"
+#include "journal/journal.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
@@ -96,6 +97,7 @@ void DownloadWorker(AppState& app, const std::shared_ptr<DownloadWindowState>& w
   steps.progress = [&progress](std::int64_t total, std::int64_t received) { progress.Update(total, received); };
   steps.stop = stop;
   steps.settle = settle;
+  const JournalAction action("window: 下载窗口 install");
   const InstallResult result = RunInstall(job, app.heroes, app.ProgramDir, steps);
   progress.Flush();
   app.ui().RunOnUiThread([&app, window, result] { ShowInstallEnd(app, *window, result); });
@@ -216,6 +218,7 @@ void OpenDownloadWindow(AppState& app) {
   if (job.alreadyPresent) {
     // Nothing to download: the pack is mounted at once, and its end told as a download's is, a list
     // that could not be written as a failure.
+    const JournalAction action("window: install a pack already there");
     const InstallResult result = RunInstall(job, app.heroes, app.ProgramDir, {});
     ui.SetProgress(s.bar, 100);
     ShowInstallEnd(app, s, result);

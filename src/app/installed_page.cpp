@@ -5,6 +5,7 @@
 #include "app/pack_pages.h"
 #include "app/png.h"
 #include "app/skin_colours.h"
+#include "journal/journal.h"
 #include "packs/pack_verify.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
@@ -123,6 +124,7 @@ void InstalledRowClicked(AppState& app, int row) {
   if (ui.ShowMessage(question, GBK("询问"), MessageBoxKind::YesNoQuestion, app.main.window) != MessageAnswer::Yes) {
     return;
   }
+  const JournalAction action("window: 已安装 remove");
   const Result<InstalledRemoval> removed = RemoveInstalledPack(app.GameRoot.Get(), pack.fileName);
   ShowWhatIsInstalled(app);
   if (!removed) ShowRemovalFailure(app, removed.reason());

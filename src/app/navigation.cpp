@@ -10,6 +10,7 @@
 #include "app/settings_window.h"
 #include "app/side_windows.h"
 #include "app/startup.h"
+#include "app/undo_change.h"
 #include "game/mount_list.h"
 #include "platform/files.h"
 #include "text/gbk_literal.h"
@@ -84,6 +85,7 @@ void PageChanged(AppState& app, int page) {
 void MenuItemChosen(AppState& app, int item) {
   if (item == 1) OpenSettingsWindow(app);
   if (item == 2 && app.services.openInBrowser) app.services.openInBrowser(app.settings.productSite);
+  if (item == 3) UndoLastChange(app);
 }
 
 const std::string& CollapseButtonFrame(int frame, int pixelRatio) {

@@ -8,6 +8,7 @@
 #include "app/png.h"
 #include "app/shade_strip.h"
 #include "app/skin_colours.h"
+#include "journal/journal.h"
 #include "packs/catalogue_index.h"
 #include "packs/installed_packs.h"
 #include "packs/pack_files.h"
@@ -244,6 +245,7 @@ void RemovePackClicked(AppState& app, int kind, int n) {
       MessageAnswer::Yes) {
     return;
   }
+  const JournalAction action("window: remove a pack (right click)");
   const Result<PackRemoval> removed = RemovePackAndLine(gameRoot, k, n);
   ShowWhatIsInstalled(app);
   if (!removed) ShowRemovalFailure(app, removed.reason());
@@ -278,6 +280,7 @@ void ImportButtonClicked(AppState& app) {
 }
 
 void ImportWorker(AppState& app, const std::filesystem::path& source) {
+  const JournalAction action("window: 导入资源");
   const Status imported = ImportPackFile(Path::FromHost(source), app.GameRoot.Get());
   app.ui().RunOnUiThread([&app, imported] { ShowImportEnd(app, imported); });
 }

@@ -12,6 +12,7 @@
 #include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
 #include "heroes/skin_list.h"
+#include "journal/journal.h"
 #include "net/picture_cache.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -282,6 +283,7 @@ void ApplySkin(AppState& app) {
   const CurrentHeroRecord& hero = app.CurrentHero;
   if (hero.record == 0) return;
   const ControlId list = app.main.skinList;
+  const JournalAction action("window: 应用皮肤");
   const SkinApplied applied =
       ApplySkinChoice(app.heroes, app.ProgramDir, app.GameRoot.Get(), hero.record, hero.key, app.PickedSkin);
   if (!applied.written) {
@@ -339,6 +341,7 @@ void ClearAllSkins(AppState& app) {
 void ClearSkinsWorker(AppState& app, const std::stop_token& stop) {
   const PictureFetch fetch = app.services.FetchOnWorker();
   const HttpGetFunction get = [&fetch, &stop](const std::string& url) { return fetch(url, stop); };
+  const JournalAction action("window: 清除所有皮肤");
   const Status cleared = ClearEverySkin(app.heroes, app.ProgramDir, app.GameRoot.Get(), [&app, &get] {
     return StockTextFromPage(DecodeRemotePage(app.settings.stockListPage, get));
   });

@@ -6,6 +6,7 @@
 #include "app/side_windows.h"
 #include "game/game_watcher.h"
 #include "game/mount_list.h"
+#include "journal/journal.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "text/encoding.h"
@@ -119,6 +120,7 @@ bool StartupSequence(AppState& app) {
 
   ui.AddMenuItem(app.MainMenu, 1, GBK("游戏设置"));
   ui.AddMenuItem(app.MainMenu, 2, GBK("官方网站"));
+  ui.AddMenuItem(app.MainMenu, 3, GBK("撤销"));
 
   // The home page is the page the window opens on: it is asked for first, and the rest of the
   // start (the hero grid, hidden on its own page, the game folder, the news) follows once the
@@ -173,7 +175,10 @@ void PutBaseSkinInPlace(const AppState& app, const Path& gameRoot) {
   if (gameRoot.empty()) return;
   const Path he1 = ModFolderPath(gameRoot) / "he1.zip";
   if (FileExists(he1)) return;
+  const JournalAction action("window: start-up, the custom base pack");
+  JournalPackComing(he1, "Logz\\he1.zip: copied from he\\s.zip");
   const Status copied = CopyFileReplacing(Path(app.ProgramDir) / "he\\s.zip", he1);
+  JournalSettle(he1);
   LogLine(copied ? JoinText("startup: put the custom base pack at ", he1.Shown())
                  : JoinText("startup: ", copied.reason()));
 }
@@ -184,7 +189,10 @@ void StartupTask(AppState& app, const std::stop_token& stop) {
   // Stopped before the restore, the program's lines stay in the stash for the next start.
   if (stop.stop_requested()) return;
   // The packs stay parked when the lists cannot be rewritten; the next start tries again.
-  if (Status restored = RestoreModLines(gameRoot); !restored) LogLine("startup: " + restored.reason());
+  {
+    const JournalAction action("window: start-up");
+    if (Status restored = RestoreModLines(gameRoot); !restored) LogLine("startup: " + restored.reason());
+  }
   if (stop.stop_requested()) return;
   const Path programDir = app.ProgramDir;
   for (const char* name : {"x", "d", "t", "wke.dll"}) {

@@ -8,11 +8,13 @@
 #include "cli/demo_commands.h"
 #include "cli/game_commands.h"
 #include "cli/hero_commands.h"
+#include "cli/history_commands.h"
 #include "cli/net_commands.h"
 #include "cli/pack_commands.h"
 #include "cli/remote_commands.h"
 #include "cli/skin_commands.h"
 #include "cli/terminal.h"
+#include "journal/journal.h"
 #include "settings/version.h"
 #include "text/marker_text.h"
 
@@ -69,6 +71,17 @@ constexpr std::array kCommands{
             "the file, listed or parked, whether the file is missing, and whether it is broken. verify checks\nevery "
             "listed or parked pack: OK, BROKEN (no whole zip: why), CHANGED (not the size or SHA-256\nrecorded when it "
             "was installed), MISSING or NOT RECORDED; exit 1 when one is broken, changed\nor missing."},
+    Command{Player, "history", "[--json] [--program-dir DIR]",
+            "every change the program made, numbered, with when and by what", History,
+            "Lists the journal of changes to the game folder (ClientZips.txt, Cross\\Teni.txt, the packs in\nLogz) and "
+            "to the program's own files (pz.ini, the applied skins in cc.edb), oldest first: the\nchange's number, "
+            "its time (UTC), the command or window action that made it and what it changed.\nThe journal keeps "
+            "about the last 200 changes (or 50 MB, the packs it keeps for an undo included)."},
+    Command{Player, "undo", "[N] [--program-dir DIR]", "put back the state before change N (default: the last)", Undo,
+            "Puts back what change N (see history) changed, byte for byte; later changes of the same files\nare "
+            "undone first. Without N, the last change not yet undone. It refuses, changing nothing, when\na file "
+            "has changed since in a way the journal cannot explain, and says which and why. The undo\nis itself a "
+            "change of the journal, so undoing it puts the change back."},
     Command{Player, "game-root", "[--program-dir DIR]", "where the game folder is found, and from what", GameRoot,
             "Prints the game folder the program would use and how it was found; exits 1 when none is found."},
     Command{Player, "watch", "[--once] [--pack-switch VALUE | --config SOURCE] [--program-dir DIR] --game-root DIR",
@@ -123,7 +136,8 @@ constexpr std::array kCommands{
         "names the package Logz\\FILE: replaces the first line that holds MATCH (the text\n            that identifies "
         "a program line, such as Logz\\ditu for the maps), or appends a line\n  remove MATCH    removes the first line "
         "that holds MATCH\n  stock     DELETES the Logz folder with every pack in it and the stash, and writes the "
-        "stock\n            list from --stock-source (without it, only the program's lines are taken out)"},
+        "stock\n            list from --stock-source; without it (or when it cannot be had) the game's own list the\n  "
+        "          program kept the first time it changed DIR, else only the program's lines are taken out"},
     Command{Publisher, "herodb", "build SOURCE OUT [--program-dir DIR]", "build cc.edb from the hero roster source",
             HeroDbCommand, "Builds the encrypted hero table OUT from the roster SOURCE, with the settings' password."},
     Command{Publisher, "demo", "game-folder DIR [--reset] | settings --port N [--program-dir DIR] [--game-folder DIR]",
@@ -240,6 +254,10 @@ int Dispatch(const Args& args) {
         if (asked.name == args[1]) return CommandHelp(asked);
       }
     }
+    // Every change the command makes is one entry of the journal, named by the command line.
+    std::string line = "talvane-cli";
+    for (const std::string& a : args) line += " " + a;
+    const JournalAction action(line);
     return c.run(Args(args.begin() + 1, args.end()));
   }
   std::fprintf(stderr, "talvane-cli: unknown command '%s' (see talvane-cli --help)\n", args[0].c_str());

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/source.h"
 #include "cli/terminal.h"
+#include "game/game_own_list.h"
 #include "heroes/hero_lookup.h"
 #include "heroes/hero_views.h"
 #include "heroes/skin_choice.h"
@@ -267,9 +268,18 @@ int ClearSkins(const Args& args) {
       return 1;
     }
   }
+  // The game's own list stands in for a page that cannot be had when it was kept before this clear.
+  const Result<std::optional<std::string>> keptBefore = ReadGameOwnList(*gameRoot);
+  const bool ownListKept = keptBefore && *keptBefore && !(*keptBefore)->empty();
   Status cleared = ClearEverySkin(table, programDir, *gameRoot, [&stock] { return stock(); });
   table.Close(HeroDatabasePath(programDir));
-  if (cleared && stock.failed()) cleared = Failure{kNoStockList};
+  if (cleared && stock.failed()) {
+    if (ownListKept) {
+      std::fprintf(stderr, "talvane-cli clear-skins: %s\n", kKeptListWritten);
+    } else {
+      cleared = Failure{kNoStockList};
+    }
+  }
   if (cleared && !opened) {
     cleared = Failure{
         "pz.ini is deleted and the game folder is back to stock, but the hero table could not be opened: "

@@ -44,6 +44,12 @@ inline constexpr const char* kNoConfigSourceArgument =
 inline constexpr const char* kNoStockList =
     "the stock list could not be had: the package list kept its game lines and lost only the program's";
 
+// What a game folder put back to stock holds when the page could not be had but the game's own
+// list was kept (game/game_own_list.h).
+inline constexpr const char* kKeptListWritten =
+    "the stock list page could not be had: the game's own list, kept the first time the program changed "
+    "this game folder, was written instead";
+
 // The game's stock package list for a game folder put back to stock, read from a stock list page
 // named on the command line (none when `source` is empty). Called as the reset's fetch; remembers
 // whether the page could not be had, since the list then keeps its game lines instead of becoming

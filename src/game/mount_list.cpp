@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "game/game_own_list.h"
+#include "journal/journal.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -151,13 +153,42 @@ std::string AsWritten(const ListFile& file, std::string_view text) {
   return file.bareLineFeeds ? ReplaceAll(text, "\r\n", "\n") : std::string(text);
 }
 
+// A change as the journal lists it: the file's name and what happened to it, without the full path.
+std::string JournalWhat(const Path& path, std::string_view change) {
+  std::string what(change);
+  const std::string shown = path.Shown();
+  if (const size_t at = what.find(shown); at != std::string::npos) what.erase(at, shown.size());
+  while (!what.empty() && what.back() == ' ') what.pop_back();
+  for (const std::string_view tail : {" to", " from", " out of", " in"}) {
+    if (what.size() > tail.size() && what.compare(what.size() - tail.size(), tail.size(), tail) == 0) {
+      what.resize(what.size() - tail.size());
+      break;
+    }
+  }
+  return JoinText(GbkToUtf8(path.FileName()), ": ", what);
+}
+
 // One operation's changes to the game folder: each is logged when it is made, each failure when it
 // happens, and the first failure is the operation's result. A failed step does not stop the ones
 // after it, as the operations have always gone on, unless the operation says otherwise.
+//
+// Every change goes through the journal, which records it before it is made.
 class Changes {
  public:
   bool Write(const Path& path, std::string_view bytes, const std::string& change) {
-    return Made(WriteFileWhole(path, bytes), change);
+    return Made(JournalledWriteText(path, bytes, JournalWhat(path, change)), change);
+  }
+  bool Delete(const Path& path, const std::string& change) {
+    return Made(JournalledDeleteText(path, JournalWhat(path, change)), change);
+  }
+  // Every pack of the folder goes through the journal (kept there for an undo), then the folder.
+  bool DeleteModFolder(const Path& folder) {
+    for (const std::string& name : FolderFileNames(folder)) {
+      const Path pack = folder / name;
+      Made(JournalledDeletePack(pack, JoinText("removed the pack ", GbkToUtf8(name))),
+           JoinText("deleted ", pack.Shown()));
+    }
+    return Made(DeleteTree(folder), JoinText("deleted ", folder.Shown()));
   }
   bool Made(const Status& status, const std::string& change) {
     if (!status) {
@@ -173,6 +204,13 @@ class Changes {
  private:
   Status first_;
 };
+
+// The first time the program changes a game folder, the game's own list is kept (KeepGameOwnList).
+void KeepOwnList(const Path& gameRoot, const Path& listPath) {
+  const Path kept = GameOwnListPath(gameRoot);
+  if (kept.empty() || PathTaken(kept)) return;
+  KeepGameOwnList(gameRoot, ReadFileBytes(listPath));
+}
 
 Status Refused(const std::string& reason) {
   LogLine(JoinText("mount: ", reason));
@@ -223,9 +261,11 @@ int RemoveGameFolderLeftovers(const Path& gameRoot) {
 
 Status WithdrawModLines(const Path& gameRoot) {
   if (gameRoot.empty()) return {};
+  const JournalAction action("package list: withdraw the program's lines");
   const Path listPath = MountListPath(gameRoot);
   MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
+  KeepOwnList(gameRoot, listPath);
   const Path stashPath = MountStashPath(gameRoot);
   const ListFile list = ReadList(listPath);
   const ListFile stash = ReadList(stashPath);
@@ -250,9 +290,11 @@ Status WithdrawModLines(const Path& gameRoot) {
 
 Status RestoreModLines(const Path& gameRoot) {
   if (gameRoot.empty()) return {};
+  const JournalAction action("package list: restore the program's lines");
   const Path listPath = MountListPath(gameRoot);
   MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
+  KeepOwnList(gameRoot, listPath);
   const Path stashPath = MountStashPath(gameRoot);
   const ListFile stash = ReadList(stashPath);
   // A stash that cannot be read holds lines that must not be lost: it stays, and says why.
@@ -275,15 +317,17 @@ Status RestoreModLines(const Path& gameRoot) {
   } else {
     dropped += JoinText(" unused: ", listPath.Shown(), " still holds the program's lines");
   }
-  changes.Made(DeleteFile(stashPath), dropped);
+  changes.Delete(stashPath, dropped);
   return changes.result();
 }
 
 Status CutModLines(const Path& gameRoot) {
   if (gameRoot.empty()) return {};
+  const JournalAction action("package list: cut the program's lines");
   const Path listPath = MountListPath(gameRoot);
   MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
+  KeepOwnList(gameRoot, listPath);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
   const std::optional<std::string_view> first = FirstLineContaining(list.text, kProgramMark);
@@ -332,9 +376,11 @@ std::string WithoutModLine(const std::string& text, std::string_view found, bool
 
 Status AddModLine(std::string_view fileName, std::string_view matchText, const Path& gameRoot) {
   if (gameRoot.empty()) return {};
+  const JournalAction action("package list: add a line");
   const Path listPath = MountListPath(gameRoot);
   MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
+  KeepOwnList(gameRoot, listPath);
   const Path stashPath = MountStashPath(gameRoot);
   const ListFile list = ReadList(listPath);
   if (Status unread = Unread({&list}); !unread) return unread;
@@ -359,9 +405,11 @@ Status AddModLine(std::string_view fileName, std::string_view matchText, const P
 
 Status RemoveModLine(std::string_view matchText, const Path& gameRoot) {
   if (gameRoot.empty()) return {};
+  const JournalAction action("package list: remove a line");
   const Path listPath = MountListPath(gameRoot);
   MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
+  KeepOwnList(gameRoot, listPath);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
   Changes changes;
@@ -401,18 +449,36 @@ Result<ModLines> ReadModLines(const Path& gameRoot) {
   return lines;
 }
 
-Status RestoreStockMountList(const Path& gameRoot, const std::function<std::string()>& fetchStockText) {
+Status RestoreStockMountList(const Path& gameRoot, const std::function<std::string()>& fetchStockText,
+                             StockListSource* sourceUsed) {
   if (gameRoot.empty()) return {};
+  const JournalAction action("package list: back to stock");
   // The page is fetched before the lock is taken: the network wait holds up no other operation.
-  const std::string stock = fetchStockText ? fetchStockText() : std::string();
+  std::string stock = fetchStockText ? fetchStockText() : std::string();
+  StockListSource source = stock.empty() ? StockListSource::None : StockListSource::Page;
+  // The copy as it was before this call: one that the call itself makes holds the list as it is now,
+  // which is no stock list.
+  const Result<std::optional<std::string>> own =
+      stock.empty() ? ReadGameOwnList(gameRoot) : Result<std::optional<std::string>>(std::nullopt);
   const Path listPath = MountListPath(gameRoot);
   MountListLock lock(listPath);
   if (Status taken = lock.Taken(); !taken) return taken;
+  KeepOwnList(gameRoot, listPath);
   const ListFile list = ReadList(listPath);
   if (Status refused = Refusal({&list}); !refused) return refused;
   Changes changes;
   const Path modFolder = ModFolderPath(gameRoot);
-  if (FileExists(modFolder)) changes.Made(DeleteTree(modFolder), JoinText("deleted ", modFolder.Shown()));
+  if (FileExists(modFolder)) changes.DeleteModFolder(modFolder);
+  // Without the page, the game's own list as the program kept it the first time it came here.
+  if (stock.empty()) {
+    if (own && *own && !(*own)->empty()) {
+      stock = **own;
+      source = StockListSource::KeptCopy;
+      LogLine(JoinText("mount: the stock list page could not be had: writing the game's own list kept in ",
+                       GameOwnListPath(gameRoot).Shown()));
+    }
+  }
+  if (sourceUsed) *sourceUsed = source;
   if (!stock.empty()) {
     changes.Write(
         listPath, stock,
@@ -424,7 +490,7 @@ Status RestoreStockMountList(const Path& gameRoot, const std::function<std::stri
                            listPath.Shown()));
   }
   const Path stashPath = MountStashPath(gameRoot);
-  if (PathTaken(stashPath)) changes.Made(DeleteFile(stashPath), JoinText("deleted the stash ", stashPath.Shown()));
+  if (PathTaken(stashPath)) changes.Delete(stashPath, JoinText("deleted the stash ", stashPath.Shown()));
   return changes.result();
 }
 

@@ -6,6 +6,8 @@
 // A program line is a MountList line that contains "Logz\" (letter case counts); every other line
 // belongs to the game and is never changed.
 //
+// Every change they make goes through the journal (journal/journal.h) before it is made.
+//
 // Each operation reads and writes whole files under one lock, shared by the threads of this process
 // and, through a lock file beside MountList, by every other process of the program (the window and
 // talvane-cli). A failed read gives the empty text; a failed write changes nothing of what the
@@ -60,8 +62,12 @@ struct ModLines {
 Result<ModLines> ReadModLines(const Path& gameRoot);
 
 // Deletes ModFolder, writes the game's stock package list into MountList and deletes MountStash.
-// When no stock text can be had, MountList keeps its game lines and loses only the program's.
-Status RestoreStockMountList(const Path& gameRoot, const std::function<std::string()>& fetchStockText);
+// When no stock text can be had from the page, the game's own list that the program kept the first
+// time it changed the folder is written (game/game_own_list.h); without that either, MountList
+// keeps its game lines and loses only the program's. `sourceUsed`, when given, tells which it was.
+enum class StockListSource { Page, KeptCopy, None };
+Status RestoreStockMountList(const Path& gameRoot, const std::function<std::string()>& fetchStockText,
+                             StockListSource* sourceUsed = nullptr);
 
 // Removes what writers of a process that was killed left in the three files' folders: a pack half
 // downloaded into ModFolder, a list half rewritten beside MountList or MountStash (the hidden

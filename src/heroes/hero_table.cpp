@@ -1,5 +1,8 @@
 #include "heroes/hero_table.h"
 
+#include <cmath>
+
+#include "journal/journal.h"
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
@@ -110,25 +113,62 @@ bool HeroCursor::Write(int field, double value) {
   return table_->database_->WriteNumbers(table_->position_, {{field, value}});
 }
 
+namespace {
+
+// Writes the applied-skin fields of records, journalled: each record's fields before and after are
+// recorded first (journal/journal.h), and what the file holds afterwards settles them.
+struct AppliedFields {
+  int record = 0;
+  int skin = 1;
+  int index = 0;
+};
+bool WriteAppliedFields(RecordDatabase& db, const std::string& path, const std::vector<AppliedFields>& writes) {
+  if (writes.empty()) return db.WriteNumbersOfRecords({});
+  std::vector<RecordChange> journalled;
+  std::vector<RecordDatabase::RecordNumbers> changes;
+  const auto valuesOf = [&db](int record) {
+    return RecordValues(static_cast<int>(std::lround(db.ReadNumber(record, kAppliedSkin))),
+                        static_cast<int>(std::lround(db.ReadNumber(record, kAppliedIndex))));
+  };
+  for (const AppliedFields& w : writes) {
+    const std::string key = db.ReadText(w.record, kHeroKey);
+    journalled.push_back({RecordTarget(path, w.record, key), valuesOf(w.record), RecordValues(w.skin, w.index),
+                          JoinText(GbkToUtf8(key), ": skin ", std::to_string(w.skin))});
+    changes.push_back(
+        {w.record, {{kAppliedSkin, static_cast<double>(w.skin)}, {kAppliedIndex, static_cast<double>(w.index)}}});
+  }
+  const JournalAction action("hero table: applied skins");
+  JournalRecordsComing(journalled);
+  const bool written =
+      changes.size() == 1 ? db.WriteNumbers(changes[0].record, changes[0].values) : db.WriteNumbersOfRecords(changes);
+  std::vector<std::pair<std::string, std::string>> now;
+  for (size_t i = 0; i < writes.size(); ++i) now.emplace_back(journalled[i].target, valuesOf(writes[i].record));
+  JournalSettleRecords(now);
+  return written;
+}
+
+}  // namespace
+
 bool HeroCursor::SetAppliedSkinOfEveryRecord(int skin) {
   if (!table_->database_) return false;
   RecordDatabase& db = *table_->database_;
-  std::vector<RecordDatabase::RecordNumbers> changes;
+  std::vector<AppliedFields> writes;
   for (int record = 1; record <= db.RecordCount(); ++record) {
     if (NumberIs(db.ReadNumber(record, kAppliedSkin), skin) &&
         NumberIs(db.ReadNumber(record, kAppliedIndex), skin - 1)) {
       continue;
     }
-    changes.push_back(
-        {record, {{kAppliedSkin, static_cast<double>(skin)}, {kAppliedIndex, static_cast<double>(skin - 1)}}});
+    writes.push_back({record, skin, skin - 1});
   }
-  return db.WriteNumbersOfRecords(changes);
+  return WriteAppliedFields(db, table_->path_, writes);
 }
 
-bool HeroCursor::SetAppliedSkin(int skin) {
+bool HeroCursor::SetAppliedSkin(int skin) { return SetAppliedFields(skin, skin - 1); }
+
+bool HeroCursor::SetAppliedFields(int skin, int index) {
   if (!table_->database_) return false;
-  return table_->database_->WriteNumbers(
-      table_->position_, {{kAppliedSkin, static_cast<double>(skin)}, {kAppliedIndex, static_cast<double>(skin - 1)}});
+  if (table_->position_ < 1 || table_->position_ > table_->database_->RecordCount()) return false;
+  return WriteAppliedFields(*table_->database_, table_->path_, {{table_->position_, skin, index}});
 }
 
 }  // namespace talvane

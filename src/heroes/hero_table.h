@@ -12,6 +12,8 @@
 //     std::string key = cursor.ReadText(kHeroKey);
 //   }
 //
+// Every change of the applied-skin fields goes through the journal (journal/journal.h) first.
+//
 // When cc.edb is missing, cannot be opened or its password does not match, the table is empty (no
 // record, every read empty or 0, every write ignored), the user is told once, and the file is left
 // exactly as it was.
@@ -76,6 +78,9 @@ class HeroCursor {
   int RecordCount() const;
   int RecordNumber() const;
 
+  // The table's file, as it was opened (ProgramDir\cc.edb); empty while none is open.
+  const std::string& path() const { return table_->path_; }
+
   // The current record's fields: texts for 1, 2, 3 and 4, numbers for the others. Past the end, or
   // for a field of the other kind, the empty text or 0.
   std::string ReadText(int field) const;
@@ -87,6 +92,10 @@ class HeroCursor {
 
   // Writes AppliedSkin and "编好" (= skin − 1) together, in one change of the file.
   bool SetAppliedSkin(int skin);
+
+  // Writes both applied-skin fields as they are given, in one change: an undo puts back exactly
+  // what the record held. False past the end or when the file refused it.
+  bool SetAppliedFields(int skin, int index);
 
   // Writes `skin` and its "编好" into every record that does not hold them yet, all in one change
   // of the file: every record gets them, or none does. The cursor stays where it was.

@@ -6,6 +6,8 @@
 #include "game/mount_list.h"
 #include "heroes/applied_skins.h"
 #include "heroes/hero_views.h"
+#include "journal/journal.h"
+#include "text/encoding.h"
 #include "text/marker_text.h"
 
 namespace talvane {
@@ -38,6 +40,7 @@ std::string PzShown(std::string_view programDir) { return Path(AppliedSkinsPath(
 }  // namespace
 
 Status RecordHeroSkin(HeroTable& table, std::string_view programDir, int record, std::string_view key, int skin) {
+  const JournalAction action(JoinText("skins: skin ", std::to_string(skin), " for ", GbkToUtf8(key)));
   int before = 1;
   {
     HeroCursor cursor = table.Lock();
@@ -67,6 +70,7 @@ SkinApplied ApplySkinChoice(HeroTable& table, std::string_view programDir, std::
   // Without a pick the hero's pz.ini value is applied again, else the default skin; a value that
   // is no skin number counts as the default skin.
   SkinApplied applied;
+  const JournalAction action(JoinText("skins: apply skin ", std::to_string(pickedSkin), " to ", GbkToUtf8(key)));
   if (Status plain = CheckHeroKey(key); !plain) {
     applied.written = plain;
     return applied;
@@ -98,6 +102,7 @@ Status ResetAllAppliedSkins(HeroTable& table) {
 
 Status ClearEverySkin(HeroTable& table, std::string_view programDir, std::string_view gameRoot,
                       const std::function<std::string()>& fetchStockText) {
+  const JournalAction action("skins: clear every skin");
   const Status reset = ResetAllAppliedSkins(table);
   const Status deleted = DeleteAppliedSkins(programDir);
   const Status restored = RestoreStockMountList(gameRoot, fetchStockText);

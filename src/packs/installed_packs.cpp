@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "game/mount_list.h"
+#include "journal/journal.h"
 #include "packs/pack_files.h"
 #include "packs/pack_records.h"
 #include "platform/files.h"
@@ -77,6 +78,7 @@ Result<InstalledRemoval> RemoveInstalledPack(const Path& gameRoot, std::string_v
   if (const std::string problem = PlainNameProblem(fileName); !problem.empty()) {
     return Failure{JoinText("cannot remove ", shownName, ": the name ", problem)};
   }
+  const JournalAction action(JoinText("packs: remove ", shownName));
   const Path path = ModFolderPath(gameRoot) / fileName;
   const std::string line = JoinText("Logz\\", fileName);
   const bool present = FileExists(path);
@@ -98,7 +100,7 @@ Result<InstalledRemoval> RemoveInstalledPack(const Path& gameRoot, std::string_v
         shownName, " is still installed: its line cannot be taken out of the package list: ", unlisted.reason())};
   }
   if (present) {
-    if (Status deleted = DeleteFile(path); !deleted) {
+    if (Status deleted = JournalledDeletePack(path, JoinText("Logz\\", shownName, ": removed")); !deleted) {
       LogLine(JoinText("packs: cannot remove ", path.Shown(), ": ", deleted.reason()));
       return Failure{JoinText(deleted.reason(), " (its line is out of the package list)")};
     }

@@ -1,6 +1,7 @@
 #include "packs/pack_files.h"
 
 #include "game/mount_list.h"
+#include "journal/journal.h"
 #include "net/download.h"
 #include "net/sha256.h"
 #include "packs/installed_packs.h"
@@ -101,8 +102,11 @@ Status ImportPackFile(const Path& source, const Path& gameRoot) {
                             ", which a line of the package list cannot hold")};
   }
   if (Status folder = EnsureModFolder(gameRoot); !folder) return folder;
+  const JournalAction action(JoinText("packs: import ", GbkToUtf8(name)));
   const Path target = ModFolderPath(gameRoot) / name;
+  JournalPackComing(target, JoinText("Logz\\", GbkToUtf8(name), ": imported"));
   const Result<DownloadedFile> copy = CopyPackFile(source, target, DownloadDiskReserve());
+  JournalSettle(target);
   if (!copy) {
     LogLine(JoinText("packs: cannot import ", shownSource, ": ", copy.reason()));
     return copy;

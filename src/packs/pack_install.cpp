@@ -7,6 +7,7 @@
 #include "heroes/applied_skins.h"
 #include "heroes/hero_fields.h"
 #include "heroes/skin_choice.h"
+#include "journal/journal.h"
 #include "packs/pack_files.h"
 #include "packs/pack_records.h"
 #include "platform/files.h"
@@ -86,7 +87,10 @@ void EnsureCustomBase(const Path& gameRoot, const Path& programDir) {
   if (FileExists(first)) return;
   const Path base = programDir / "he\\s.zip";
   if (!FileExists(base)) return;
+  const JournalAction action("packs: the first custom hero skin");
+  JournalPackComing(first, "Logz\\he1.zip: copied from he\\s.zip");
   const Result<DownloadedFile> copy = CopyPackFile(base, first);
+  JournalSettle(first);
   if (!copy) {
     LogLine(JoinText("packs: cannot copy ", base.Shown(), ": ", copy.reason()));
     return;
@@ -131,6 +135,7 @@ Result<bool> ResetHeroAfterInstall(std::string_view heroKey, HeroTable& heroes, 
 
 InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_view programDir,
                          const InstallSteps& steps) {
+  const JournalAction action(JoinText("packs: install ", GbkToUtf8(job.fileName)));
   if (!job.alreadyPresent) {
     const Result<std::string> link = ResolveDownloadLink(job.packUrl);
     if (steps.stop.stop_requested()) return Failed(InstallOutcome::Stopped, "stopped");
@@ -140,12 +145,16 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
     if (Status folder = EnsureModFolder(job.gameRootAtClick); !folder) {
       return Failed(InstallOutcome::DownloadFailed, folder.reason(), *link);
     }
+    // The journal hears of the pack before it arrives; it is settled by what the folder then holds.
+    JournalPackComing(job.targetPath, JoinText("Logz\\", GbkToUtf8(job.fileName), ": downloaded"));
     const Result<DownloadedFile> downloaded = DownloadToFile(*link, job.targetPath, steps.progress, steps.stop);
+    JournalSettle(job.targetPath);
     // A file that was downloaded but not tested must not stay: the next click would find it present
     // and mount it untested.
     const auto stopped = [&] {
       if (downloaded) {
         if (Status removed = DeleteFile(job.targetPath); !removed) LogLine("packs: " + removed.reason());
+        JournalSettle(job.targetPath);
       }
       return Failed(InstallOutcome::Stopped, "stopped", *link);
     };
@@ -156,7 +165,9 @@ InstallResult RunInstall(const DownloadJob& job, HeroTable& heroes, std::string_
       const std::string why =
           check == PackCheck::TooSmall ? "the file is 50 KiB or less" : "the file is no zip archive";
       LogLine(JoinText("packs: refused ", job.targetPath.Shown(), ": ", why));
-      if (Status removed = DeleteFile(job.targetPath); !removed) {
+      const Status removed = DeleteFile(job.targetPath);
+      JournalSettle(job.targetPath);
+      if (!removed) {
         return Failed(InstallOutcome::Rejected, JoinText(why, "; ", removed.reason()), *link);
       }
       return Failed(InstallOutcome::Rejected, why, *link);

@@ -111,6 +111,9 @@ std::string DiskShortage(const Path& target, std::int64_t coming, std::int64_t k
 // Creates one folder; its parent must exist. Succeeds when the folder exists afterwards.
 Status CreateDirectory(const Path& path);
 
+// Creates a folder and every missing folder above it. Succeeds when the folder exists afterwards.
+Status MakeFolderWithParents(const Path& path);
+
 // Makes a new, empty folder of the caller's own in the system's temporary folder, named `prefix`
 // and a few characters no other folder there has; its path. The caller removes it.
 Result<Path> MakeScratchFolder(std::string_view prefix);

@@ -4,6 +4,7 @@
 // without ASCII letter case, values are raw GBK bytes with surrounding blanks and one pair of
 // enclosing quotes dropped, and the first of two equal keys wins.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ Result<std::string> ReadIniValue(const Path& path, std::string_view section, std
 // nothing, when the file cannot be read, when it holds a zero byte (a rewrite would lose every
 // value behind it), when another process keeps the file's folder locked past the wait, or when the
 // file cannot be written.
-Status WriteIniValue(const Path& path, std::string_view section, std::string_view key, std::string_view value);
+//
+// `beforeWrite`, when given, is told the file's bytes before and after (both empty for a missing
+// file's "before") while the lock is held, just before the file is replaced: a record of the change
+// made then names exactly what the write replaced.
+using IniWriteWitness = std::function<void(std::string_view before, std::string_view after)>;
+Status WriteIniValue(const Path& path, std::string_view section, std::string_view key, std::string_view value,
+                     const IniWriteWitness& beforeWrite = {});
 
 }  // namespace talvane

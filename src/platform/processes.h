@@ -35,6 +35,13 @@ inline bool OwnedBy(const ProcessRecord& process, std::string_view user) {
   return !user.empty() && process.owner == user;
 }
 
+// This process's id.
+int OwnProcessId();
+
+// Whether a process with this id may still run: true when it runs, and when the system will not
+// say (another user's process). A record a process left is taken for abandoned only when false.
+bool ProcessMayRun(int processId);
+
 // Every process, in ascending process ID order; empty when the list cannot be read.
 std::vector<ProcessRecord> ListProcesses(bool withPaths = false);
 

@@ -162,9 +162,10 @@ TEST(Startup, RunsItsStepsInOrder) {
   EXPECT_EQ(ui.widget(p.app.main.marker).color, (Rgba{255, 128, 0, 255}));
   EXPECT_TRUE(ui.widget(p.app.main.heroGrid).focused);
   const auto& menu = ui.widget(p.app.MainMenu).menuItems;
-  ASSERT_EQ(menu.size(), 2u);
+  ASSERT_EQ(menu.size(), 3u);
   EXPECT_EQ(menu[0], std::make_pair(1, GBK("游戏设置")));
   EXPECT_EQ(menu[1], std::make_pair(2, GBK("官方网站")));
+  EXPECT_EQ(menu[2], std::make_pair(3, GBK("撤销")));
 
   // ModFolder made before the task, which put he1.zip into it and the stashed lines back.
   EXPECT_TRUE(fs::is_directory(p.game.host / "Game" / "Logz"));
@@ -871,6 +872,42 @@ TEST(Navigation, PacksEnabledAndTheCustomSkinNotice) {
   EXPECT_EQ(p.ui.messages().back().text, GBK("有风险"));
   EXPECT_EQ(p.ui.messages().back().title, GBK("提示"));
   EXPECT_EQ(p.ui.ControlRect(p.app.main.marker).y, 160);
+}
+
+// 撤销 asks before it undoes the last change (here the start's restore of the stashed lines), and
+// tells the result; with nothing left to undo it says so.
+TEST(Navigation, UndoAsksThenUndoesTheLastChange) {
+  testing::LogFolder state;  // a journal of the test's own
+  const auto ReadText = [](const fs::path& path) { return ReadFileBytes(Path::FromHost(path)); };
+  Program p;
+  p.Start();
+  ASSERT_EQ(ReadText(p.game.host / "Game" / "ClientZips.txt"), "Game.wad\r\nLogz\\he1.zip\r\n");
+  ASSERT_FALSE(fs::exists(p.game.host / "Cross" / "Teni.txt"));
+  FakeToolkit& ui = p.ui;
+  const size_t before = ui.messages().size();
+
+  ui.QueueAnswer(MessageAnswer::No);
+  ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 3);
+  ASSERT_EQ(ui.messages().size(), before + 1);
+  const std::string question = ui.messages().back().text;
+  EXPECT_EQ(question.rfind(GBK("是否撤销上一次修改："), 0), 0u) << GbkToUtf8(question);
+  EXPECT_NE(question.find("ClientZips.txt"), std::string::npos) << GbkToUtf8(question);
+  EXPECT_EQ(ui.messages().back().title, GBK("询问"));
+  EXPECT_EQ(ReadText(p.game.host / "Game" / "ClientZips.txt"), "Game.wad\r\nLogz\\he1.zip\r\n");
+
+  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 3);
+  EXPECT_EQ(ui.messages().back().text, GBK("撤销完成！"));
+  EXPECT_EQ(ReadText(p.game.host / "Game" / "ClientZips.txt"), "Game.wad\r\n");
+  EXPECT_EQ(ReadText(p.game.host / "Cross" / "Teni.txt"), "Logz\\he1.zip\r\n");
+
+  // The copy of he1.zip that the start made is the change before it; undone too, nothing is left.
+  ui.QueueAnswer(MessageAnswer::Yes);
+  ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 3);
+  EXPECT_EQ(ui.messages().back().text, GBK("撤销完成！"));
+  EXPECT_FALSE(fs::exists(p.game.host / "Game" / "Logz" / "he1.zip"));
+  ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 3);
+  EXPECT_EQ(ui.messages().back().text, GBK("没有可以撤销的修改。"));
 }
 
 TEST(Navigation, MenuAndMovesAndLaunch) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_own_list.h"
 #include "game/mount_list.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -121,34 +122,63 @@ TEST_F(GameCommands, AStockListThatCannotBeHadIsAFailure) {
   std::ofstream(stock) << "<div class=\"txtcont\"><p>Game\\s.zip<br />------<br /></p></div>";
   const std::string noStock =
       "the stock list could not be had: the package list kept its game lines and lost only the program's";
+  const std::string keptWritten =
+      "the stock list page could not be had: the game's own list, kept the first time the program changed this "
+      "game folder, was written instead";
   struct Case {
     const char* what;
+    bool keptList;  // the game's own list was kept when the program first changed the folder
     std::vector<std::string> args;
     int exitCode;
     std::string list;              // MountList afterwards
     std::vector<std::string> err;  // what standard error holds
   } cases[] = {
-      {"mount stock from a saved page", {"mount", "stock", "--stock-source", stock.string()}, 0, "Game\\s.zip\r\n", {}},
-      {"mount stock without a source", {"mount", "stock"}, 0, "Game\\a.zip\r\nGame\\b.zip\r\n", {}},
+      {"mount stock from a saved page",
+       false,
+       {"mount", "stock", "--stock-source", stock.string()},
+       0,
+       "Game\\s.zip\r\n",
+       {}},
+      {"mount stock without a source", false, {"mount", "stock"}, 0, "Game\\a.zip\r\nGame\\b.zip\r\n", {}},
       {"mount stock from a page that is not there",
+       false,
        {"mount", "stock", "--stock-source", site.url("/stock/gone")},
        1,
        "Game\\a.zip\r\nGame\\b.zip\r\n",
        {"talvane-cli: " + site.url("/stock/gone") + ": ", "talvane-cli mount stock: " + noStock}},
       {"clear-skins from a saved page",
+       false,
        {"clear-skins", "--yes", "--stock-source", stock.string(), "--program-dir", program.host.string()},
        0,
        "Game\\s.zip\r\n",
        {}},
       {"clear-skins from a file that is not there",
+       false,
        {"clear-skins", "--yes", "--stock-source", (program.host / "gone.html").string(), "--program-dir",
         program.host.string()},
        1,
        "Game\\a.zip\r\nGame\\b.zip\r\n",
        {"talvane-cli clear-skins: " + noStock}},
+      // With the game's own list kept, the page that cannot be had is no failure: the copy is written.
+      {"mount stock from a page that is not there, the own list kept",
+       true,
+       {"mount", "stock", "--stock-source", site.url("/stock/gone")},
+       0,
+       "Game\\a.zip\r\nGame\\b.zip\r\n",
+       {"talvane-cli mount stock: " + keptWritten}},
+      {"clear-skins from a file that is not there, the own list kept",
+       true,
+       {"clear-skins", "--yes", "--stock-source", (program.host / "gone.html").string(), "--program-dir",
+        program.host.string()},
+       0,
+       "Game\\a.zip\r\nGame\\b.zip\r\n",
+       {"talvane-cli clear-skins: " + keptWritten}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The copy of the game's own list is made by the first change of each run; without it, by none.
+    (void)DeleteFile(GameOwnListPath(game.program));
+    if (c.keptList) KeepGameOwnList(game.program, "Game\\a.zip\r\nGame\\b.zip\r\n");
     ASSERT_TRUE(WriteFileWhole(MountListPath(game.program), kList));
     ASSERT_TRUE(WriteFileWhole(ModFolderPath(game.program) / "ditu1.zip", "zip"));
     std::vector<std::string> argv = {TALVANE_CLI};

@@ -9,6 +9,9 @@
 #     that no line names);
 #   - the hero table opens, and each hero's 编好 is its AppliedSkin − 1;
 #   - pz.ini, where it is there, is whole: its section line and hero = number lines;
+#   - the journal of changes reads whole, and every change a killed process left pending is settled
+#     by what its file holds: the state before (the entry goes) or the one after, never neither;
+#     and the last change can be undone;
 # and what a kill leaves in the folders (a hidden temporary file, never named in any list) is gone
 # after the next start of an install.
 #
@@ -58,9 +61,26 @@ PY
   fi
 }
 
+history_json="$work/history.json"
+check_journal() {
+  local what=$1
+  "$cli" history --json >"$history_json" 2>"$work/history.err" ||
+    fail "$what: the journal cannot be read: $(cat "$work/history.err")"
+  python3 - "$history_json" <<'PY' || fail "$what: the journal and the files disagree"
+import json, sys
+for entry in json.load(open(sys.argv[1])):
+    if entry["inProgress"]:
+        sys.exit("change %d is still in progress after its process ended" % entry["number"])
+    for change in entry["changes"]:
+        if change["pending"] or change["unexplained"]:
+            sys.exit("change %d (%s): %s" % (entry["number"], entry["action"], change))
+PY
+}
+
 check() {
   local what=$1
   check_skins "$what"
+  check_journal "$what"
   [ -f "$list" ] || fail "$what: ClientZips.txt is gone"
   [ "$(tr -d '\r' <"$list" | grep -v -F 'Logz\' || true)" = "$game_lines" ] ||
     fail "$what: the game lines changed: $(od -c "$list" | head -n 20)"
@@ -82,7 +102,7 @@ check() {
 # One random operation, killed after a random wait (some finish first, some never start).
 operation() {
   local n=$((RANDOM % 3 + 1))
-  case $((RANDOM % 10)) in
+  case $((RANDOM % 11)) in
     0) echo "mount add ditu$n.zip"; "$cli" mount add "ditu$n.zip" 'Logz\ditu' --game-root "$game" ;;
     1) echo "mount remove"; "$cli" mount remove 'Logz\ditu' --game-root "$game" ;;
     2) echo "mount withdraw"; "$cli" mount withdraw --game-root "$game" ;;
@@ -92,6 +112,7 @@ operation() {
     7) echo "packs import"; "$cli" packs import "$work/my.zip" --game-root "$game" ;;
     8) echo "apply Annie $n"; "$cli" apply Annie "$n" --game-root "$game" ;;
     9) echo "clear-skins"; "$cli" clear-skins --yes --stock-source "$stock_source" --game-root "$game" ;;
+    10) echo "undo"; "$cli" undo ;;
   esac
 }
 
@@ -137,6 +158,13 @@ fi
 # The next install's start removes whatever the killed ones left.
 "$cli" packs install ditu 1 --config "$config" --game-root "$game" >/dev/null 2>&1 || fail "the last install"
 check "after the last install"
+# After every kill, the last change still comes undone, and its undo is undone in turn.
+"$cli" undo >"$work/undo.log" 2>&1 || fail "the last change cannot be undone: $(cat "$work/undo.log")"
+check "after the undo"
+"$cli" undo "$("$cli" history --json | python3 -c 'import json,sys; print(json.load(sys.stdin)[-1]["number"])')" \
+  >"$work/undo.log" 2>&1 || fail "the undo cannot be undone: $(cat "$work/undo.log")"
+check "after the undo's undo"
 left=$(find "$game/Game" "$game/Cross" -name '.*.talvane-tmp-*' 2>/dev/null || true)
 [ -z "$left" ] || fail "temporary files left after the next start: $left"
-echo "kill run: $rounds rounds, $killed talvane-cli processes killed midway, $window_rounds window installs killed: passed"
+entries=$("$cli" history --json | python3 -c 'import json,sys; print(len(json.load(sys.stdin)))')
+echo "kill run: $rounds rounds, $killed talvane-cli processes killed midway, $window_rounds window installs killed, $entries journal entries consistent: passed"

@@ -1,8 +1,10 @@
 #include "platform/processes.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -170,6 +172,13 @@ std::vector<ProcessRecord> ListProcessesIn(const fs::path& procRoot, bool withPa
 }
 
 std::string CurrentUser() { return std::to_string(getuid()); }
+
+int OwnProcessId() { return static_cast<int>(getpid()); }
+
+bool ProcessMayRun(int processId) {
+  if (processId <= 0) return false;
+  return ::kill(processId, 0) == 0 || errno != ESRCH;
+}
 
 std::vector<ProcessRecord> ListProcesses(bool withPaths) { return ListProcessesIn("/proc", withPaths); }
 

@@ -42,3 +42,17 @@ Status ReadFileInPieces(const Path& path, const BytesSeen& seen) {
 }
 
 }  // namespace talvane
+
+namespace talvane {
+
+Status MakeFolderWithParents(const Path& path) {
+  if (path.empty()) return Failure{"no folder named"};
+  if (IsDirectory(path)) return {};
+  // The folders above come first; a path of one component has none to make.
+  if (const Path parent = path.Parent(); !parent.empty() && !(parent == path) && !IsDirectory(parent)) {
+    if (Status made = MakeFolderWithParents(parent); !made) return made;
+  }
+  return CreateDirectory(path);
+}
+
+}  // namespace talvane

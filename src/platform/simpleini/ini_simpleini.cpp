@@ -53,7 +53,8 @@ Result<std::string> ReadIniValue(const Path& path, std::string_view section, std
   return value ? Unquote(value) : std::string();
 }
 
-Status WriteIniValue(const Path& path, std::string_view section, std::string_view key, std::string_view value) {
+Status WriteIniValue(const Path& path, std::string_view section, std::string_view key, std::string_view value,
+                     const IniWriteWitness& beforeWrite) {
   // A write reads the whole file and replaces it: writers of one file, in this process or another,
   // take turns, or one would put back what it read over another's value. Threads queue on the
   // mutex, processes on the lock of the file's folder.
@@ -96,6 +97,7 @@ Status WriteIniValue(const Path& path, std::string_view section, std::string_vie
     if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) crlf.push_back('\r');
     crlf.push_back(c);
   }
+  if (beforeWrite) beforeWrite(*bytes, crlf);
   return WriteFileWhole(path, crlf);
 }
 

@@ -45,6 +45,18 @@ std::string ProcessOwner(int processId) {
 
 }  // namespace
 
+int OwnProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+bool ProcessMayRun(int processId) {
+  if (processId <= 0) return false;
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+  if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;  // there but not ours to open
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
 std::string CurrentUser() {
   HANDLE token = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
