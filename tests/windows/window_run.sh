@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# talvane.exe for real under Wine, in a prefix and an X server of the run's own, against the demo
+# Talvane.exe for real under Wine, in a prefix and an X server of the run's own, against the demo
 # site, driven with real X input as the Linux window runs drive theirs: the hero grid shows its
 # icons (read from the screen), a hero's third skin is applied and every skin cleared (talvane-cli,
 # pz.ini and the package list agree), map 3 is installed through the download window, a zip is
@@ -111,7 +111,7 @@ echo "import: my.zip copied and listed"
 
 # A second start in the same session: its box alone, then its end with status 0, the files as they were.
 list_before=$(cat "$game/Game/ClientZips.txt")
-wine "$program/talvane.exe" >"$work/second.log" 2>&1 &
+wine "$program/Talvane.exe" >"$work/second.log" 2>&1 &
 second=$!
 pids+=($second)
 box=$(window_named 300 '^提示$' last) || fail "the second start showed no box"

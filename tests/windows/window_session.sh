@@ -1,4 +1,4 @@
-# What the window runs of talvane.exe share, sourced by them (window_run.sh BUILD HOST_BIN): a work
+# What the window runs of Talvane.exe share, sourced by them (window_run.sh BUILD HOST_BIN): a work
 # folder in the build tree, a Wine prefix of the run's own (quiet_prefix, the window's face replaced
 # by the CJK font Debian installs), an X server of its own, the demo site, and a copy of the program
 # folder with a sandbox game folder. Every Wine program of the run ends with it (wineserver -k of
@@ -19,7 +19,7 @@ for program in talvane-cli talvane-demo-site; do
   [ -x "$host_bin/$program" ] || { echo "FAIL: the Linux build has no $host_bin/$program" >&2; exit 1; }
 done
 [ -x "$x_screenshot" ] || { echo "FAIL: the Linux build has no tests/x_screenshot (scripts/build-windows builds it)" >&2; exit 1; }
-[ -f "$build/bin/talvane.exe" ] || { echo "FAIL: no $build/bin/talvane.exe" >&2; exit 1; }
+[ -f "$build/bin/Talvane.exe" ] || { echo "FAIL: no $build/bin/Talvane.exe" >&2; exit 1; }
 
 work=$(mktemp -d "$build/window-run.XXXXXX")
 pids=()
@@ -100,12 +100,12 @@ window_named() { wait_for "$1" find_window "$2" "${3:-}" && echo "$found_window"
 # True when file $3 holds more than $1 lines matching $2.
 more_matches() { [ "$(grep -c "$2" "$3" 2>/dev/null)" -gt "$1" ]; }
 
-# Starts talvane.exe and waits until its start-up has fetched the free heroes (its last step that
+# Starts Talvane.exe and waits until its start-up has fetched the free heroes (its last step that
 # waits on the site); then $app is its process and $main its main window.
 start_window_program() {
   local fetched
   fetched=$(grep -c '^200 /biz/hero/free.js' "$work/site.log" || true)
-  wine "$program/talvane.exe" >"$work/program.log" 2>&1 &
+  wine "$program/Talvane.exe" >"$work/program.log" 2>&1 &
   app=$!
   pids+=($app)
   main=$(window_named 900 '^Talvane$') || fail "no main window"
