@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Talvane.exe for real under Wine, in a prefix and an X server of the run's own, against the demo
-# site, driven with real X input as the Linux window runs drive theirs: the hero grid shows its
-# icons (read from the screen), a hero's third skin is applied and every skin cleared (talvane-cli,
-# pz.ini and the package list agree), map 3 is installed through the download window, a zip is
-# imported through the system's file chooser, a second start in the same session shows its box
-# alone and ends, and the close question answered 是 ends the program with its lines withdrawn.
+# site, driven with real X input as the Linux window runs drive theirs: the edition line is the demo
+# site's edition and the hero grid shows its icons (both read from the screen), a hero's third skin
+# is applied and every skin cleared (talvane-cli, pz.ini and the package list agree), map 3 is
+# installed through the download window, a zip is imported through the system's file chooser, a
+# second start in the same session shows its box alone and ends, and the close question answered 是
+# ends the program with its lines withdrawn.
 # Screenshots of the grid, the skin panel, a pack page and the download window are left in the
 # build folder.
 #
@@ -21,6 +22,22 @@ applied_of() {
 start_window_program
 geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "1016x678" ] || fail "the main window is $geometry"
+
+# The edition line (the label at 16,620, 148 x 24, its text from its left edge): the program named
+# Talvane.exe is the demo site's edition, "Talvane 演示版 " before the version label. Its ink spans
+# 136 pixels in this face, where a program of another name shows "不可用v7.13.1" in 82.
+edition=$("$host_bin/talvane-cli" config "http://127.0.0.1:$port/blog/config.html" --exe Talvane.exe --json |
+  python3 -c "import json,sys; print(json.load(sys.stdin)['EditionText'])")
+[ "$edition" = "Talvane 演示版 " ] || fail "the demo site's edition for Talvane.exe is \"$edition\""
+edition_shown() {
+  shot "$work/edition.png"
+  local margins
+  margins=$(python3 "$here/../e2e/screen_measure.py" caption "$work/edition.png" 16 620 148 24 0) || return 1
+  edition_width=$((148 - ${margins% *} - ${margins#* }))
+  [ "${margins% *}" -le 2 ] && [ "$edition_width" -ge 120 ]
+}
+wait_for 100 edition_shown || { cp "$work/edition.png" "$build/window_edition.png"; fail "the edition line's text is ${edition_width:-no} pixels wide, not the demo's edition (see $build/window_edition.png)"; }
+echo "edition line: the demo's edition, $edition_width pixels of text"
 
 # Page 1: the grid's icons. Each is a tile of its hero's own colour: the top of each of the first
 # row's icons reads as a saturated colour unlike the grid's ground and unlike its neighbour's.
