@@ -1,8 +1,9 @@
 # What the window runs of Talvane.exe share, sourced by them (window_run.sh BUILD HOST_BIN): a work
-# folder in the build tree, a Wine prefix of the run's own (quiet_prefix, the window's face replaced
-# by the CJK font Debian installs), an X server of its own, the demo site, and a copy of the program
-# folder with a sandbox game folder. Every Wine program of the run ends with it (wineserver -k of
-# its own prefix), then the X server and the site, then the work folder goes.
+# folder in the build tree, a Wine prefix of the run's own (quiet_prefix: the window's face replaced
+# by the CJK font Debian installs, and the system's face linked to it), an X server of its own, the
+# demo site, and a copy of the program folder with a sandbox game folder. Every Wine program of the
+# run ends with it (wineserver -k of its own prefix), then the X server and the site, then the work
+# folder goes.
 #
 # The checks read the files with the Linux build's talvane-cli, as the Linux runs do, and the screen
 # with its x_screenshot (a 24-bit screen read in one request; xwd's pictures here are packed).
@@ -61,8 +62,6 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DESKTOP_DIR XDG_DOWNLOAD_DIR
 mkdir -p "$HOME"
 . "$here/prefix.sh"
 made=$(quiet_prefix) || fail "the prefix was not made"
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei' /t REG_SZ /d 'Noto Sans CJK SC' /f \
-  >/dev/null 2>&1 || fail "the font replacement was not set"
 echo "window run: $made"
 
 # The server picks a free display itself and writes its number once it is ready; -noreset keeps it
