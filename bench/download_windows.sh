@@ -84,8 +84,8 @@ print(f"talvane-cli.exe download (Wine)  median {t:.3f} s")
 print(f"curl -o (Linux)                  median {c:.3f} s")
 print(f"bare WinHTTP loop, kept nowhere   median {b:.3f} s")
 print(f"empty program (Wine)             median {e:.3f} s")
-print(f"time ratio (talvane.exe/curl): {t/c:.3f}   (goal <= 1.3)")
+print(f"time ratio (talvane-cli.exe/curl): {t/c:.3f}   (goal <= 1.3)")
 print(f"parts: Wine's start-up {e:.3f} s, Wine's WinHTTP {b - e:.3f} s, ours {t - b:.3f} s "
       f"(curl -o: {c:.3f} s)")
-print(f"time ratio (talvane.exe/bare WinHTTP loop): {t/b:.3f}; (bare WinHTTP loop/curl): {b/c:.3f}")
+print(f"time ratio (talvane-cli.exe/bare WinHTTP loop): {t/b:.3f}; (bare WinHTTP loop/curl): {b/c:.3f}")
 PY

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up benchmark of the Windows build under Wine: the time from start to the shown main window
-# of talvane.exe with its home page asked of the demo site, against a bare Win32 window of the same
+# of Talvane.exe with its home page asked of the demo site, against a bare Win32 window of the same
 # size holding the system's web browser control, which asks for the same page
 # (bench/bare_webbrowser_window.cpp), alternating, under an X server of its own. Goal: at most 1.5x.
 #
@@ -12,7 +12,7 @@
 # tests/windows/run makes it when missing), warmed by a first start of each program that is not
 # counted; one Wine server stays up for the whole run, as it does on a desktop where a Wine program
 # runs. Skips, saying so, where Wine, Xvfb, xdotool or the bare window is missing; while
-# build-windows/bin/talvane.exe is not built it times the bare window alone and says so.
+# build-windows/bin/Talvane.exe is not built it times the bare window alone and says so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -24,7 +24,7 @@ done
 bare=$winbuild/bench/bare_webbrowser_window.exe
 [ -f "$bare" ] || { echo "skipped: no $bare (scripts/build-windows)"; exit 0; }
 [ -x "$build/bin/talvane-demo-site" ] || { echo "skipped: no $build/bin/talvane-demo-site (scripts/build)"; exit 0; }
-talvane=$winbuild/bin/talvane.exe
+talvane=$winbuild/bin/Talvane.exe
 
 work=$(mktemp -d)
 pids=()
@@ -94,9 +94,9 @@ time_start() {
 
 # The first start of each loads what every later one finds in memory.
 time_start BareWindow wine "$bare" "$base$page" >/dev/null
-[ -f "$talvane" ] && time_start Talvane wine "$program/talvane.exe" >/dev/null
+[ -f "$talvane" ] && time_start Talvane wine "$program/Talvane.exe" >/dev/null
 for _ in $(seq "$rounds"); do
-  [ -f "$talvane" ] && time_start Talvane wine "$program/talvane.exe" >>"$work/talvane"
+  [ -f "$talvane" ] && time_start Talvane wine "$program/Talvane.exe" >>"$work/talvane"
   time_start BareWindow wine "$bare" "$base$page" >>"$work/bare"
 done
 
@@ -106,9 +106,9 @@ w, talvane = sys.argv[1], sys.argv[2]
 b = [float(x) for x in open(f"{w}/bare")]
 print(f"bare Win32 window with the web browser control (Wine)  median {statistics.median(b):.3f} s over {len(b)} starts")
 if not os.path.exists(f"{w}/talvane"):
-    print(f"talvane.exe: not timed, {talvane} is not built yet")
+    print(f"Talvane.exe: not timed, {talvane} is not built yet")
     sys.exit(0)
 t = [float(x) for x in open(f"{w}/talvane")]
-print(f"talvane.exe (Wine)  median {statistics.median(t):.3f} s over {len(t)} starts")
+print(f"Talvane.exe (Wine)  median {statistics.median(t):.3f} s over {len(t)} starts")
 print(f"ratio {statistics.median(t)/statistics.median(b):.2f}   (goal <= 1.5)")
 PY

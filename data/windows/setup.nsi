@@ -4,7 +4,7 @@
 #
 # FILES is written by the packaging script from the staged program: INSTALL_FILES lays out every
 # file, UNINSTALL_FILES deletes exactly those and then each of their folders that is left empty, so
-# nothing the player put beside them is lost; SHIPS_WINDOW_PROGRAM is defined when bin\talvane.exe
+# nothing the player put beside them is lost; SHIPS_WINDOW_PROGRAM is defined when bin\Talvane.exe
 # is among them.
 #
 # It installs for the player alone, without administrator rights, into
@@ -30,7 +30,11 @@ SetDateSave on
 
 !define PRODUCT "Talvane"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Talvane"
-!define WINDOW_PROGRAM "$INSTDIR\bin\talvane.exe"
+!define WINDOW_PROGRAM "$INSTDIR\bin\Talvane.exe"
+# The window program's name before it was spelt as its edition is: its edition line compares the
+# file name with letter case, and a file written over an existing one keeps the old one's spelling
+# (on Windows, and under Wine, which finds the old file without case), so the old one goes first.
+!define OLD_WINDOW_PROGRAM "$INSTDIR\bin\talvane.exe"
 !define UNINSTALLER "$INSTDIR\uninstall.exe"
 !define START_MENU "$SMPROGRAMS\Talvane"
 
@@ -142,6 +146,7 @@ Function .onVerifyInstDir
 FunctionEnd
 
 Section "Talvane"
+  Delete "${OLD_WINDOW_PROGRAM}"
   !insertmacro INSTALL_FILES
   WriteUninstaller "${UNINSTALLER}"
 
@@ -183,6 +188,7 @@ Section "Uninstall"
   Delete "${START_MENU}\Uninstall Talvane.lnk"
   RMDir "${START_MENU}"
 
+  Delete "${OLD_WINDOW_PROGRAM}"
   !insertmacro UNINSTALL_FILES
   Delete "${UNINSTALLER}"
   RMDir "$INSTDIR"

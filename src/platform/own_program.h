@@ -5,7 +5,7 @@
 
 namespace talvane {
 
-// The file name of the running executable (GBK, without its folder): "talvane", or "talvane.exe"
+// The file name of the running executable (GBK, without its folder): "talvane", or "Talvane.exe"
 // on Windows; the empty text when the system does not say.
 std::string OwnExecutableName();
 

@@ -14,6 +14,11 @@
   screen_measure.py black SHOT X Y W H
       The share of the box's pixels that are pure black, from 0 to 1: a window the program has not
       painted yet shows the X server's black where the skin should be.
+  screen_measure.py glyphs SHOT X Y W H
+      The text in the box cut into glyphs (a line at a time, between columns without ink), as
+      "GLYPHS SHAPES INK": how many glyphs, how many different shapes among them, and how many
+      pixels of ink they hold. A font without a text's characters draws the same hollow box for
+      each of them: many glyphs, few shapes, little ink.
 """
 import struct
 import sys
@@ -104,6 +109,33 @@ def widest_edge(rows, x, y, w):
     return widest
 
 
+def glyphs(pixels, ground):
+    """The glyphs of a box's text: the ink (pixels that stand out from the ground as text does)
+    split into lines by rows without ink, and each line into glyphs by columns without ink; each
+    glyph is the set of its ink's places relative to its own corner."""
+    ink = {(px, py) for px, py, c in pixels if contrast(c, ground) >= 2.0}
+    found = []
+    rows = sorted({py for _, py in ink})
+    lines, start = [], None
+    for i, py in enumerate(rows):
+        if start is None:
+            start = py
+        if i + 1 == len(rows) or rows[i + 1] != py + 1:
+            lines.append((start, py))
+            start = None
+    for top, bottom in lines:
+        columns = sorted({px for px, py in ink if top <= py <= bottom})
+        left = None
+        for i, px in enumerate(columns):
+            if left is None:
+                left = px
+            if i + 1 == len(columns) or columns[i + 1] != px + 1:
+                found.append(frozenset((qx - left, qy - top) for qx, qy in ink
+                                       if left <= qx <= px and top <= qy <= bottom))
+                left = None
+    return found
+
+
 def main():
     what, shot = sys.argv[1], sys.argv[2]
     _, _, rows = load(shot)
@@ -136,6 +168,9 @@ def main():
         if not ink:
             sys.exit("no caption in the box")
         print(min(ink) - (x + border), (x + w - 1 - border) - max(ink))
+    elif what == "glyphs":
+        found = glyphs(pixels, ground)
+        print(len(found), len(set(found)), sum(len(g) for g in found))
     elif what == "black":
         print("%.3f" % (sum(1 for _, _, c in pixels if c == (0, 0, 0)) / len(pixels)))
     else:

@@ -128,7 +128,7 @@ stock="${url}blog/stock.html"
 # The publisher's pages, read from the site.
 both config config "$config"
 both config-json config "$config" --json --hero Annie
-both config-exe config "$config" --exe talvane.exe --hero 安妮
+both config-exe config "$config" --exe Talvane.exe --hero 安妮
 both stock stock "$stock"
 both catalogue-maps catalogue "$config" --kind maps
 both catalogue-skins-json catalogue "$config" --kind zzpf --json

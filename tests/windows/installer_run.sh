@@ -80,7 +80,7 @@ done
 # installer's language.
 uninstall_link=$(find "$start_menu" -name '*.lnk' ! -name Talvane.lnk)
 [ "$(wc -l <<<"$uninstall_link")" -eq 1 ] || fail "the Start menu folder holds: $(ls "$start_menu")"
-for link in "$start_menu/Talvane.lnk|bin\talvane.exe" "$desktop_link|bin\talvane.exe" "$uninstall_link|uninstall.exe"; do
+for link in "$start_menu/Talvane.lnk|bin\Talvane.exe" "$desktop_link|bin\Talvane.exe" "$uninstall_link|uninstall.exe"; do
   file=${link%|*} target="$local_win\Programs\Talvane\\${link#*|}"
   [ -f "$file" ] || fail "no shortcut $file"
   grep -aqF "$target" "$file" || fail "$file does not start $target"
@@ -123,7 +123,7 @@ printf '[lujin]\r\nlujin=C:\\installed-game\r\n' >"$data_dir/lj.ini"
 root=$(wine "$install_dir/bin/talvane-cli.exe" game-root)
 [ "$(head -n 1 <<<"$root")" = 'C:\installed-game' ] || fail "the installed talvane-cli.exe: game-root printed: $root"
 
-if [ -f "$install_dir/bin/talvane.exe" ]; then
+if [ -f "$install_dir/bin/Talvane.exe" ]; then
   command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "no Xvfb or xdotool for the window program"
   display_file="$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
@@ -133,28 +133,39 @@ if [ -f "$install_dir/bin/talvane.exe" ]; then
   # The prefix's desktop process, started without a display by the runs above, has to end first:
   # the next one draws on this display.
   wineserver -w
-  wine "$install_dir/bin/talvane.exe" >"$work/window.log" 2>&1 &
+  wine "$install_dir/bin/Talvane.exe" >"$work/window.log" 2>&1 &
   shown=
   for _ in $(seq 150); do
-    shown=$(xdotool search --onlyvisible --class 'talvane.exe' 2>/dev/null || true)
+    shown=$(xdotool search --onlyvisible --class 'Talvane.exe' 2>/dev/null || true)
     [ -n "$shown" ] && break
     sleep 0.2
   done
-  [ -n "$shown" ] || fail "the installed talvane.exe showed no window in 30 s"
+  [ -n "$shown" ] || fail "the installed Talvane.exe showed no window in 30 s"
   # Only this run's prefix: its processes are the ones ended.
   wineserver -k
   wineserver -w
-  echo "installer: the installed talvane.exe showed a window"
+  echo "installer: the installed Talvane.exe showed a window"
 else
-  echo "installer: skipped the window program: the program folder has no talvane.exe yet"
+  echo "installer: skipped the window program: the program folder has no Talvane.exe yet"
 fi
 
-# Installing again, as a new version does, keeps the data folder and the player's own files.
+# Installing again, as a new version does, keeps the data folder and the player's own files. The
+# install it goes over is one of the versions whose window program was bin\talvane.exe: the new one
+# is Talvane.exe, spelt so, and the old one is gone.
 echo "the player's own" >"$data_dir/notes.txt"
 echo "the player's own" >"$install_dir/bin/mine.txt"
+old_window_program=
+if [ -f "$install_dir/bin/Talvane.exe" ]; then
+  mv "$install_dir/bin/Talvane.exe" "$install_dir/bin/talvane.exe"
+  old_window_program=1
+fi
 data_before=$(cd "$data_dir" && find . -type f -exec sha256sum {} + | sort)
 wine "$setup" /S || fail "setup.exe /S over an installed one exited with $?"
 [ -f "$install_dir/bin/mine.txt" ] || fail "installing again removed the player's file"
+if [ -n "$old_window_program" ]; then
+  window_programs=$(ls "$install_dir/bin" | { grep -ix 'talvane.exe' || true; } | tr '\n' ' ')
+  [ "$window_programs" = "Talvane.exe " ] || fail "installing over talvane.exe left the window program as: $window_programs"
+fi
 [ "$data_before" = "$(cd "$data_dir" && find . -type f -exec sha256sum {} + | sort)" ] ||
   fail "installing again changed the data folder"
 

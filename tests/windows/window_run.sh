@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# talvane.exe for real under Wine, in a prefix and an X server of the run's own, against the demo
-# site, driven with real X input as the Linux window runs drive theirs: the hero grid shows its
-# icons (read from the screen), a hero's third skin is applied and every skin cleared (talvane-cli,
-# pz.ini and the package list agree), map 3 is installed through the download window, a zip is
-# imported through the system's file chooser, a second start in the same session shows its box
-# alone and ends, and the close question answered 是 ends the program with its lines withdrawn.
-# Screenshots of the grid, the skin panel, a pack page and the download window are left in the
-# build folder.
+# Talvane.exe for real under Wine, in a prefix and an X server of the run's own, against the demo
+# site, driven with real X input as the Linux window runs drive theirs: the edition line is the demo
+# site's edition and the hero grid shows its icons (both read from the screen), a hero's third skin
+# is applied and every skin cleared (talvane-cli, pz.ini and the package list agree) with the
+# question box's Chinese drawn (read from the screen too), map 3 is installed through the download
+# window, a zip is imported through the system's file chooser, a second start in the same session
+# shows its box alone and ends, and the close question answered 是 ends the program with its lines
+# withdrawn.
+# Screenshots of the grid, the skin panel, a message box, a pack page and the download window are
+# left in the build folder.
 #
 #   window_run.sh BUILD_WINDOWS_DIR LINUX_BIN_DIR
 . "$(dirname "$0")/window_session.sh"
@@ -21,6 +23,22 @@ applied_of() {
 start_window_program
 geometry=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "1016x678" ] || fail "the main window is $geometry"
+
+# The edition line (the label at 16,620, 148 x 24, its text from its left edge): the program named
+# Talvane.exe is the demo site's edition, "Talvane 演示版 " before the version label. Its ink spans
+# 136 pixels in this face, where a program of another name shows "不可用v7.13.1" in 82.
+edition=$("$host_bin/talvane-cli" config "http://127.0.0.1:$port/blog/config.html" --exe Talvane.exe --json |
+  python3 -c "import json,sys; print(json.load(sys.stdin)['EditionText'])")
+[ "$edition" = "Talvane 演示版 " ] || fail "the demo site's edition for Talvane.exe is \"$edition\""
+edition_shown() {
+  shot "$work/edition.png"
+  local margins
+  margins=$(python3 "$here/../e2e/screen_measure.py" caption "$work/edition.png" 16 620 148 24 0) || return 1
+  edition_width=$((148 - ${margins% *} - ${margins#* }))
+  [ "${margins% *}" -le 2 ] && [ "$edition_width" -ge 120 ]
+}
+wait_for 100 edition_shown || { cp "$work/edition.png" "$build/window_edition.png"; fail "the edition line's text is ${edition_width:-no} pixels wide, not the demo's edition (see $build/window_edition.png)"; }
+echo "edition line: the demo's edition, $edition_width pixels of text"
 
 # Page 1: the grid's icons. Each is a tile of its hero's own colour: the top of each of the first
 # row's icons reads as a saturated colour unlike the grid's ground and unlike its neighbour's.
@@ -58,6 +76,18 @@ echo "skin: ${first}'s third applied"
 
 # 清除所有皮肤: its question (是), then its note; the list is the stock list again.
 click 949 81
+# The question is the system's task dialog, in the system's face: its text (right of the icon, above
+# the buttons) is Chinese glyphs of many shapes, not the one hollow box a face without Chinese draws
+# for each character (before Tahoma's link: 64 glyphs of 4 shapes, 1009 pixels of ink; after it: 71
+# of 46, 2259).
+question=$(window_named 200 '^询问$' last) || fail "no message box \"询问\""
+sleep 0.5
+shot "$build/window_message_box.png" "$question"
+read -r box_width box_height < <(xdotool getwindowgeometry "$question" | sed -nE 's/.*Geometry: ([0-9]+)x([0-9]+).*/\1 \2/p')
+read -r glyph_count shape_count ink < <(measure glyphs "$build/window_message_box.png" 44 0 $((box_width - 52)) $((box_height - 45)))
+[ "$glyph_count" -ge 20 ] && [ $((shape_count * 2)) -ge "$glyph_count" ] ||
+  fail "the message box's text is $glyph_count glyphs of $shape_count shapes (see $build/window_message_box.png)"
+echo "message box: $glyph_count glyphs of $shape_count shapes, $ink pixels of ink"
 answer 询问
 answer 提示
 stock=$("$host_bin/talvane-cli" stock "http://127.0.0.1:$port/blog/stock.html" | tr -d '\r')
@@ -111,7 +141,7 @@ echo "import: my.zip copied and listed"
 
 # A second start in the same session: its box alone, then its end with status 0, the files as they were.
 list_before=$(cat "$game/Game/ClientZips.txt")
-wine "$program/talvane.exe" >"$work/second.log" 2>&1 &
+wine "$program/Talvane.exe" >"$work/second.log" 2>&1 &
 second=$!
 pids+=($second)
 box=$(window_named 300 '^提示$' last) || fail "the second start showed no box"

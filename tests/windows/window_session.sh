@@ -1,8 +1,9 @@
-# What the window runs of talvane.exe share, sourced by them (window_run.sh BUILD HOST_BIN): a work
-# folder in the build tree, a Wine prefix of the run's own (quiet_prefix, the window's face replaced
-# by the CJK font Debian installs), an X server of its own, the demo site, and a copy of the program
-# folder with a sandbox game folder. Every Wine program of the run ends with it (wineserver -k of
-# its own prefix), then the X server and the site, then the work folder goes.
+# What the window runs of Talvane.exe share, sourced by them (window_run.sh BUILD HOST_BIN): a work
+# folder in the build tree, a Wine prefix of the run's own (quiet_prefix: the window's face replaced
+# by the CJK font Debian installs, and the system's face linked to it), an X server of its own, the
+# demo site, and a copy of the program folder with a sandbox game folder. Every Wine program of the
+# run ends with it (wineserver -k of its own prefix), then the X server and the site, then the work
+# folder goes.
 #
 # The checks read the files with the Linux build's talvane-cli, as the Linux runs do, and the screen
 # with its x_screenshot (a 24-bit screen read in one request; xwd's pictures here are packed).
@@ -19,7 +20,7 @@ for program in talvane-cli talvane-demo-site; do
   [ -x "$host_bin/$program" ] || { echo "FAIL: the Linux build has no $host_bin/$program" >&2; exit 1; }
 done
 [ -x "$x_screenshot" ] || { echo "FAIL: the Linux build has no tests/x_screenshot (scripts/build-windows builds it)" >&2; exit 1; }
-[ -f "$build/bin/talvane.exe" ] || { echo "FAIL: no $build/bin/talvane.exe" >&2; exit 1; }
+[ -f "$build/bin/Talvane.exe" ] || { echo "FAIL: no $build/bin/Talvane.exe" >&2; exit 1; }
 
 work=$(mktemp -d "$build/window-run.XXXXXX")
 pids=()
@@ -61,8 +62,6 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DESKTOP_DIR XDG_DOWNLOAD_DIR
 mkdir -p "$HOME"
 . "$here/prefix.sh"
 made=$(quiet_prefix) || fail "the prefix was not made"
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei' /t REG_SZ /d 'Noto Sans CJK SC' /f \
-  >/dev/null 2>&1 || fail "the font replacement was not set"
 echo "window run: $made"
 
 # The server picks a free display itself and writes its number once it is ready; -noreset keeps it
@@ -100,12 +99,12 @@ window_named() { wait_for "$1" find_window "$2" "${3:-}" && echo "$found_window"
 # True when file $3 holds more than $1 lines matching $2.
 more_matches() { [ "$(grep -c "$2" "$3" 2>/dev/null)" -gt "$1" ]; }
 
-# Starts talvane.exe and waits until its start-up has fetched the free heroes (its last step that
+# Starts Talvane.exe and waits until its start-up has fetched the free heroes (its last step that
 # waits on the site); then $app is its process and $main its main window.
 start_window_program() {
   local fetched
   fetched=$(grep -c '^200 /biz/hero/free.js' "$work/site.log" || true)
-  wine "$program/talvane.exe" >"$work/program.log" 2>&1 &
+  wine "$program/Talvane.exe" >"$work/program.log" 2>&1 &
   app=$!
   pids+=($app)
   main=$(window_named 900 '^Talvane$') || fail "no main window"
