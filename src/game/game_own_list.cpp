@@ -4,7 +4,7 @@
 #include <map>
 
 #include "game/mount_list.h"
-#include "journal/sha256.h"
+#include "journal/file_digest.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/state_folder.h"

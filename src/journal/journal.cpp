@@ -7,8 +7,8 @@
 #include <mutex>
 #include <set>
 
+#include "journal/file_digest.h"
 #include "journal/journal_format.h"
-#include "journal/sha256.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/log.h"

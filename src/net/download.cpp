@@ -9,7 +9,6 @@
 #include "net/cookie_jar.h"
 #include "net/download_page.h"
 #include "net/http_request.h"
-#include "net/sha256.h"
 #include "net/url.h"
 #include "platform/files.h"
 #include "platform/http_transport.h"
@@ -17,6 +16,7 @@
 #include "text/encoding.h"
 #include "text/gbk_literal.h"
 #include "text/marker_text.h"
+#include "text/sha256.h"
 
 namespace talvane {
 namespace {

@@ -3,7 +3,6 @@
 #include "game/mount_list.h"
 #include "journal/journal.h"
 #include "net/download.h"
-#include "net/sha256.h"
 #include "packs/installed_packs.h"
 #include "packs/pack_records.h"
 #include "platform/files.h"
@@ -11,6 +10,7 @@
 #include "text/encoding.h"
 #include "text/marker_text.h"
 #include "text/plain_name.h"
+#include "text/sha256.h"
 
 namespace talvane {
 

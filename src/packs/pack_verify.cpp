@@ -1,11 +1,11 @@
 #include "packs/pack_verify.h"
 
 #include "game/mount_list.h"
-#include "net/sha256.h"
 #include "packs/pack_records.h"
 #include "platform/files.h"
 #include "platform/zip_check.h"
 #include "text/marker_text.h"
+#include "text/sha256.h"
 
 namespace talvane {
 namespace {

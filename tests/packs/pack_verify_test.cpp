@@ -12,7 +12,6 @@
 #include <map>
 
 #include "game/mount_list.h"
-#include "net/sha256.h"
 #include "packs/installed_packs.h"
 #include "packs/pack_files.h"
 #include "packs/pack_install.h"
@@ -25,6 +24,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_archive.h"
 #include "text/marker_text.h"
+#include "text/sha256.h"
 
 namespace talvane {
 namespace {
