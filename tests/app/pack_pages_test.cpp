@@ -2,6 +2,7 @@
 // in a temporary program folder and game folder, a real hero table, and real downloads from a
 // loopback server.
 #include "tests/app/pack_pages_fixture.h"
+#include "tests/support/system_words.h"
 
 namespace talvane {
 namespace pack_pages {
@@ -314,7 +315,7 @@ TEST_F(PackPages, TheInstalledPageListsEveryProgramLineAndRemovesEach) {
   ui.Fire(app.main.installedList, EventKind::ItemClicked, 1);
   EXPECT_TRUE(ui.messages().back().text.starts_with(GBK("资源删除失败：\r\n\r\n")))
       << GbkToUtf8(ui.messages().back().text);
-  EXPECT_NE(ui.messages().back().text.find("Is a directory"), std::string::npos);
+  EXPECT_NE(ui.messages().back().text.find(testing::FolderInTheWayWords()), std::string::npos);
   EXPECT_TRUE(fs::exists(game.host / "Game" / "Logz" / "he1.zip" / "inside"));
 
   // Nothing left: the page says so.
@@ -400,7 +401,7 @@ TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
   EXPECT_FALSE(app.job.alreadyPresent);
   EXPECT_EQ(app.job.fileName, "ditu3.zip");
   EXPECT_EQ(app.job.kindPrefix, "ditu");
-  EXPECT_EQ(app.job.targetPath, JoinText(game.program, "\\Game\\logz\\ditu3.zip"));
+  EXPECT_EQ(app.job.targetPath, ModFolderPath(game.program) / "ditu3.zip");
   EXPECT_EQ(app.job.gameRootAtClick, game.program);
   EXPECT_EQ(app.job.packUrl, "http://host/page?id=369259501x7");
   EXPECT_EQ(app.job.heroKey, "Annie") << "a map install keeps the custom skin's hero";
@@ -500,9 +501,11 @@ TEST_F(PackPages, RightClickRemovesOnlyAPresentPackAndItsLineAfterAsking) {
 TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
   const ControlId button = app.main.importButton;
   std::ofstream(elsewhere.host / "my.zip", std::ios::binary) << "my pack";
-  std::ofstream(elsewhere.host / "MY.ZIP", std::ios::binary) << "shouting";
+  // A folder of its own: where names ignore letter case, MY.ZIP beside my.zip would be my.zip.
+  TempFolder capitals;
+  std::ofstream(capitals.host / "MY.ZIP", std::ios::binary) << "shouting";
 
-  for (const fs::path& chosen : {fs::path(), elsewhere.host / "MY.ZIP"}) {
+  for (const fs::path& chosen : {fs::path(), capitals.host / "MY.ZIP"}) {
     ui.QueueFile(chosen);
     ImportButtonClicked(app);
     EXPECT_EQ(ui.messages().back().text, GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"));
