@@ -401,7 +401,7 @@ TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
   EXPECT_FALSE(app.job.alreadyPresent);
   EXPECT_EQ(app.job.fileName, "ditu3.zip");
   EXPECT_EQ(app.job.kindPrefix, "ditu");
-  EXPECT_EQ(app.job.targetPath, ModFolderPath(game.program) / "ditu3.zip");
+  EXPECT_EQ(app.job.targetPath.Shown(), (ModFolderPath(game.program) / "ditu3.zip").Shown());
   EXPECT_EQ(app.job.gameRootAtClick, game.program);
   EXPECT_EQ(app.job.packUrl, "http://host/page?id=369259501x7");
   EXPECT_EQ(app.job.heroKey, "Annie") << "a map install keeps the custom skin's hero";
