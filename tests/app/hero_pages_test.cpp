@@ -64,8 +64,8 @@ struct HeroPages : ::testing::Test {
     for (const char* dir : {"t", "x", "d"}) fs::create_directories(program.host / dir);
     fs::create_directories(game.host / "Game" / "Logz");
     fs::create_directories(game.host / "Cross");
-    std::ofstream(program.host / "t" / "Annie_Square_0.jpg") << "icon Annie";
-    std::ofstream(program.host / "t" / "Garen_Square_0.jpg") << "icon Garen";
+    std::ofstream(program.host / "t" / "Annie_Square_0.jpg", std::ios::binary) << "icon Annie";
+    std::ofstream(program.host / "t" / "Garen_Square_0.jpg", std::ios::binary) << "icon Garen";
     const std::string db = HeroDatabasePath(program.program);
     ASSERT_TRUE(BuildHeroDatabase(Roster(), db, testing::TestHeroDbPassword().Reveal()));
     testing::FakeMessageBoxes boxes;
@@ -216,7 +216,8 @@ TEST_F(HeroPages, TheListsTextsAreLegibleOnTheSkinAndTheRecordNumberIsUnseen) {
 }
 
 TEST_F(HeroPages, EachIconGoesToItsOwnHerosItem) {
-  std::ofstream(program.host / "t" / "Yuumi_Square_0.jpg") << "icon Yuumi";  // after many heroes without one
+  std::ofstream(program.host / "t" / "Yuumi_Square_0.jpg", std::ios::binary)
+      << "icon Yuumi";  // after many heroes without one
   FillAllHeroes(app);
   const std::vector<std::string>& images = ui.widget(app.HeroIconList).images;
   struct Case {
@@ -346,7 +347,7 @@ TEST_F(HeroPages, TheFreeStripShowsAllButTheLastFourEntries) {
       keys += (i > 1 ? "," : "") + ("\"" + std::to_string(i) + "\":\"K" + std::to_string(i) + "\"");
     return "LOLherojs.free={\"keys\":{" + keys + "},\"data\":{}}";
   };
-  std::ofstream(program.host / "t" / "K2_Square_0.jpg") << "icon K2";
+  std::ofstream(program.host / "t" / "K2_Square_0.jpg", std::ios::binary) << "icon K2";
   pages[app.settings.freeHeroScript] = script(14);
   FillWeeklyFree(app);
   Settle();
@@ -374,7 +375,7 @@ TEST_F(HeroPages, ThePanelOpensPicksAndSlidesInWholeSteps) {
   FillAllHeroes(app);
   pages["http://site/html/yxpic/Annie_2.jpg"] = Jpeg("thumb 2");
   pages["http://site/html/yxpic/Annie_Splash_2.jpg"] = Jpeg("splash 2");
-  std::ofstream(program.host / "d" / "Annie_Splash_0.jpg") << Jpeg("splash 0");
+  std::ofstream(program.host / "d" / "Annie_Splash_0.jpg", std::ios::binary) << Jpeg("splash 0");
 
   ui.Fire(app.main.heroGrid, EventKind::ItemClicked, 1);
   EXPECT_EQ(app.CurrentHero.key, "Annie");
@@ -455,7 +456,8 @@ TEST_F(HeroPages, TheFirstOpeningShowsAPlaceholderUntilTheSplashComes) {
     ui.pixelRatio = c.ratio;
     app.settings.skinPictureSite = c.siteSet ? "http://site/" : "";
     if (c.onSite) pages["http://site/html/yxpic/" + key + "_Splash_0.jpg"] = Jpeg("splash of " + key);
-    if (c.onDisk) std::ofstream(program.host / "d" / (key + "_Splash_0.jpg")) << Jpeg("splash of " + key);
+    if (c.onDisk)
+      std::ofstream(program.host / "d" / (key + "_Splash_0.jpg"), std::ios::binary) << Jpeg("splash of " + key);
     const auto expect = [&](Shown shown) {
       const std::string& picture = ui.widget(app.main.skinPreview).picture;
       switch (shown) {
@@ -694,7 +696,7 @@ TEST_F(HeroPanelPictures, OpeningAnotherHeroStopsTheEarlierFetch) {
 TEST_F(HeroPages, AHeroWhoseKeyIsNoPlainNameHasNoPicturesAndNoSkinToApply) {
   // Files where that key's paths would lead, beside the picture folders.
   for (const char* name : {"planted_0.jpg", "planted_Splash_0.jpg", "planted_Square_0.jpg"})
-    std::ofstream(program.host / name) << Jpeg(name);
+    std::ofstream(program.host / name, std::ios::binary) << Jpeg(name);
   const std::vector<std::string> before = FolderEntries(program.host);
   FillAllHeroes(app);
   EXPECT_EQ(Grid().items.at(3).texts.at(3), "4");

@@ -2,6 +2,7 @@
 // in a temporary program folder and game folder, a real hero table, and real downloads from a
 // loopback server.
 #include "tests/app/pack_pages_fixture.h"
+#include "tests/support/system_words.h"
 #include "tests/support/zip_archive.h"
 
 namespace talvane {
@@ -64,8 +65,9 @@ TEST_F(PackPages, PreviewsAreFetchedOnceAndAFailedOneIsNotAskedAgainAtOnce) {
   const std::string jpeg = "\xFF\xD8\xFF\xE0 ";
   previews["http://p/1"] = jpeg + "fetched one";
   fs::create_directories(program.host / "ditu");
-  std::ofstream(program.host / "ditu" / "2.jpg") << jpeg + "cached two";
-  std::ofstream(program.host / "ditu" / "3.jpg");  // an earlier version kept a failed fetch as an empty file
+  std::ofstream(program.host / "ditu" / "2.jpg", std::ios::binary) << jpeg + "cached two";
+  std::ofstream(program.host / "ditu" / "3.jpg",
+                std::ios::binary);  // an earlier version kept a failed fetch as an empty file
 
   Load(kDitu);
   EXPECT_EQ(Asked(), 2) << "records 1 and 3 had no cached picture; record 4 has no preview address";
@@ -187,8 +189,8 @@ TEST_F(PackPages, ItemsMarkWhatIsInstalledAndWhatIsInUseAfterEachChange) {
   std::vector<std::string> bodies;
   for (int n = 1; n <= 3; ++n) bodies.push_back(JoinText("m", std::to_string(n), "----====http://z/1.zip"));
   app.config.CatalogueText = Section("ditu", "3", bodies);
-  std::ofstream(game.host / "Game" / "Logz" / "ditu1.zip") << ZipBytes(100);
-  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipBytes(100);
+  std::ofstream(game.host / "Game" / "Logz" / "ditu1.zip", std::ios::binary) << ZipBytes(100);
+  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip", std::ios::binary) << ZipBytes(100);
   std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\nLogz\\ditu2.zip\r\n";
   const auto marks = [&] {
     std::vector<Marked> shown;
@@ -221,7 +223,7 @@ TEST_F(PackPages, ItemsMarkWhatIsInstalledAndWhatIsInUseAfterEachChange) {
   EXPECT_NE(images.images[1], images.images[2]) << "the two marks differ in colour";
 
   // An install: map 3 takes map 2's line.
-  std::ofstream(game.host / "Game" / "Logz" / "ditu3.zip") << ZipBytes(100);
+  std::ofstream(game.host / "Game" / "Logz" / "ditu3.zip", std::ios::binary) << ZipBytes(100);
   InstallAndWait(kDitu, 3);
   EXPECT_EQ(marks(), (std::vector<Marked>{installed, installed, active}));
   // A remove.
@@ -229,7 +231,7 @@ TEST_F(PackPages, ItemsMarkWhatIsInstalledAndWhatIsInUseAfterEachChange) {
   RemovePackClicked(app, kDitu, 3);
   EXPECT_EQ(marks(), (std::vector<Marked>{installed, installed, none}));
   // An import of a zip named as map 1's pack file names map 1; its marks follow on the UI thread.
-  std::ofstream(elsewhere.host / "ditu1.zip") << "my map";
+  std::ofstream(elsewhere.host / "ditu1.zip", std::ios::binary) << "my map";
   ui.QueueFile(elsewhere.host / "ditu1.zip");
   ImportButtonClicked(app);
   JoinWorkers();
@@ -246,7 +248,7 @@ TEST_F(PackPages, TheInstalledPageListsEveryProgramLineAndRemovesEach) {
   app.config.CatalogueText = Section("ditu", "2", {"一----====u", "二号地图----====u"});
   Load(kDitu);
   for (const char* name : {"he1.zip", "ditu2.zip", "my.zip", "yan1.zip"})
-    std::ofstream(game.host / "Game" / "Logz" / name) << "zip";
+    std::ofstream(game.host / "Game" / "Logz" / name, std::ios::binary) << "zip";
   std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary)
       << "Game\\a.zip\r\nLogz\\he1.zip\r\nLogz\\ditu2.zip\r\nLogz\\my.zip\r\nLogz\\qita4.zip\r\n";
   fs::create_directories(game.host / "Cross");
@@ -314,7 +316,7 @@ TEST_F(PackPages, TheInstalledPageListsEveryProgramLineAndRemovesEach) {
   ui.Fire(app.main.installedList, EventKind::ItemClicked, 1);
   EXPECT_TRUE(ui.messages().back().text.starts_with(GBK("资源删除失败：\r\n\r\n")))
       << GbkToUtf8(ui.messages().back().text);
-  EXPECT_NE(ui.messages().back().text.find("Is a directory"), std::string::npos);
+  EXPECT_NE(ui.messages().back().text.find(testing::FolderInTheWayWords()), std::string::npos);
   EXPECT_TRUE(fs::exists(game.host / "Game" / "Logz" / "he1.zip" / "inside"));
 
   // Nothing left: the page says so.
@@ -422,7 +424,7 @@ TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
   EXPECT_FALSE(app.job.alreadyPresent);
   EXPECT_EQ(app.job.fileName, "ditu3.zip");
   EXPECT_EQ(app.job.kindPrefix, "ditu");
-  EXPECT_EQ(app.job.targetPath, JoinText(game.program, "\\Game\\logz\\ditu3.zip"));
+  EXPECT_EQ(app.job.targetPath.Shown(), (ModFolderPath(game.program) / "ditu3.zip").Shown());
   EXPECT_EQ(app.job.gameRootAtClick, game.program);
   EXPECT_EQ(app.job.packUrl, "http://host/page?id=369259501x7");
   EXPECT_EQ(app.job.heroKey, "Annie") << "a map install keeps the custom skin's hero";
@@ -431,7 +433,7 @@ TEST_F(PackPages, AClickFillsTheJobOnlyWhenTheQuestionIsAnsweredYes) {
   JoinWorkers();
 
   // Present: installed at once, the pack URL still the record's.
-  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipBytes(100);
+  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip", std::ios::binary) << ZipBytes(100);
   InstallAndWait(kDitu, 2, [&](DownloadWindowState& window) {
     EXPECT_EQ(ui.widget(window.bar).progress, 100);
     EXPECT_EQ(ui.widget(window.status).text, GBK("安装完成，请进入游戏体验！"));
@@ -455,7 +457,7 @@ TEST_F(PackPages, EnterOnAListsCurrentItemActsAsALeftClick) {
   EXPECT_EQ(ui.messages()[0].text, GBK("是否立即安装此皮肤？"));
   EXPECT_TRUE(ui.modals.empty());
 
-  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip") << ZipBytes(100);
+  std::ofstream(game.host / "Game" / "Logz" / "ditu2.zip", std::ios::binary) << ZipBytes(100);
   ui.QueueAnswer(MessageAnswer::Yes);
   ui.onModal = [&](ControlId window) { ui.Fire(window, EventKind::CancelPressed); };
   ui.Fire(app.main.packLists[kDitu], EventKind::ItemActivated, 2);
@@ -501,7 +503,7 @@ TEST_F(PackPages, CustomHeroSkinsFollowTheSwitchAfterTheBaseIsInPlace) {
 }
 
 TEST_F(PackPages, RightClickRemovesOnlyAPresentPackAndItsLineAfterAsking) {
-  std::ofstream(game.host / "Game" / "Logz" / "yan2.zip") << "pack";
+  std::ofstream(game.host / "Game" / "Logz" / "yan2.zip", std::ios::binary) << "pack";
   std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game\\a.zip\r\nLogz\\yan2.zip\r\n";
   RemovePackClicked(app, kYanp, 1);
   ASSERT_EQ(ui.messages().size(), 1u);
@@ -521,10 +523,12 @@ TEST_F(PackPages, RightClickRemovesOnlyAPresentPackAndItsLineAfterAsking) {
 
 TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
   const ControlId button = app.main.importButton;
-  std::ofstream(elsewhere.host / "my.zip") << "my pack";
-  std::ofstream(elsewhere.host / "MY.ZIP") << "shouting";
+  std::ofstream(elsewhere.host / "my.zip", std::ios::binary) << "my pack";
+  // A folder of its own: where names ignore letter case, MY.ZIP beside my.zip would be my.zip.
+  TempFolder capitals;
+  std::ofstream(capitals.host / "MY.ZIP", std::ios::binary) << "shouting";
 
-  for (const fs::path& chosen : {fs::path(), elsewhere.host / "MY.ZIP"}) {
+  for (const fs::path& chosen : {fs::path(), capitals.host / "MY.ZIP"}) {
     ui.QueueFile(chosen);
     ImportButtonClicked(app);
     EXPECT_EQ(ui.messages().back().text, GBK("文件格式不正确，应为.zip后缀格式的压缩文件，请重新选择！"));
@@ -568,7 +572,7 @@ TEST_F(PackPages, ImportCopiesTheChosenZipAndTellsItsStateInTheCaption) {
 TEST_F(PackPages, AZipOfAChineseNameIsImportedUnderItsName) {
   // The chooser answers in the system's own form, which the name's check reads as the system does.
   const fs::path chosen = elsewhere.host / HostFromUtf8("夏日地图.zip");
-  std::ofstream(chosen) << "summer";
+  std::ofstream(chosen, std::ios::binary) << "summer";
   ui.QueueFile(chosen);
   ImportButtonClicked(app);
   JoinWorkers();
@@ -578,13 +582,13 @@ TEST_F(PackPages, AZipOfAChineseNameIsImportedUnderItsName) {
 }
 
 TEST_F(PackPages, AnImportedMapsLineIsTakenOverByTheNextMapInstall) {
-  std::ofstream(elsewhere.host / "ditu9.zip") << "pack";
+  std::ofstream(elsewhere.host / "ditu9.zip", std::ios::binary) << "pack";
   ui.QueueFile(elsewhere.host / "ditu9.zip");
   ImportButtonClicked(app);
   JoinWorkers();
   EXPECT_EQ(MountList(), "Game\\a.zip\r\nLogz\\ditu9.zip\r\n");
   // A later map install takes over the imported map's line.
-  std::ofstream(game.host / "Game" / "Logz" / "ditu1.zip") << "pack";
+  std::ofstream(game.host / "Game" / "Logz" / "ditu1.zip", std::ios::binary) << "pack";
   app.config.CatalogueText = Section("ditu", "1", {"a----====http://z/1.zip"});
   Load(kDitu);
   InstallAndWait(kDitu, 1);
@@ -774,7 +778,7 @@ TEST_F(PackDownloads, AnEndBySignalDuringADownloadLeavesNoFileInTheModFolder) {
 
 TEST_F(PackDownloads, AnyInstallPutsTheLatestCustomSkinsHeroBack) {
   Catalogue("zzpf", {"/good.zip", "/good.zip"});
-  std::ofstream(game.host / "Game" / "Logz" / "he1.zip") << ZipBytes(100);
+  std::ofstream(game.host / "Game" / "Logz" / "he1.zip", std::ios::binary) << ZipBytes(100);
   InstallAndWait(kZzpf, 2);  // Annie's custom skin
   {
     HeroCursor cursor = app.heroes.Lock();

@@ -59,9 +59,9 @@ struct Program {
     fs::create_directories(game.host / "Game");
     fs::create_directories(game.host / "Cross");
     fs::create_directories(programDir.host / "he");
-    std::ofstream(game.host / "Game" / "ClientZips.txt") << "Game.wad\r\n";
-    std::ofstream(game.host / "Cross" / "Teni.txt") << "Logz\\he1.zip\r\n";
-    std::ofstream(programDir.host / "he" / "s.zip") << "base skin";
+    std::ofstream(game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game.wad\r\n";
+    std::ofstream(game.host / "Cross" / "Teni.txt", std::ios::binary) << "Logz\\he1.zip\r\n";
+    std::ofstream(programDir.host / "he" / "s.zip", std::ios::binary) << "base skin";
     // The hero table the build made, with its password.
     fs::copy_file(fs::path(TALVANE_TEST_BIN_DIR) / "cc.edb", programDir.host / "cc.edb");
     app.ProgramDir = programDir.program;
@@ -488,9 +488,9 @@ TEST(Startup, RemovesWhatAKilledRunLeftInTheGameFolder) {
   const std::vector<fs::path> leftovers = {logz / testing::LeftoverName("ditu2.zip", ended),
                                            p.game.host / "Game" / testing::LeftoverName("ClientZips.txt", ended),
                                            p.game.host / "Cross" / testing::LeftoverName("Teni.txt", ended)};
-  for (const fs::path& file : leftovers) std::ofstream(file) << "half written";
+  for (const fs::path& file : leftovers) std::ofstream(file, std::ios::binary) << "half written";
   const fs::path ownPack = logz / "ditu2.zip";
-  std::ofstream(ownPack) << "a pack";
+  std::ofstream(ownPack, std::ios::binary) << "a pack";
   ASSERT_TRUE(p.Start());
   for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
   EXPECT_TRUE(fs::exists(ownPack));
@@ -586,8 +586,8 @@ TEST(SettingsWindow, ChangingTheGameFolderWithdrawsFromTheOldOne) {
   TempFolder b;
   fs::create_directories(b.host / "Game");
   fs::create_directories(b.host / "Cross");
-  std::ofstream(b.host / "Game" / "ClientZips.txt") << "B.wad\r\n";
-  std::ofstream(b.host / "Cross" / "Teni.txt") << "Logz\\ditu3.zip\r\n";
+  std::ofstream(b.host / "Game" / "ClientZips.txt", std::ios::binary) << "B.wad\r\n";
+  std::ofstream(b.host / "Cross" / "Teni.txt", std::ios::binary) << "Logz\\ditu3.zip\r\n";
   ASSERT_TRUE(p.Start());
   ASSERT_EQ(p.List(), "Game.wad\r\nLogz\\he1.zip\r\n");
 
@@ -648,7 +648,7 @@ TEST(SettingsWindow, AGameFolderThatCannotBeLeftStays) {
     } release;
     TempFolder b;
     fs::create_directories(b.host / "Game");
-    std::ofstream(b.host / "Game" / "ClientZips.txt") << "B.wad\r\n";
+    std::ofstream(b.host / "Game" / "ClientZips.txt", std::ios::binary) << "B.wad\r\n";
     ASSERT_TRUE(p.Start());
     c.arrange(p, release.promise.get_future().share());
     const std::string listBefore = p.List();
@@ -962,7 +962,7 @@ TEST(SettingsWindow, BrowseOkAndCancel) {
   p.gameFound = false;
   TempFolder other;
   fs::create_directories(other.host / "Game");
-  std::ofstream(other.host / "Game" / "ClientZips.txt") << "x";
+  std::ofstream(other.host / "Game" / "ClientZips.txt", std::ios::binary) << "x";
   std::vector<std::string> steps;
   p.ui.onModal = [&](ControlId w) {
     FakeToolkit& ui = p.ui;
@@ -999,7 +999,7 @@ TEST(SettingsWindow, EnterAnswersOkAndEscCancels) {
   p.gameFound = false;
   TempFolder other;
   fs::create_directories(other.host / "Game");
-  std::ofstream(other.host / "Game" / "ClientZips.txt") << "x";
+  std::ofstream(other.host / "Game" / "ClientZips.txt", std::ios::binary) << "x";
   int runs = 0;
   p.ui.onModal = [&](ControlId w) {
     FakeToolkit& ui = p.ui;

@@ -20,6 +20,10 @@ class LoopbackServer {
 
   // Binds and starts serving; call after the routes are set.
   void Start() {
+    // Each answer closes its connection. A client that keeps its idle connections for the process
+    // (WinHTTP's session does) would otherwise hold the stop below for the server's keep-alive wait,
+    // 5 s, which no stop cuts short.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
