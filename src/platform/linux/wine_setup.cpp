@@ -1,9 +1,7 @@
 #include "platform/wine_setup.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/termination_signal_set.h"
+#include "platform/linux/piped_child.h"
 
 extern char** environ;
 
@@ -42,27 +40,10 @@ Result<std::string> WineVersion(const fs::path& prefix, std::chrono::millisecond
   std::string program = wine, question = "--version";
   char* argv[] = {program.data(), question.data(), nullptr};
 
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return Failure{"cannot make a pipe for wine: " + std::string(std::strerror(errno))};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  const sigset_t mask = ChildSignalMask();
-  posix_spawnattr_setsigmask(&attributes, &mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  pid_t child = -1;
-  const int spawned = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    return Failure{"cannot start " + wine + ": " + std::strerror(spawned)};
-  }
+  const PipedChild started = StartPipedChild(program.c_str(), argv, envp.data(), /*searchPath=*/true);
+  if (started.pid < 0) return Failure{"cannot start " + wine + ": " + std::strerror(started.error)};
+  const pid_t child = started.pid;
+  const int output = started.output;
 
   const auto deadline = std::chrono::steady_clock::now() + limit;
   auto left = [&] {
@@ -72,17 +53,17 @@ Result<std::string> WineVersion(const fs::path& prefix, std::chrono::millisecond
   std::string text;
   bool ended = false;  // the output reached its end
   while (left() > 0) {
-    pollfd p{out[0], POLLIN, 0};
+    pollfd p{output, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left())) <= 0) break;
     char buffer[512];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    const ssize_t n = read(output, buffer, sizeof buffer);
     if (n <= 0) {
       ended = true;
       break;
     }
     if (text.size() < 4096) text.append(buffer, static_cast<size_t>(n));
   }
-  close(out[0]);
+  close(output);
   int status = 0;
   bool exited = false;
   while (ended && !(exited = waitpid(child, &status, WNOHANG) == child) && left() > 0) {
