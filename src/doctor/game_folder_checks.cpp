@@ -263,21 +263,18 @@ DoctorCheck CheckListedPacks(const Path& gameRoot) {
   for (const InstalledPack& p : *packs) {
     if (!p.filePresent) (p.parked ? parkedMissing : missing).push_back(p.fileName);
   }
-  if (!missing.empty()) {
-    const std::string names = NameList(missing);
-    return DoctorRow(check, title, CheckState::Fail,
-                     "the list names packs that are not in Game\\Logz: " + GbkToUtf8(names),
-                     JoinText(GBK("列表中的包不在 Game\\Logz 中："), names),
-                     "talvane-cli packs remove FILE takes each line out (or install the pack again)",
-                     GBK("请用 talvane-cli packs remove 文件名 删除这些行，或重新安装这些包"));
-  }
-  if (!parkedMissing.empty()) {
-    const std::string names = NameList(parkedMissing);
-    return DoctorRow(check, title, CheckState::Warn,
-                     "parked lines name packs that are not in Game\\Logz: " + GbkToUtf8(names),
-                     JoinText(GBK("暂存的行所指的包不在 Game\\Logz 中："), names),
-                     "talvane-cli packs remove FILE takes each line out (or install the pack again)",
-                     GBK("请用 talvane-cli packs remove 文件名 删除这些行，或重新安装这些包"));
+  // A listed pack that is missing is one the game looks for; a parked one only comes back with the
+  // next start.
+  const bool listed = !missing.empty();
+  if (listed || !parkedMissing.empty()) {
+    const std::string names = NameList(listed ? missing : parkedMissing);
+    return DoctorRow(
+        check, title, listed ? CheckState::Fail : CheckState::Warn,
+        std::string(listed ? "the list names" : "parked lines name") +
+            " packs that are not in Game\\Logz: " + GbkToUtf8(names),
+        JoinText(listed ? GBK("列表中的包不在 Game\\Logz 中：") : GBK("暂存的行所指的包不在 Game\\Logz 中："), names),
+        "talvane-cli packs remove FILE takes each line out (or install the pack again)",
+        GBK("请用 talvane-cli packs remove 文件名 删除这些行，或重新安装这些包"));
   }
   return DoctorRow(check, title, CheckState::Ok,
                    std::to_string(packs->size()) + " program lines, each pack in Game\\Logz",
