@@ -80,8 +80,7 @@ constexpr std::array kCommands{
             "found (seen N), ...\"; a match client under Wine is asked of its Wine at the check itself, which\n"
             "waits for the answer (up to 5 s). --once makes one check, prints its line and exits 0."},
     Command{Player, "doctor", "[--json] [--program-dir DIR] [--game-root DIR]",
-            "check the game folder, Wine, the package list, the hero table and the pages, with a fix for each problem",
-            Doctor,
+            "every check of the setup, each with its fix (exit 1 when one fails)", Doctor,
             "Checks, in this order: the game folder and how it was found (or DIR); under Wine, the prefix\nit lies "
             "in and whether `wine --version` answers; the registry entry InstallPath; the package\nlist "
             "Game\\ClientZips.txt (line ends, zero bytes, packs it names that are missing, packs in\nLogz it does "
