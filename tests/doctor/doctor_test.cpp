@@ -74,11 +74,14 @@ struct Sandbox {
       fs::permissions(root.host / "bin" / "wine", fs::perms::owner_all);
     }
 
+    // Each answer ends its connection, so that the server's stop waits for no idle client.
     server.routes().Get("/config", [](const httplib::Request&, httplib::Response& r) {
+      r.set_header("Connection", "close");
       r.set_content("<div class=\"txtcont\">[jjjj][/jjjj]<br /><br /></p>", "text/html");
     });
     server.routes().Get("/slow", [](const httplib::Request&, httplib::Response& r) {
       std::this_thread::sleep_for(900ms);
+      r.set_header("Connection", "close");
       r.set_content("late", "text/html");
     });
     server.Start();
