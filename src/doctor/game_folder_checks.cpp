@@ -291,6 +291,8 @@ DoctorCheck CheckUnlistedPacks(const Path& gameRoot) {
   }
   std::vector<std::string> unlisted;
   for (const std::string& name : FolderFileNames(ModFolderPath(gameRoot))) {
+    // The base custom skin is put in place at every start, named or not: it waits for its line.
+    if (SameNameWithoutCase(name, "he1.zip")) continue;
     const bool named = std::any_of(packs->begin(), packs->end(),
                                    [&](const InstalledPack& p) { return SameNameWithoutCase(p.fileName, name); });
     if (!named) unlisted.push_back(name);

@@ -366,6 +366,18 @@ TEST(Doctor, PackNamesMatchWithoutLetterCase) {
   EXPECT_EQ(Row(report, "listed packs")->state, CheckState::Ok) << Shown(report);
 }
 
+// he1.zip, the base custom skin every start puts in Logz, needs no line; another pack does.
+TEST(Doctor, TheBaseSkinNeedsNoLine) {
+  Sandbox s;
+  Write(s.game / "Game" / "ClientZips.txt", "Game.wad\r\nLogz\\ditu3.zip\r\n");
+  EXPECT_EQ(CheckUnlistedPacks(FromHostPath(s.game)).state, CheckState::Ok);
+  Write(s.game / "Game" / "ClientZips.txt", "Game.wad\r\n");
+  const DoctorCheck row = CheckUnlistedPacks(FromHostPath(s.game));
+  EXPECT_EQ(row.state, CheckState::Warn);
+  EXPECT_NE(row.detail.find(": ditu3.zip"), std::string::npos) << row.detail;
+  EXPECT_EQ(row.detail.find("he1.zip"), std::string::npos) << row.detail;
+}
+
 // A hidden mark that is missing is named, with the attribute it lacks.
 TEST(Doctor, AMissingHiddenMarkIsNamed) {
   Sandbox s;
