@@ -15,7 +15,8 @@ DoctorReport RunDoctor(const DoctorSetup& setup, std::stop_token stop) {
   const Path root(game.folder);
   const bool found = !game.folder.empty();
 
-  if (GameRunsUnderWine()) {
+  // Once stopped, the checks that wait are not begun: the report ends where the stop found it.
+  if (GameRunsUnderWine() && !stop.stop_requested()) {
     if (found) {
       WinePrefixCheck prefix = CheckWinePrefix(game.folder);
       report.push_back(std::move(prefix.row));
@@ -44,7 +45,9 @@ DoctorReport RunDoctor(const DoctorSetup& setup, std::stop_token stop) {
   report.push_back(CheckHeroTable(setup.programDir, table));
   report.push_back(CheckAppliedSkins(setup.programDir, table));
 
+  if (stop.stop_requested()) return report;
   report.push_back(CheckConfigurationPage(setup.programDir, setup, stop));
+  if (stop.stop_requested()) return report;
   report.push_back(CheckWindowListing(setup, stop));
   return report;
 }

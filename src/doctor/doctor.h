@@ -15,8 +15,9 @@
 //   applied skins     pz.ini's values against the hero table
 //   configuration page the settings' page answers, and how fast (bounded)
 //   window listing    the watcher's listing of windows answers, and how fast (bounded)
-// Each check is a plain function of the game and program folders; the waits are bounded, and a
-// stop ends them early.
+// Each check is a plain function of the game and program folders; the waits are bounded. A stop
+// ends the wait under way, and the checks that wait after it are not begun: the report then ends
+// with the row of the wait it cut short.
 
 #include <chrono>
 #include <functional>
@@ -48,7 +49,8 @@ struct DoctorSetup {
   std::function<std::vector<WindowRecord>(const WindowListing&)> listWindows;
 };
 
-// Every check, in order. Never fails as a whole: a check that cannot look says so in its row.
+// Every check, in order (the checks that wait only while `stop` is not requested). Never fails as a
+// whole: a check that cannot look says so in its row.
 DoctorReport RunDoctor(const DoctorSetup& setup, std::stop_token stop = {});
 
 }  // namespace talvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -432,23 +433,38 @@ TEST(WineVersion, AProgramThatIsNotThereOrFailsIsAFailure) {
   EXPECT_NE(missing.reason().find("cannot start"), std::string::npos) << missing.reason();
 }
 
-// A stop requested from outside ends a bounded wait at once.
+// A stop requested from outside ends a bounded wait at once, and the report ends with its row.
 TEST(Doctor, AStopEndsTheWaits) {
   Sandbox s;
+  std::atomic<bool> listing = false;
   s.setup.windowLimit = 60s;
-  s.setup.listWindows = [](const WindowListing& l) {
+  s.setup.listWindows = [&listing](const WindowListing& l) {
+    listing = true;
     while (!l.stop.stop_requested()) std::this_thread::sleep_for(5ms);
     return std::vector<WindowRecord>{};
   };
   std::stop_source stop;
   std::jthread stopper([&] {
-    std::this_thread::sleep_for(500ms);
+    while (!listing) std::this_thread::sleep_for(5ms);
     stop.request_stop();
   });
   const auto start = std::chrono::steady_clock::now();
   const DoctorReport report = RunDoctor(s.setup, stop.get_token());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
-  EXPECT_EQ(Row(report, "window listing")->state, CheckState::Fail);
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.back().check, "window listing");
+  EXPECT_EQ(report.back().state, CheckState::Fail);
+
+  // Stopped before it begins, nothing that waits is asked.
+  bool asked = false;
+  s.setup.listWindows = [&asked](const WindowListing&) {
+    asked = true;
+    return std::vector<WindowRecord>{};
+  };
+  const DoctorReport stopped = RunDoctor(s.setup, stop.get_token());
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Row(stopped, "configuration page"), nullptr);
+  EXPECT_NE(Row(stopped, "hero table"), nullptr);
 }
 
 }  // namespace
