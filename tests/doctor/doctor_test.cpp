@@ -175,27 +175,18 @@ TEST(Doctor, EachBrokenSetupNamesItsStateAndItsFix) {
     std::string detailPart, fixPart;
     bool underWineOnly = false;  // a Wine prefix, Wine or its registry entry broken
   };
+  // Without a game folder, what lies in it cannot be looked at, and the registry entry names none.
+  const std::map<std::string, CheckState> noFolder = {{"game folder", CheckState::Fail},
+                                                      {"Wine prefix", CheckState::NotKnown},
+                                                      {"registry entry", CheckState::Warn},
+                                                      {"package list", CheckState::NotKnown},
+                                                      {"stash", CheckState::NotKnown}};
   const std::vector<Case> cases = {
-      {"no game folder",
-       [](Sandbox& s) { s.setup.findGameRoot = [](std::string_view) { return GameRootFound{}; }; },
-       {{"game folder", CheckState::Fail},
-        {"Wine prefix", CheckState::NotKnown},
-        {"registry entry", CheckState::Warn},
-        {"package list", CheckState::NotKnown},
-        {"stash", CheckState::NotKnown}},
-       "game folder",
-       "no game folder found",
-       "游戏设置"},
+      {"no game folder", [](Sandbox& s) { s.setup.findGameRoot = [](std::string_view) { return GameRootFound{}; }; },
+       noFolder, "game folder", "no game folder found", "游戏设置"},
       {"a given folder that is not there",
-       [](Sandbox& s) { s.setup.gameRoot = FromHostPath(s.root.host / "elsewhere"); },
-       {{"game folder", CheckState::Fail},
-        {"Wine prefix", CheckState::NotKnown},
-        {"registry entry", CheckState::Warn},
-        {"package list", CheckState::NotKnown},
-        {"stash", CheckState::NotKnown}},
-       "game folder",
-       "does not exist",
-       "Game, TCLS and Cross"},
+       [](Sandbox& s) { s.setup.gameRoot = FromHostPath(s.root.host / "elsewhere"); }, noFolder, "game folder",
+       "does not exist", "Game, TCLS and Cross"},
       {"a prefix without its registry",
        [](Sandbox& s) { fs::remove(s.prefix / "system.reg"); },
        {{"Wine prefix", CheckState::Fail}, {"registry entry", CheckState::Warn}},
