@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "app/doctor_report.h"
 #include "app/installed_page.h"
 #include "app/pack_pages.h"
 #include "app/png.h"
@@ -86,6 +87,7 @@ void MenuItemChosen(AppState& app, int item) {
   if (item == 1) OpenSettingsWindow(app);
   if (item == 2 && app.services.openInBrowser) app.services.openInBrowser(app.settings.productSite);
   if (item == 3) UndoLastChange(app);
+  if (item == 4) DoctorMenuItemChosen(app);
 }
 
 const std::string& CollapseButtonFrame(int frame, int pixelRatio) {

@@ -14,7 +14,7 @@ void SetPage(AppState& app, int markerTop);
 // The user chose page p of the main tab control.
 void PageChanged(AppState& app, int page);
 
-// MainMenu's items: 1 "游戏设置", 2 "官方网站", 3 "撤销" (app/undo_change.h).
+// MainMenu's items: 1 "游戏设置", 2 "官方网站", 3 "撤销" (app/undo_change.h), 4 "故障诊断".
 void MenuItemChosen(AppState& app, int item);
 
 // A tick of 闪烁按钮时钟: the collapse button steps to its next frame.

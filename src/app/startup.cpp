@@ -121,6 +121,7 @@ bool StartupSequence(AppState& app) {
   ui.AddMenuItem(app.MainMenu, 1, GBK("游戏设置"));
   ui.AddMenuItem(app.MainMenu, 2, GBK("官方网站"));
   ui.AddMenuItem(app.MainMenu, 3, GBK("撤销"));
+  ui.AddMenuItem(app.MainMenu, 4, GBK("故障诊断"));
 
   // The home page is the page the window opens on: it is asked for first, and the rest of the
   // start (the hero grid, hidden on its own page, the game folder, the news) follows once the

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/demo_commands.h"
+#include "cli/doctor_command.h"
 #include "cli/game_commands.h"
 #include "cli/hero_commands.h"
 #include "cli/history_commands.h"
@@ -94,6 +95,15 @@ constexpr std::array kCommands{
             "Each check prints one line, \"tick: match client found (seen N), ...\" or \"tick: match client not\n"
             "found (seen N), ...\"; a match client under Wine is asked of its Wine at the check itself, which\n"
             "waits for the answer (up to 5 s). --once makes one check, prints its line and exits 0."},
+    Command{Player, "doctor", "[--json] [--program-dir DIR] [--game-root DIR]",
+            "every check of the setup, each with its fix (exit 1 when one fails)", Doctor,
+            "Checks, in this order: the game folder and how it was found (or DIR); under Wine, the prefix\nit lies "
+            "in and whether `wine --version` answers; the registry entry InstallPath; the package\nlist "
+            "Game\\ClientZips.txt (line ends, zero bytes, packs it names that are missing, packs in\nLogz it does "
+            "not name); the stash Cross\\Teni.txt; the hidden attributes the program sets; cc.edb\nand pz.ini; the "
+            "configuration page, and the watcher's listing of windows (both timed, bounded).\nEach prints OK, WARN, "
+            "FAIL or NOT KNOWN with one line to fix it. Nothing is changed. Exits 1\nwhen a check FAILs, else 0; "
+            "--json prints the same as an array of {check, state, detail, fix}."},
     Command{Player, "free", "SOURCE [--json]", "the weekly free heroes from the free-heroes script", Free,
             "SOURCE is the free-heroes script's address or a saved copy."},
 

@@ -27,7 +27,9 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/png_pixels.h"
 #include "tests/support/temp_folder.h"
+#include "text/encoding.h"
 #include "text/gbk_literal.h"
+#include "text/marker_text.h"
 
 namespace talvane {
 namespace {
@@ -162,10 +164,11 @@ TEST(Startup, RunsItsStepsInOrder) {
   EXPECT_EQ(ui.widget(p.app.main.marker).color, (Rgba{255, 128, 0, 255}));
   EXPECT_TRUE(ui.widget(p.app.main.heroGrid).focused);
   const auto& menu = ui.widget(p.app.MainMenu).menuItems;
-  ASSERT_EQ(menu.size(), 3u);
+  ASSERT_EQ(menu.size(), 4u);
   EXPECT_EQ(menu[0], std::make_pair(1, GBK("游戏设置")));
   EXPECT_EQ(menu[1], std::make_pair(2, GBK("官方网站")));
   EXPECT_EQ(menu[2], std::make_pair(3, GBK("撤销")));
+  EXPECT_EQ(menu[3], std::make_pair(4, GBK("故障诊断")));
 
   // ModFolder made before the task, which put he1.zip into it and the stashed lines back.
   EXPECT_TRUE(fs::is_directory(p.game.host / "Game" / "Logz"));
@@ -908,6 +911,34 @@ TEST(Navigation, UndoAsksThenUndoesTheLastChange) {
   EXPECT_FALSE(fs::exists(p.game.host / "Game" / "Logz" / "he1.zip"));
   ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 3);
   EXPECT_EQ(ui.messages().back().text, GBK("没有可以撤销的修改。"));
+}
+
+// The menu's 故障诊断 runs the checks on a worker and shows their report over the main window, in
+// Chinese, once the UI thread takes it up; the toolkit is called from the UI thread alone.
+TEST(Navigation, TheDoctorItemShowsTheReportFromAWorker) {
+  Program p;
+  p.Start();
+  FakeToolkit& ui = p.ui;
+  // Wine is asked in a prefix of the test's own (which it leaves unmade).
+  ScopedEnv winePrefix("WINEPREFIX", (p.game.host / "prefix").string());
+  // A pack the list names is missing, and the settings file is not there.
+  std::ofstream(p.game.host / "Game" / "ClientZips.txt", std::ios::binary) << "Game.wad\r\nLogz\\ditu3.zip\r\n";
+  const size_t before = ui.messages().size();
+  ui.Fire(p.app.MainMenu, EventKind::MenuItemChosen, 4);
+  EXPECT_EQ(ui.messages().size(), before) << "the report waits for the worker";
+  ASSERT_TRUE(ui.RunPostedCallsUntil([&] { return ui.messages().size() > before; }, std::chrono::seconds(60)));
+  const FakeToolkit::Message shown = ui.messages().back();
+  EXPECT_EQ(shown.title, GBK("故障诊断"));
+  EXPECT_EQ(shown.kind, MessageBoxKind::Ok);
+  EXPECT_EQ(shown.owner, p.app.main.window);
+  EXPECT_EQ(shown.text.rfind(JoinText("[", GBK("正常"), "] ", GBK("游戏目录"), GBK("："), p.game.program), 0), 0u)
+      << GbkToUtf8(shown.text);
+  EXPECT_NE(shown.text.find(JoinText("[", GBK("错误"), "] ", GBK("已列出的包"), GBK("："))), std::string::npos)
+      << GbkToUtf8(shown.text);
+  EXPECT_NE(shown.text.find("ditu3.zip"), std::string::npos);
+  EXPECT_NE(shown.text.find(GBK("解决：")), std::string::npos);
+  EXPECT_EQ(ui.offUiThreadCalls(), 0);
+  EXPECT_TRUE(p.app.workers.JoinAll(std::chrono::seconds(30)).empty());
 }
 
 TEST(Navigation, MenuAndMovesAndLaunch) {

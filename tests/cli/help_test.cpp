@@ -16,7 +16,7 @@ TEST(CommandHelp, EveryCommandExplainsItselfAndDoesNothing) {
   TempFolder here;
   const char* commands[] = {"help",      "version",     "fetch",     "resolve", "download", "config", "stock",
                             "catalogue", "packs",       "game-root", "mount",   "watch",    "heroes", "skins",
-                            "apply",     "clear-skins", "free",      "herodb",  "demo"};
+                            "apply",     "clear-skins", "free",      "herodb",  "demo",     "doctor"};
   for (const char* command : commands) {
     SCOPED_TRACE(command);
     // Where a command would take a file or a folder, "--help" stands in its place.
@@ -45,6 +45,7 @@ TEST(CommandHelp, ThePlayersCommandsComeFirstAndNoCommandIsAWrongCall) {
                                           "\n  packs ",
                                           "\n  game-root ",
                                           "\n  watch ",
+                                          "\n  doctor ",
                                           "\n  free ",
                                           "\nExamples:",
                                           "talvane-cli apply 安妮 3",

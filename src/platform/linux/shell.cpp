@@ -12,6 +12,7 @@
 
 #include "platform/host_path.h"
 #include "platform/termination_signal_set.h"
+#include "platform/wine_setup.h"
 #include "text/encoding.h"
 
 extern char** environ;
@@ -68,16 +69,6 @@ bool EndsWithExe(const std::string& name) {
   return name.size() >= 4 && SameNameIgnoringCase(std::string_view(name).substr(name.size() - 4), ".exe");
 }
 
-// The Wine prefix a file lies in: the nearest folder above it holding a registry, else our own.
-fs::path PrefixHolding(const fs::path& file) {
-  std::error_code ec;
-  for (fs::path p = fs::weakly_canonical(file, ec).parent_path(); !p.empty() && p != p.root_path();
-       p = p.parent_path()) {
-    if (fs::exists(p / "system.reg", ec) && fs::exists(p / "dosdevices", ec)) return p;
-  }
-  return WinePrefix();
-}
-
 bool ReadsAsScript(const fs::path& file) {
   char head[2] = {};
   FILE* f = std::fopen(file.c_str(), "rb");
@@ -101,7 +92,8 @@ bool OpenWithShell(const Path& program) {
   // A stand-in launcher written as a script (the demo's) runs as itself.
   if (::access(file.c_str(), X_OK) == 0 && ReadsAsScript(file)) return Spawn({file.string()}, {}, file.parent_path());
   if (EndsWithExe(file.filename().string())) {
-    return Spawn({"wine", file.string()}, {"WINEPREFIX=" + PrefixHolding(file).string()}, file.parent_path());
+    return Spawn({"wine", file.string()}, {"WINEPREFIX=" + WinePrefixHolding(file).value_or(WinePrefix()).string()},
+                 file.parent_path());
   }
   return Spawn({"xdg-open", file.string()}, {}, {});
 }

@@ -17,6 +17,7 @@
 
 #include "platform/environment.h"
 #include "platform/host_path.h"
+#include "platform/linux/piped_child.h"
 #include "platform/linux/proc_file.h"
 #include "platform/termination_signal_set.h"
 #include "text/encoding.h"
@@ -197,36 +198,17 @@ std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, 
   std::string loader = source.loader.string(), helperArg = helper.string();
   char* argv[] = {loader.data(), helperArg.data(), nullptr};
 
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
   // A stop wakes the waits below through this.
   const int stopped = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (stopped < 0) {
-    close(out[0]);
-    close(out[1]);
-    return std::nullopt;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  // The helper ends on the signals the window program reads itself.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  const sigset_t mask = ChildSignalMask();
-  posix_spawnattr_setsigmask(&attributes, &mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, loader.c_str(), &actions, &attributes, argv, envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
+  if (stopped < 0) return std::nullopt;
+  // The helper ends on the signals the window program reads itself, as StartPipedChild leaves them.
+  const PipedChild started = StartPipedChild(loader.c_str(), argv, envp.data(), /*searchPath=*/false);
+  if (started.pid < 0) {
     close(stopped);
     return std::nullopt;
   }
+  const pid_t child = started.pid;
+  const int output = started.output;
   helperRuns.fetch_add(1);
   // The answer is whole at its "end" line, not at the end of the output: a program that Wine starts
   // on the helper's behalf (the desktop's explorer.exe, the server itself) keeps the helper's
@@ -245,14 +227,14 @@ std::optional<std::vector<WineWindow>> AskWineWindows(const WineSource& source, 
       [[maybe_unused]] const ssize_t n = write(stopped, &one, sizeof one);
     });
     while (!whole() && left() > 0 && !stop.stop_requested()) {
-      pollfd p[2] = {{out[0], POLLIN, 0}, {stopped, POLLIN, 0}};
+      pollfd p[2] = {{output, POLLIN, 0}, {stopped, POLLIN, 0}};
       if (poll(p, 2, static_cast<int>(left())) <= 0 || p[1].revents != 0) break;
       char buffer[4096];
-      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      const ssize_t n = read(output, buffer, sizeof buffer);
       if (n <= 0) break;
       text.append(buffer, static_cast<size_t>(n));
     }
-    close(out[0]);
+    close(output);
     while (!(exited = waitpid(child, &status, WNOHANG) == child) && whole() && left() > 0 && !stop.stop_requested()) {
       pollfd p{stopped, POLLIN, 0};
       poll(&p, 1, 10);

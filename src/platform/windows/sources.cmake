@@ -21,6 +21,7 @@ add_library(talvane_platform_windows STATIC
   platform/windows/lutris_games.cpp
   platform/windows/window_list.cpp
   platform/windows/shell.cpp
+  platform/windows/wine_setup.cpp
   platform/windows/single_instance.cpp
   platform/windows/signal_stop.cpp
   platform/windows/termination_signals.cpp
