@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "doctor/doctor_checks.h"
+#include "doctor/own_list_check.h"
+#include "game/game_own_list.h"
 #include "heroes/hero_roster.h"
 #include "platform/files.h"
 #include "platform/wine_setup.h"
@@ -350,6 +352,38 @@ TEST(Doctor, EachBrokenSetupNamesItsStateAndItsFix) {
 }
 
 // A pack whose file is spelt in other letter case is the same file, as on the game's file system.
+// The list against the copy of the game's own kept at the program's first change: the program's
+// lines beside the game's are in order; a game line gone, or a line of nobody's, is named.
+TEST(Doctor, TheListIsHeldAgainstTheGamesOwn) {
+  struct Case {
+    const char* what;
+    const char* list;
+    CheckState state;
+    const char* named;
+  } cases[] = {
+      {"the game's own", "Game.wad\r\nMaps.wad\r\n", CheckState::Ok, "the list is the game's own"},
+      {"the program's lines beside", "Game.wad\r\nMaps.wad\r\nLogz\\ditu3.zip\r\n", CheckState::Ok, "Logz\\ditu3.zip"},
+      {"a game line gone", "Game.wad\r\nLogz\\ditu3.zip\r\n", CheckState::Warn, "the game's lines gone: Maps.wad"},
+      {"somebody else's line", "Game.wad\r\nMaps.wad\r\nOther.wad\r\n", CheckState::Warn, "Other.wad"},
+  };
+  TempFolder state;
+  const ScopedEnv stateHome("XDG_STATE_HOME", (state.host / "state").string());
+  const ScopedEnv localData("LOCALAPPDATA", (state.host / "state").string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder game;
+    Write(game.host / "Game" / "ClientZips.txt", c.list);
+    const DoctorCheck before = CheckListAgainstGameOwnList(Path(game.program));
+    EXPECT_EQ(before.state, CheckState::NotKnown) << before.detail;
+    KeepGameOwnList(Path(game.program), "Game.wad\r\nMaps.wad\r\n");
+    const DoctorCheck row = CheckListAgainstGameOwnList(Path(game.program));
+    EXPECT_EQ(row.state, c.state) << row.detail;
+    EXPECT_NE(row.detail.find(c.named), std::string::npos) << row.detail;
+    EXPECT_EQ(row.fix.empty(), c.state == CheckState::Ok) << row.fix;
+    EXPECT_FALSE(row.detailGbk.empty());
+  }
+}
+
 TEST(Doctor, PackNamesMatchWithoutLetterCase) {
   Sandbox s;
   fs::rename(s.game / "Game" / "Logz" / "ditu3.zip", s.game / "Game" / "Logz" / "DITU3.ZIP");
