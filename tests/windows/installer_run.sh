@@ -101,7 +101,7 @@ files_kib=$(( $(find "$install_dir" -type f -printf '%s\n' | awk '{ s += $1 } EN
 [ "$size_kib" -ge $((files_kib - 64)) ] && [ "$size_kib" -le $((files_kib + 64)) ] ||
   fail "EstimatedSize is $size_kib KiB, the installed files $files_kib KiB"
 icon_program=bin/talvane-cli.exe
-[ -f "$install_dir/bin/talvane.exe" ] && icon_program=bin/talvane.exe
+[ -f "$install_dir/bin/Talvane.exe" ] && icon_program=bin/Talvane.exe
 [ "$(entry_value DisplayIcon)" = "$local_win\\Programs\\Talvane\\${icon_program/\//\\},0" ] ||
   fail "DisplayIcon is $(entry_value DisplayIcon), not the first icon of $icon_program"
 # Each installed program holds the icon, drawn at the sizes Windows shows.
