@@ -45,8 +45,14 @@ click2 580 80   # the search box empties on a click
 xdotool type --delay 50 '安妮'
 xdotool key Return
 settle 0.5
-click2 218 178  # Annie, whose pictures the site holds
-wait_for 50 grep -q "^held /html/yxpic/Annie_0.jpg" "$work/site.log" || fail "the panel did not ask for Annie's pictures"
+# Annie, whose pictures the site holds. On a loaded machine the search may not have laid the grid
+# out again by the first click: a click that opened no panel is made again, a few times at most.
+asked=
+for _ in 1 2 3; do
+  click2 218 178
+  if wait_for 30 grep -q "^held /html/yxpic/Annie_0.jpg" "$work/site.log"; then asked=1; break; fi
+done
+[ -n "$asked" ] || fail "the panel did not ask for Annie's pictures"
 settle 1        # the panel slides in meanwhile
 shot="$build/e2e_scaled_placeholder.png"
 "$build/tests/x_screenshot" "$main" "$shot"
