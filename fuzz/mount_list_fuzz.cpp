@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "game/game_own_list.h"
 #include "game/mount_list.h"
 #include "platform/files.h"
 #include "tests/support/log_folder.h"
@@ -117,6 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Put(listPath, list);
   Put(stashPath, stash);
   const std::string stockText = (data[0] & 7) == 5 ? "DATA\\S1.wad\r\nDATA\\S2.wad\r\n" : "";
+  // Each input starts from a game folder the program has not changed yet: no copy of the game's
+  // own list is kept from an earlier input (the stock restore would take that copy in place of the
+  // list's game lines; the journal's suite holds that case).
+  if (const talvane::Path kept = GameOwnListPath(talvane::Path(root)); !kept.empty() && FileExists(kept)) {
+    (void)DeleteFile(kept);
+  }
 
   switch (operation) {
     case 0:
